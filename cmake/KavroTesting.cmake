@@ -1,0 +1,48 @@
+# kv_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
+# One GoogleTest executable per subsystem test folder; every test case becomes a ctest
+# entry. Tests run with a private HOME, XDG folders and TMPDIR under the build tree so they
+# never touch the user's settings, and with fixed thread counts so results repeat.
+function(kv_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    KV_BIN_DIR="${KV_BIN_DIR}"
+    KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    KV_TEST_TMP="${CMAKE_BINARY_DIR}/testtmp")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set(envs
+    "HOME=${CMAKE_BINARY_DIR}/testtmp/home"
+    "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testtmp/config"
+    "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/testtmp/runtime"
+    "TMPDIR=${CMAKE_BINARY_DIR}/testtmp/tmp"
+    "QT_QPA_PLATFORM=offscreen"
+    "OPENBLAS_NUM_THREADS=1"
+    "OMP_NUM_THREADS=2")
+  file(MAKE_DIRECTORY
+    ${CMAKE_BINARY_DIR}/testtmp/home ${CMAKE_BINARY_DIR}/testtmp/config
+    ${CMAKE_BINARY_DIR}/testtmp/tmp ${CMAKE_BINARY_DIR}/testtmp/runtime)
+  file(CHMOD ${CMAKE_BINARY_DIR}/testtmp/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  set(props ENVIRONMENT "${envs}" TIMEOUT 600)
+  if(ARG_LABELS)
+    list(APPEND props LABELS "${ARG_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()
+
+# kv_add_bench(<name> SOURCES <files...> LIBS <targets...>): Google Benchmark programs, not
+# run by ctest; build them with the `benchmarks` target.
+if(NOT TARGET benchmarks)
+  add_custom_target(benchmarks)
+endif()
+function(kv_add_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT TARGET benchmark::benchmark)
+    return()
+  endif()
+  add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  target_compile_definitions(${name} PRIVATE KV_BIN_DIR="${KV_BIN_DIR}")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  add_dependencies(benchmarks ${name})
+endfunction()

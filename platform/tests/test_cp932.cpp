@@ -1,0 +1,42 @@
+#include "platform/text/Cp932.h"
+
+#include <gtest/gtest.h>
+
+using namespace kv::text;
+
+TEST(Cp932, RoundTripsMixedText)
+{
+    const std::string utf8 = "鉄心ABC材料 ｱ";
+    const std::string cp = utf8ToCp932(utf8);
+    EXPECT_EQ(cp.size(), 4u + 3u + 4u + 1u + 1u); // half-width katakana is one byte
+    EXPECT_EQ(cp932ToUtf8(cp), utf8);
+    EXPECT_EQ(cp932CharCount(cp), 9u);
+}
+
+TEST(Cp932, CharacterWithoutCp932FormIsAClearError)
+{
+    try {
+        utf8ToCp932("ok \xF0\x9F\x98\x80"); // an emoji
+        FAIL() << "expected TextError";
+    } catch (const TextError& e) {
+        EXPECT_NE(std::string(e.what()).find("CP932"), std::string::npos);
+    }
+}
+
+TEST(Cp932, FixedFieldCutsAtCharacterBoundaryAndPads)
+{
+    const std::string cp = utf8ToCp932("磁石AB"); // 2+2+1+1 bytes, 4 characters
+    EXPECT_EQ(fixedField(cp, 6), cp + "  ");
+    EXPECT_EQ(fixedField(cp, 1), cp.substr(0, 2)); // never half a character
+    EXPECT_EQ(fixedField(cp, 3), cp.substr(0, 5));
+    EXPECT_EQ(fixedField("a/b", 5, '\0'), std::string("a/b\0\0", 5));
+    EXPECT_EQ(trimField(std::string("ab  \0\0", 6)), "ab");
+}
+
+TEST(Cp932, DisplayWidthCountsFullWidthAsTwo)
+{
+    EXPECT_EQ(displayWidth("abc"), 3u);
+    EXPECT_EQ(displayWidth("鉄a"), 3u);
+    EXPECT_EQ(padToWidth("鉄", 4), "鉄  ");
+    EXPECT_EQ(padToWidth("x", 3, true), "  x");
+}
