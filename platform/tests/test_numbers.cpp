@@ -148,3 +148,25 @@ TEST(IntegerRounding, HalfToEvenWithRangeChecks)
         EXPECT_EQ(roundToInt32(c.x), c.i32) << c.x;
     }
 }
+
+TEST(StrictConversion, WholeTextMustBeOneNumber)
+{
+    struct Case { const char* text; std::optional<double> v; };
+    const Case cases[] = {
+        {" 12.5 ", 12.5}, {"-1E-3", -0.001}, {"7", 7.0}, {"+.5", 0.5}, {"3.", 3.0},
+        {"1,5", std::nullopt}, {"", std::nullopt}, {"  ", std::nullopt}, {"12a", std::nullopt},
+        {"-", std::nullopt}, {"1e", std::nullopt}, {"1e400", std::nullopt}, {"abc", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parseNumber(c.text), c.v) << '"' << c.text << '"';
+}
+
+TEST(StrictConversion, IntegersRoundHalfToEvenAndCheckRange)
+{
+    EXPECT_EQ(parseInt16("2.5"), std::optional<std::int16_t>(2));
+    EXPECT_EQ(parseInt16("-32768"), std::optional<std::int16_t>(-32768));
+    EXPECT_EQ(parseInt16("32768"), std::nullopt);
+    EXPECT_EQ(parseInt16("x"), std::nullopt);
+    EXPECT_EQ(parseInt32("8388608"), std::optional<std::int32_t>(8388608));
+    EXPECT_EQ(parseInt32("3000000000"), std::nullopt);
+}

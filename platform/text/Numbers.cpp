@@ -154,7 +154,16 @@ std::string generalDouble(double x)
     return general(x, 15);
 }
 
-double leadingNumber(std::string_view text)
+namespace {
+
+// Reads the number at the start of `text` (after blanks). Returns the value and how many
+// characters were used (0 when there is no number); nullopt value on overflow.
+struct Scanned {
+    std::optional<double> value;
+    std::size_t end = 0;
+};
+
+Scanned scanNumber(std::string_view text)
 {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
@@ -177,7 +186,7 @@ double leadingNumber(std::string_view text)
         }
     }
     if (!anyDigit)
-        return 0.0;
+        return {0.0, 0};
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
         std::size_t j = i + 1;
         std::string exp = "e";
@@ -186,10 +195,12 @@ double leadingNumber(std::string_view text)
         const std::size_t firstDigit = j;
         while (j < text.size() && text[j] >= '0' && text[j] <= '9')
             exp += text[j++];
-        if (j > firstDigit)
+        if (j > firstDigit) {
             num += exp;
+            i = j;
+        }
     }
-    if (num == "." || num.front() == '.')
+    if (num.front() == '.')
         num.insert(0, 1, '0');
     double v = 0;
     const auto r = std::from_chars(num.data(), num.data() + num.size(), v);
@@ -197,9 +208,45 @@ double leadingNumber(std::string_view text)
         // from_chars leaves v alone on overflow or underflow; tell them apart by the exponent.
         const std::size_t e = num.find('e');
         const bool tiny = e != std::string::npos && num[e + 1] == '-';
-        v = tiny ? 0.0 : HUGE_VAL;
+        if (!tiny)
+            return {std::nullopt, i};
+        v = 0.0;
     }
-    return negative ? -v : v;
+    return {negative ? -v : v, i};
+}
+
+} // namespace
+
+double leadingNumber(std::string_view text)
+{
+    const Scanned s = scanNumber(text);
+    if (!s.value) {
+        const auto first = text.find_first_not_of(" \t");
+        return text[first] == '-' ? -HUGE_VAL : HUGE_VAL;
+    }
+    return *s.value;
+}
+
+std::optional<double> parseNumber(std::string_view text)
+{
+    const Scanned s = scanNumber(text);
+    if (s.end == 0 || !s.value)
+        return std::nullopt;
+    if (text.find_first_not_of(" \t", s.end) != std::string_view::npos)
+        return std::nullopt;
+    return s.value;
+}
+
+std::optional<std::int16_t> parseInt16(std::string_view text)
+{
+    const auto v = parseNumber(text);
+    return v ? roundToInt16(*v) : std::nullopt;
+}
+
+std::optional<std::int32_t> parseInt32(std::string_view text)
+{
+    const auto v = parseNumber(text);
+    return v ? roundToInt32(*v) : std::nullopt;
 }
 
 std::optional<std::int16_t> roundToInt16(double x)

@@ -53,6 +53,17 @@ std::string generalDouble(double x);
 /// double range gives ±infinity.
 double leadingNumber(std::string_view text);
 
+/// The ordinary (strict) conversion of a whole text to a number, as stored settings are read:
+/// blanks around the number allowed, then exactly one number in the leadingNumber syntax and
+/// nothing else. nullopt for an empty text, trailing characters ("12a") or a number beyond
+/// the double range. Examples: " 12.5 " -> 12.5, "-1E-3" -> -0.001, "1,5" -> nullopt.
+std::optional<double> parseNumber(std::string_view text);
+
+/// parseNumber followed by roundToInt16 / roundToInt32 (the conversion of a settings text
+/// into a 16- or 32-bit field): nullopt when either step fails.
+std::optional<std::int16_t> parseInt16(std::string_view text);
+std::optional<std::int32_t> parseInt32(std::string_view text);
+
 /// Rounds half to even into a 16-bit integer; nullopt when the result is outside
 /// -32768..32767 or `x` is not finite.
 std::optional<std::int16_t> roundToInt16(double x);
