@@ -1,6 +1,7 @@
 #pragma once
 // File services the programs use in place of the Windows ones: temporary files, the program
 // folder, existence tests, copying, deleting and replacing a file by another in one step.
+// The local date and time are in platform/text/DateTime.h (kv::text::localNow).
 #include <filesystem>
 #include <string_view>
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace kv::io;
@@ -91,12 +92,12 @@ TEST(Files, TempFileFallsBackToFixedNameWhenNoneCanBeMade)
         EXPECT_EQ(p, dir / "q/r000.TMP");
         EXPECT_FALSE(fs::exists(p));
     }
+    if (::geteuid() == 0)
+        return; // root writes into a read-only folder anyway
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
     TmpDirOverride tmp(dir.string());
     const fs::path p = makeTempFile("$Fa");
     fs::permissions(dir, fs::perms::owner_all);
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root can write into a read-only folder";
     EXPECT_EQ(p, dir / "$Fa000.TMP");
     EXPECT_FALSE(fs::exists(p));
 }
@@ -150,4 +151,21 @@ TEST(Files, ReplaceFileAtomicallyLeavesTargetWhenSourceIsMissing)
     writeText(dst, "old");
     EXPECT_THROW(replaceFileAtomically(dir / "missing", dst), IoError);
     EXPECT_EQ(readText(dst), "old");
+}
+
+TEST(Files, ReplaceFileAtomicallyAcrossFileSystems)
+{
+    const fs::path dir = freshFolder("replace-xdev");
+    const fs::path shm = "/dev/shm";
+    struct stat a {}, b {};
+    if (::stat(shm.c_str(), &a) != 0 || ::stat(dir.c_str(), &b) != 0 || a.st_dev == b.st_dev || ::access(shm.c_str(), W_OK) != 0)
+        GTEST_SKIP() << "no second writable file system";
+    const fs::path src = shm / ("kv-replace-" + std::to_string(::getpid()));
+    const fs::path dst = dir / "model.kmf";
+    writeText(src, "from another file system");
+    writeText(dst, "old");
+    replaceFileAtomically(src, dst);
+    EXPECT_EQ(readText(dst), "from another file system");
+    EXPECT_FALSE(fs::exists(src));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary file left";
 }
