@@ -170,3 +170,11 @@ TEST(StrictConversion, IntegersRoundHalfToEvenAndCheckRange)
     EXPECT_EQ(parseInt32("8388608"), std::optional<std::int32_t>(8388608));
     EXPECT_EQ(parseInt32("3000000000"), std::nullopt);
 }
+
+TEST(GeneralFormat, ValuesBeyondSingleRangeAreVisiblyNotNumbers)
+{
+    EXPECT_EQ(generalSingle(1e39), "Inf");
+    EXPECT_EQ(generalSingle(-1e39), "-Inf");
+    EXPECT_EQ(generalDouble(std::numeric_limits<double>::quiet_NaN()), "NaN");
+    EXPECT_EQ(formatF(HUGE_VAL, 2, 1), "**");
+}

@@ -40,6 +40,8 @@ std::string formatFree(double x);
 /// then written in its shortest form with at most 7 significant digits; an exponent form when
 /// the decimal exponent is 7 or more, or -5 or less. Examples: 0.5 -> "0.5", 100 -> "100",
 /// 1234567 -> "1234567", 1e-12 -> "1E-12", 1.5e20 -> "1.5E+20", -0.25 -> "-0.25".
+/// Non-finite values (a Double beyond the single range included) give "Inf", "-Inf", "NaN";
+/// callers that must refuse them check std::isfinite first.
 std::string generalSingle(double x);
 
 /// General format of a double-precision value, as generalSingle with at most 15 significant
