@@ -103,6 +103,12 @@ public:
         if (::rename(tmp_.c_str(), target_.c_str()) != 0)
             return false;
         tmp_.clear();
+        // The rename itself reaches the disk with the folder.
+        const fs::path dir = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+        if (const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY); dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
         return true;
     }
 
