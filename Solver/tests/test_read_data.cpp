@@ -390,6 +390,20 @@ TEST(LoadModelData, acceptsTheLenientForms)
     }
 }
 
+TEST(LoadModelData, appendsModelMaterialFilesBehindLongUserPathsUncut)
+{
+    TempFolder dir;
+    PrivateTempDir tmp;
+    const std::string longUserPath = "/" + std::string(258, 'u') + ".KMF"; // beyond 256 bytes
+    ModelBuilder b;
+    b.materialFile("A.KMF").materialFile("B.KMF");
+    b.write(dir / "m.kdf");
+    ComModul m;
+    m.materialFilePaths = {longUserPath};
+    ASSERT_TRUE(LoadModelData(m, dir / "m.kdf").ok());
+    EXPECT_EQ(m.materialFilePaths, (std::vector<std::string>{longUserPath, "A.KMF", "B.KMF"}));
+}
+
 TEST(LoadModelData, missingFileIsEA100)
 {
     TempFolder dir;
