@@ -3,12 +3,13 @@
 #include "Solver/PointList.h"
 #include "Solver/core/FieldAtPoint.h"
 #include "Solver/tests/support/FieldModels.h"
-#include "platform/io/Files.h"
 #include "platform/text/Numbers.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 
@@ -43,16 +44,17 @@ void writeText(const fs::path& p, const std::string& text)
     std::ofstream(p, std::ios::binary) << text;
 }
 
-std::vector<fs::path> scratchFiles()
+std::vector<fs::path> scratchFiles(const fs::path& folder)
 {
     std::vector<fs::path> out;
-    for (const auto& e : fs::directory_iterator(kv::io::tempFolder()))
+    for (const auto& e : fs::directory_iterator(folder))
         if (e.path().filename().string().starts_with("$Fd"))
             out.push_back(e.path());
     return out;
 }
 
-/// A point-list file in a private folder, removed afterwards.
+/// A point-list file in a private folder, which is also the temporary folder while the test
+/// runs (so scratch files of tests running in parallel are not counted); removed afterwards.
 class PointListFile : public ::testing::Test {
 protected:
     void SetUp() override
@@ -61,11 +63,21 @@ protected:
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
         path_ = dir_ / "points.txt";
-        before_ = scratchFiles().size();
+        if (const char* t = std::getenv("TMPDIR"))
+            oldTmp_ = t;
+        ::setenv("TMPDIR", dir_.c_str(), 1);
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override
+    {
+        if (oldTmp_)
+            ::setenv("TMPDIR", oldTmp_->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+        fs::remove_all(dir_);
+    }
+    std::size_t scratchCount() const { return scratchFiles(dir_).size(); }
     fs::path dir_, path_;
-    std::size_t before_ = 0;
+    std::optional<std::string> oldTmp_;
 };
 
 TEST(ParsePointList, readsFreeFormPoints)
@@ -127,7 +139,7 @@ TEST_F(PointListFile, rewritesTheFileWithTheFieldInAmperePerMetre)
     EXPECT_EQ(readText(path_), FormatPointTable(rows));
     EXPECT_GT(std::abs(rows[0].field.x), 1.0);  // a real field, not zeros
     // The scratch file is gone and no longer registered.
-    EXPECT_EQ(scratchFiles().size(), before_);
+    EXPECT_EQ(scratchCount(), 0u);
     EXPECT_TRUE(run.scratchFiles().empty());
 }
 
@@ -146,7 +158,7 @@ TEST_F(PointListFile, fileThatDoesNotReadAsPointsIsLeftAsItWas)
     RunControl run;
     EXPECT_EQ(EvaluatePointList(smallModel(), run, path_), PointListOutcome::NotNumbers);
     EXPECT_EQ(readText(path_), text);
-    EXPECT_EQ(scratchFiles().size(), before_);
+    EXPECT_EQ(scratchCount(), 0u);
     EXPECT_TRUE(run.scratchFiles().empty());
 }
 
@@ -155,7 +167,7 @@ TEST_F(PointListFile, missingFileChangesNothing)
     RunControl run;
     EXPECT_EQ(EvaluatePointList(smallModel(), run, dir_ / "absent.txt"), PointListOutcome::NotOpened);
     EXPECT_FALSE(fs::exists(dir_ / "absent.txt"));
-    EXPECT_EQ(scratchFiles().size(), before_);
+    EXPECT_EQ(scratchCount(), 0u);
 }
 
 TEST_F(PointListFile, stopLeavesTheFileAndHandsTheScratchFileToTheStopHandler)
@@ -170,6 +182,8 @@ TEST_F(PointListFile, stopLeavesTheFileAndHandsTheScratchFileToTheStopHandler)
     ASSERT_EQ(registered.size(), 1u);
     EXPECT_TRUE(registered[0].filename().string().starts_with("$Fd"));
     EXPECT_TRUE(registered[0].filename().string().ends_with(".TMP"));
+    EXPECT_EQ(registered[0].parent_path(), dir_);
+    EXPECT_EQ(scratchCount(), 1u);
     fs::remove(registered[0]);  // what the stop handler does
 }
 
