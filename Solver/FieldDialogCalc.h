@@ -2,7 +2,11 @@
 // The logic of the single-point field dialog ("-C", caption "Magnetic Field Calculation"):
 // the user types X, Y and Z in metres and presses "Calc." to see Hx, Hy, Hz in A/m. The
 // window itself belongs to the program shell; this is what "Calc." does, plus a console
-// loop for runs without a display.
+// loop for runs without a display. The shell binds it to its dialog as
+//   [](ComModul& m, const std::array<std::string, 3>& e) {
+//       const FieldDialogResult r = FieldDialogCalc(m, e[0], e[1], e[2]);
+//       return FieldDialogAnswer{r.point, r.field};  // field empty: keep what is shown
+//   }
 #include "Solver/core/ComModul.h"
 
 #include <array>
