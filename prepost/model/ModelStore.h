@@ -31,7 +31,18 @@ struct GroupList {
     std::vector<std::int32_t> list; ///< [1..count]
     std::int32_t count = 0;
     std::int16_t byMaterial = 0; ///< 1 = the numbers are materials, 0 = groups
-    friend bool operator==(const GroupList&, const GroupList&) = default;
+    /// Equal when they hold the same numbers in the same way (entry 0 is unused).
+    friend bool operator==(const GroupList& a, const GroupList& b)
+    {
+        if (a.count != b.count || a.byMaterial != b.byMaterial)
+            return false;
+        for (std::int32_t i = 1; i <= a.count; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            if ((k < a.list.size() ? a.list[k] : 0) != (k < b.list.size() ? b.list[k] : 0))
+                return false;
+        }
+        return true;
+    }
 };
 
 struct ForceCondition {
