@@ -1,5 +1,7 @@
 #include "prepost/model/Defaults.h"
 
+#include "platform/text/Numbers.h"
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -100,13 +102,7 @@ void computeViewMatrix(ViewState& view)
                     {-sb, sa * cb, ca * cb}}};
 }
 
-std::string singleText(double value)
-{
-    const float f = static_cast<float>(value);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.7G", static_cast<double>(f));
-    return buf;
-}
+std::string singleText(double value) { return text::generalSingle(value); }
 
 void computeStartZoom(ModelStore& store)
 {

@@ -1,5 +1,6 @@
 #include "prepost/model/Settings.h"
 
+#include "platform/text/Numbers.h"
 #include "prepost/model/Defaults.h"
 #include "prepost/model/MaterialList.h"
 #include "prepost/model/RecentFiles.h"
@@ -187,47 +188,19 @@ std::string integerText(std::int64_t value) { return std::to_string(value); }
 
 std::string doubleText(double value)
 {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.15G", value);
-    if (std::strtod(buf, nullptr) != value)
+    // The general format with 15 digits, unless that does not read back as the same number.
+    std::string text = text::generalDouble(value);
+    if (text::parseNumber(text) != value) {
+        char buf[40];
         std::snprintf(buf, sizeof buf, "%.17G", value);
-    return buf;
+        text = buf;
+    }
+    return text;
 }
 
-std::optional<double> parseDouble(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return std::nullopt;
-    const auto last = text.find_last_not_of(" \t");
-    const std::string body = text.substr(first, last - first + 1);
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(body.c_str(), &end);
-    if (end != body.c_str() + body.size() || errno == ERANGE || !std::isfinite(v))
-        return std::nullopt;
-    // Hexadecimal and the words inf/nan are no numbers of the settings.
-    if (body.find_first_of("xXnN") != std::string::npos)
-        return std::nullopt;
-    return v;
-}
-
-namespace {
-template <class T>
-std::optional<T> parseWhole(const std::string& text)
-{
-    const auto v = parseDouble(text);
-    if (!v)
-        return std::nullopt;
-    const double r = std::nearbyint(*v); // half to even in the default rounding mode
-    if (r < std::numeric_limits<T>::min() || r > std::numeric_limits<T>::max())
-        return std::nullopt;
-    return static_cast<T>(r);
-}
-} // namespace
-
-std::optional<std::int16_t> parseInt16(const std::string& text) { return parseWhole<std::int16_t>(text); }
-std::optional<std::int32_t> parseInt32(const std::string& text) { return parseWhole<std::int32_t>(text); }
+std::optional<double> parseDouble(const std::string& text) { return text::parseNumber(text); }
+std::optional<std::int16_t> parseInt16(const std::string& text) { return text::parseInt16(text); }
+std::optional<std::int32_t> parseInt32(const std::string& text) { return text::parseInt32(text); }
 
 void saveSettings(const ModelStore& store, SettingsStore& settings)
 {
