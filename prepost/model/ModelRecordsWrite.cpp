@@ -195,11 +195,14 @@ void writeSymmRecord(BinaryWriter& w, const ModelStore& s)
     const auto& sy = s.symmetry;
     mf::writeRecordHeader(w, mf::kTagSymm, presentCount(sy.planeSlotCount, sy.planeDefined, "UK606"),
                           mf::kSymmItemSize);
+    // The defined planes are numbered 1..n in slot order: the solver refuses a plane number
+    // above the record's count, so an empty slot must not leave a gap in the file.
+    std::int32_t number = 0;
     for (std::int32_t i = 1; i <= sy.planeSlotCount && static_cast<std::size_t>(i) < sy.planeDefined.size(); ++i) {
         const auto k = static_cast<std::size_t>(i);
         if (sy.planeDefined[k] != 1)
             continue;
-        w.int32(i);
+        w.int32(++number);
         w.int16(sy.planeType[k]);
         for (double v : {sy.planeNormal[k].x, sy.planeNormal[k].y, sy.planeNormal[k].z, sy.planePoint[k].x,
                          sy.planePoint[k].y, sy.planePoint[k].z})

@@ -82,11 +82,13 @@ TEST_F(ModelFileTest, EveryRecordSurvivesWriteAndRead)
     EXPECT_DOUBLE_EQ(back.results.permeability.value[3], 2e-3);
     EXPECT_EQ(back.resultsValid, 1);
 
-    EXPECT_EQ(back.symmetry.planeSlotCount, 3);
+    // The empty slot 2 is closed up: the solver takes plane numbers 1..count only.
+    EXPECT_EQ(back.symmetry.planeSlotCount, 2);
     EXPECT_EQ(back.symmetry.definedPlaneCount, 2);
-    EXPECT_EQ(back.symmetry.planeDefined, (std::vector<std::int16_t>{0, 1, 0, 1}));
-    EXPECT_EQ(back.symmetry.planeNormal[3], (Point3{1, 0, 0}));
-    EXPECT_EQ(back.symmetry.planePoint[3], (Point3{0.5, 0, 0}));
+    EXPECT_EQ(back.symmetry.planeDefined, (std::vector<std::int16_t>{0, 1, 1}));
+    EXPECT_EQ(back.symmetry.planeType[2], 1);
+    EXPECT_EQ(back.symmetry.planeNormal[2], (Point3{1, 0, 0}));
+    EXPECT_EQ(back.symmetry.planePoint[2], (Point3{0.5, 0, 0}));
 
     EXPECT_EQ(back.draw.drawMethod, 3);
     EXPECT_EQ(back.colours.background, rgb(1, 2, 3));
