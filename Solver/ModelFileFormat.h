@@ -5,6 +5,7 @@
 //
 // A file is a sequence of records, each a 4-byte tag, an Int32 count and an Int16 item size
 // followed by its body, ended by the tag "END " alone. Little-endian, no padding.
+#include "Solver/ModelFile.h"
 #include "platform/io/BinaryStream.h"
 
 #include <cstdint>
@@ -37,7 +38,7 @@ inline constexpr std::string_view kTagPote = "POTE";
 inline constexpr std::string_view kTagEnd = "END ";
 
 /// The identification text of the HEAD record, 50 one-byte characters.
-inline constexpr std::string_view kIdentification = "MAGNETIC FIELD ANALIZING PROGRAM KAVRO BY K.VANTOR";
+inline constexpr std::string_view kIdentification = kv::solver::kModelIdentText;
 static_assert(kIdentification.size() == 50);
 
 inline constexpr std::int32_t kHeadCount = 11;

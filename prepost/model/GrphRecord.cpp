@@ -171,7 +171,7 @@ void readGrphRecord(BinaryReader& r, ModelStore& s, ReadWork& work)
             std::int32_t highest = 0;
             for (auto& g : groups) {
                 g = r.int32();
-                if (g < 1 || g > kMaxRecordIndex)
+                if (g < 1 || g > maxRecordIndex(groupCount))
                     fail("UK530", kReadFailed);
                 highest = std::max(highest, g);
             }

@@ -62,8 +62,15 @@ void clearModel(ModelStore& store);
 /// True when some live element belongs to a group with a non-zero current or magnetisation.
 bool hasFieldSources(const ModelStore& store);
 
-/// Largest node, element, group or plane number a file may use: numbers above it are refused
-/// before anything is allocated for them.
-inline constexpr std::int32_t kMaxRecordIndex = 1 << 24;
+/// Largest node, element, group or plane number a record of `count` items may use. Numbers
+/// may leave gaps (deleted entries keep theirs), but a number far beyond the items there
+/// are is a corrupt file: refused before the tables are grown to it, so a small file can
+/// never make the reader allocate gigabytes.
+inline constexpr std::int64_t maxRecordIndex(std::int64_t count)
+{
+    const std::int64_t byCount = 16 * count;
+    const std::int64_t limit = byCount > 65536 ? byCount : 65536;
+    return limit < (1 << 24) ? limit : (1 << 24);
+}
 
 } // namespace kv::prepost

@@ -164,8 +164,15 @@ int resolveElementMaterial(Reading& rd, std::int32_t e, std::vector<std::string>
 /// The display record's material names, once the list holds the model's own materials.
 void resolveDisplayMaterials(ModelStore& s, const ReadWork& work)
 {
-    if (!work.grphRead)
+    if (!work.grphRead) {
+        // Without a display record the new-element defaults would stay 0, and a model saved
+        // with element type 0 could not be read again: they take their start-up values.
+        const NewElementDefaults startup;
+        s.newElement.group = startup.group;
+        s.newElement.material = startup.material;
+        s.newElement.type = startup.type;
         return;
+    }
     if (work.grphV3) {
         const std::int32_t m = work.grphV3NewMaterial;
         s.newElement.material = m >= 1 && m <= s.materials.count ? m : 1;

@@ -63,9 +63,9 @@ void requireRoom(const BinaryReader& r, std::int64_t count, std::int64_t minItem
         fail(code, kReadFailed);
 }
 
-void requireIndex(std::int64_t index, const std::string& code)
+void requireIndex(std::int64_t index, std::int64_t count, const std::string& code)
 {
-    if (index < 1 || index > kMaxRecordIndex)
+    if (index < 1 || index > maxRecordIndex(count))
         fail(code, kReadFailed);
 }
 
@@ -214,7 +214,7 @@ void readElemRecord(BinaryReader& r, ModelStore& store, ReadWork& work, bool ver
         std::int32_t highest = 0;
         for (std::int32_t i = 0; i < h.count; ++i) {
             const std::int32_t e = r.int32();
-            requireIndex(e, "UK528");
+            requireIndex(e, h.count, "UK528");
             if (e > highest) {
                 if (highest == 0) {
                     el = ElementTable{};
@@ -249,7 +249,7 @@ void readVectorRecord(BinaryReader& r, int number, VectorRefs t)
         std::int32_t highest = 0;
         for (std::int32_t i = 0; i < h.count; ++i) {
             const std::int32_t index = r.int32();
-            requireIndex(index, readCode);
+            requireIndex(index, h.count, readCode);
             if (index > highest) {
                 if (highest == 0) {
                     t.x.clear();
@@ -284,7 +284,7 @@ void readPermRecord(BinaryReader& r, int number, ScalarSet& t)
         ScalarSet set;
         for (std::int32_t i = 0; i < h.count; ++i) {
             const std::int32_t index = r.int32();
-            requireIndex(index, readCode);
+            requireIndex(index, h.count, readCode);
             if (index > set.count) {
                 growTo(set.value, index);
                 growTo(set.present, index);
@@ -307,7 +307,7 @@ void readChrgRecord(BinaryReader& r, FaceChargeSet& t)
         FaceChargeSet set;
         for (std::int32_t i = 0; i < h.count; ++i) {
             const std::int32_t index = r.int32();
-            requireIndex(index, "UK582");
+            requireIndex(index, h.count, "UK582");
             if (index > set.count) {
                 growTo(set.value, index);
                 growTo(set.present, index);
@@ -338,7 +338,7 @@ void readSymmRecord(BinaryReader& r, ModelStore& store)
         std::int32_t highest = 0;
         for (std::int32_t i = 0; i < count; ++i) {
             const std::int32_t slot = v3 ? r.int16() : r.int32();
-            requireIndex(slot, "UK543");
+            requireIndex(slot, count, "UK543");
             if (slot > highest) {
                 if (highest == 0) {
                     s.planeDefined.clear();
@@ -376,7 +376,7 @@ void readMtrlRecord(BinaryReader& r, ReadWork& work)
         std::vector<std::int32_t> numbers(static_cast<std::size_t>(h.count) + 1, 0);
         for (std::int32_t i = 1; i <= h.count; ++i) {
             const std::int32_t number = r.int32();
-            requireIndex(number, "UK572");
+            requireIndex(number, h.count, "UK572");
             numbers[static_cast<std::size_t>(i)] = number;
             names[static_cast<std::size_t>(i)] = materialNameFromField(r.cp932Field(mf::kMaterialNameChars));
         }

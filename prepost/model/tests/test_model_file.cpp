@@ -840,3 +840,81 @@ TEST(FieldSources, NeedALiveElementOfASourceGroup)
 
 } // namespace
 } // namespace kv::prepost
+
+namespace kv::prepost {
+namespace {
+
+using namespace test;
+
+TEST_F(ModelFileTest, ARepeatedRecordIsReadAgainAndReplacesTheFirst)
+{
+    auto b = FileBuilder().nodes(cubeNodes()).nodes({{2, {9, 9, 9}}});
+    writeBytes(b.end().bytes());
+    ModelStore s = f.startedStore();
+    ASSERT_TRUE(open(s));
+    EXPECT_EQ(s.nodes.count, 2);
+    EXPECT_EQ(s.nodes.live[1], 0);
+    EXPECT_DOUBLE_EQ(s.nodes.x[2], 9);
+}
+
+TEST_F(ModelFileTest, NulBytesBeforeATagAreNotPassedOver)
+{
+    auto b = FileBuilder().nodes(cubeNodes());
+    b.w.byte(0);
+    writeBytes(b.end().bytes());
+    ModelStore s = f.startedStore();
+    EXPECT_FALSE(open(s));
+    EXPECT_EQ(f.sink.messages.size(), 1u);
+}
+
+TEST_F(ModelFileTest, ANumberFarBeyondTheItemsIsRefusedBeforeTablesGrow)
+{
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        const char* code;
+    };
+    auto elem = FileBuilder().nodes(cubeNodes());
+    elem.header("ELEM", 1, 46);
+    elem.element(16'000'000, 1, 4, 1, {1, 2, 3, 4, 5, 6, 7, 8});
+    auto symm = FileBuilder();
+    symm.header("SYMM", 1, 54);
+    symm.w.int32(1'000'000);
+    symm.w.int16(0);
+    for (int i = 0; i < 6; ++i)
+        symm.w.float64(1);
+    const Case cases[] = {{FileBuilder().nodes({{2'000'000'000, {0, 0, 0}}}).end().bytes(), "UK558"},
+                          {elem.end().bytes(), "UK528"},
+                          {symm.end().bytes(), "UK543"},
+                          {FileBuilder().mtrl({{70000, "A"}}).end().bytes(), "UK572"}};
+    for (const auto& c : cases) {
+        writeBytes(c.bytes);
+        f.sink.messages.clear();
+        ModelStore s = f.startedStore();
+        EXPECT_FALSE(open(s));
+        EXPECT_EQ(f.sink.codes(), std::vector<std::string>{c.code});
+    }
+    // Gaps within reason are a model with deleted entries.
+    writeBytes(FileBuilder().nodes({{60000, {1, 0, 0}}}).end().bytes());
+    ModelStore s = f.startedStore();
+    ASSERT_TRUE(open(s));
+    EXPECT_EQ(s.nodes.count, 60000);
+}
+
+TEST_F(ModelFileTest, AFileWithoutDisplayRecordIsSavedReadably)
+{
+    auto b = FileBuilder().nodes(cubeNodes()).mtrl({{1, "IRON"}});
+    b.header("ELEM", 1, 46);
+    b.element(1, 1, 1, 1, {1, 2, 3, 4, 5, 6, 7, 8});
+    writeBytes(b.end().bytes());
+    ModelStore s = f.startedStore();
+    s.draw.drawMethod = 5; // kept: no record brings another
+    ASSERT_TRUE(open(s));
+    EXPECT_EQ(s.draw.drawMethod, 5);
+    EXPECT_EQ(s.newElement.type, 1);
+    EXPECT_EQ(s.newElement.group, 1);
+    ModelStore back = reread(s);
+    EXPECT_EQ(back.elements.count, 1);
+}
+
+} // namespace
+} // namespace kv::prepost
