@@ -123,6 +123,14 @@ inline std::string currentHeaderDate()
     return formatHeaderDate(t);
 }
 
+/// A date field: exactly 19 one-byte characters (cut or padded with blanks), whatever the
+/// bytes, so the fields after it stay where the layout puts them.
+inline void writeDateField(io::BinaryWriter& w, std::string date)
+{
+    date.resize(kDateChars, ' ');
+    w.rawString(date);
+}
+
 /// The whole HEAD record, tag included.
 inline void writeHeadRecord(io::BinaryWriter& w, const HeadRecord& h)
 {
@@ -131,10 +139,10 @@ inline void writeHeadRecord(io::BinaryWriter& w, const HeadRecord& h)
     w.int16(1);
     w.int16(h.creatorKind);
     w.int16(h.creatorVersion);
-    w.cp932Field(h.creatorDate, kDateChars);
+    writeDateField(w, h.creatorDate);
     w.int16(h.writerKind);
     w.int16(h.writerVersion);
-    w.cp932Field(h.writerDate, kDateChars);
+    writeDateField(w, h.writerDate);
     w.int16(h.resultsFlag);
     w.float64(0.0);
     w.float64(0.0);

@@ -918,3 +918,23 @@ TEST_F(ModelFileTest, AFileWithoutDisplayRecordIsSavedReadably)
 
 } // namespace
 } // namespace kv::prepost
+
+namespace kv::prepost {
+namespace {
+
+using namespace test;
+
+TEST_F(ModelFileTest, ACreatorDateOfDoubleByteCharactersKeepsTheHeaderLayout)
+{
+    auto bytes = FileBuilder().end().bytes();
+    for (std::size_t i = 66; i < 66 + 19; ++i)
+        bytes[i] = 0x82; // lead bytes only
+    writeBytes(bytes);
+    ModelStore s = f.startedStore();
+    ASSERT_TRUE(open(s));
+    ModelStore back = reread(s);
+    EXPECT_EQ(back.file.creatorDate, std::string(19, '\x82'));
+}
+
+} // namespace
+} // namespace kv::prepost
