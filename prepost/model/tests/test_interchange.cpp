@@ -6,6 +6,7 @@
 #include "Solver/ReadData.h"
 #include "Solver/Wrtedata.h"
 #include "Solver/core/ComModul.h"
+#include "Solver/tests/support/ModelBuilder.h"
 
 namespace kv::prepost {
 namespace {
@@ -184,6 +185,53 @@ TEST_F(InterchangeTest, ASolvedAndRewrittenModelIsReadWithItsResults)
     EXPECT_EQ(again.results.chargeCount, 0);
     EXPECT_NEAR(again.results.moment[1].x, 0.5, 1e-12);
     EXPECT_EQ(again.header.creatorKind, 1);
+}
+
+} // namespace
+} // namespace kv::prepost
+
+
+namespace kv::prepost {
+namespace {
+
+using namespace test;
+namespace sv = kv::solver;
+
+TEST(InterchangeOlderFile, AVersionThreeFileSolvedByTheSolverOpensHere)
+{
+    Fixture f;
+    f.writeStandard({{1, "AIR"}});
+    sv::testing::ModelBuilder b;
+    b.version(3);
+    b.box({0, 0, 0}, {0.01, 0.01, 0.01}, 4, 2, 1);
+    b.material(1, "IRON");
+    auto g = sv::testing::sampleGraphV3();
+    g.iShortsB = {1, 0, 1, 0}; // centres, axes, nodes, whole model: flags of 0 or 1
+    b.graphV3 = g;
+    const fs::path path = f.dir / "old.kdf";
+    b.write(path);
+
+    sv::ComModul m;
+    ASSERT_TRUE(sv::LoadModelData(m, path, f.dir).ok());
+    const auto status = sv::SaveModelData(m, path);
+    ASSERT_TRUE(status.ok()) << status.code << " " << status.detail;
+
+    ModelStore s = f.startedStore();
+    ASSERT_TRUE(openModelFile(s, path, f.ctx)) << f.sink.codes().back();
+    EXPECT_EQ(f.sink.codes(), std::vector<std::string>{"WK500"}); // IRON is not in this list
+    EXPECT_EQ(s.file.fileVersion, 4);
+    EXPECT_EQ(s.elements.count, 1);
+    EXPECT_EQ(s.elements.group[1], 2);
+    EXPECT_EQ(s.draw.drawMethod, 2);
+    EXPECT_EQ(s.newElement.type, 1);
+    EXPECT_EQ(s.graph.title, "磁束密度");
+    EXPECT_EQ(s.graph.caption, "DISTANCE");
+    EXPECT_EQ(s.colours.groupPalette[1], rgb(192, 192, 192)); // palette number 7
+    EXPECT_EQ(s.colours.groupPalette[7], 0xFF8000);
+    EXPECT_EQ(s.colours.moment, rgb(0, 0, 128));
+    EXPECT_EQ(s.colours.background, 0xFFFFFF);
+    EXPECT_DOUBLE_EQ(s.print.printScale, 1.0);
+    EXPECT_EQ(s.newElement.material, 1);
 }
 
 } // namespace
