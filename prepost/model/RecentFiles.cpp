@@ -45,6 +45,11 @@ void updateRecentFileList(ModelStore& store, const std::string& path, RecentMenu
         setItem(store, 1);
         w.recentItems[0].visible = true;
     } else {
+        // A stored list longer than the maximum (the list is saved at every exit, the maximum
+        // only with the settings) loses its paths beyond the maximum at the first update, so
+        // no menu item beyond the maximum is ever made.
+        if (r.count > r.maximum)
+            r.count = r.maximum;
         r.paths.resize(static_cast<std::size_t>(r.count) + 1);
         std::int32_t found = 0;
         for (std::int32_t k = 1; k <= r.count; ++k)
@@ -56,7 +61,6 @@ void updateRecentFileList(ModelStore& store, const std::string& path, RecentMenu
             return;
         std::int32_t last = found;
         if (found == 0) {
-            // A list longer than the maximum (read from the store) is cut to it here.
             r.count = r.count < r.maximum ? r.count + 1 : r.maximum;
             r.paths.resize(static_cast<std::size_t>(r.count) + 1);
             last = r.count;

@@ -226,6 +226,10 @@ TEST(RecentFiles, LoadKeepsTheKeysWithinTheCountAndTheMenuTheMaximum)
     updateRecentFileList(s, "/new.kdf");
     EXPECT_EQ(s.recent.count, 2);
     EXPECT_EQ(s.window.recentItems[1].caption, "&1 /new.kdf");
+    // A path that stood beyond the maximum counts as new and makes no third item.
+    updateRecentFileList(s, "/m4.kdf");
+    EXPECT_EQ(s.recent.paths, (std::vector<std::string>{"", "/m4.kdf", "/new.kdf"}));
+    EXPECT_EQ(s.window.recentItems.size(), 3u);
 }
 
 struct CountingListener : RecentMenuListener {
