@@ -96,27 +96,13 @@ bool pressKey(Form& f, int keyCode, int shiftMask, int ascii, bool editText)
     if (ascii < 0)
         ascii = asciiOfKey(keyCode);
     Control* target = f.activeControl();
-    KeyEvent down{keyCode, shiftMask};
-    if (f.keyPreview)
-        fire(f.onKeyDown, down);
-    if (down.keyCode && target)
-        fire(target->onKeyDown, down);
-    else if (down.keyCode && !target)
-        fire(f.onKeyDown, down);
-    if (!down.keyCode)
-        return true;
-
-    // Buttons take Enter and Space themselves; Enter elsewhere presses the default button,
-    // Escape the cancel button. The control then sees no KeyPress for it.
     const bool onButton = target && target->kind() == ControlKind::CommandButton;
     const bool multiLineBox = target && target->kind() == ControlKind::TextBox && static_cast<TextBox*>(target)->multiLine;
-    if (onButton && (keyCode == key::Return || keyCode == key::Space)) {
+
+    // Enter on a button presses it; elsewhere it presses the default button, and Escape the
+    // cancel button. Those keys then reach no key event at all.
+    if (keyCode == key::Return && onButton) {
         fire(target->onClick);
-        return true;
-    }
-    if (keyCode == key::Space && target &&
-        (target->kind() == ControlKind::CheckBox || target->kind() == ControlKind::OptionButton)) {
-        clickAction(*target);
         return true;
     }
     if (keyCode == key::Return && !multiLineBox) {
@@ -132,6 +118,25 @@ bool pressKey(Form& f, int keyCode, int shiftMask, int ascii, bool editText)
             b->press();
             return true;
         }
+    }
+
+    KeyEvent down{keyCode, shiftMask};
+    if (f.keyPreview)
+        fire(f.onKeyDown, down);
+    if (down.keyCode && target)
+        fire(target->onKeyDown, down);
+    else if (down.keyCode && !target)
+        fire(f.onKeyDown, down);
+    if (!down.keyCode)
+        return true;
+    if (f.activeControl() != target)
+        return true;  // a handler closed the form or moved the focus
+
+    // Space presses the focused button or toggles the focused check or option button.
+    if (keyCode == key::Space && target &&
+        (onButton || target->kind() == ControlKind::CheckBox || target->kind() == ControlKind::OptionButton)) {
+        clickAction(*target);
+        return true;
     }
 
     bool taken = false;
