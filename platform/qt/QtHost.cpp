@@ -237,6 +237,22 @@ protected:
     }
 };
 
+// Runs an event handler from the event loop: an exception ends the handler, not the
+// program, and is shown in a message box; then the widgets follow the forms.
+void guarded(const std::function<void()>& after, const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        try {
+            ui::msgBox(e.what(), ui::MsgButtons::Ok, "KAVRO Moment", 0, ui::MsgIcon::Critical);
+        } catch (...) {
+        }
+    }
+    if (after)
+        after();
+}
+
 QImage pictureImage(const draw::Image& i) { return i.isNull() ? QImage() : toQImage(i); }
 
 } // namespace
@@ -308,15 +324,18 @@ bool QtHost::Window::eventFilter(QObject* obj, QEvent* e)
         if (code == ui::key::Return)
             ascii = 13;
         QtHost& h = host;
-        const bool taken = ui::pressKey(form, code, shiftOf(k->modifiers()), ascii, false);
-        h.syncAll();  // `this` may be gone now if the form unloaded
+        bool taken = true;
+        guarded([&h] { h.syncAll(); },  // `this` may be gone now if the form unloaded
+                [&] { taken = ui::pressKey(form, code, shiftOf(k->modifiers()), ascii, false); });
         return taken;
     }
     case QEvent::FocusIn:
         if (c && form.activeControl() != c) {
-            ui::focus(*c);
-            lastFocus = form.activeControl();
-            host.syncAll();
+            QtHost& h = host;
+            guarded([&h] { h.syncAll(); }, [&] {
+                ui::focus(*c);
+                lastFocus = form.activeControl();
+            });
         }
         return false;
     case QEvent::MouseButtonPress:
@@ -325,7 +344,9 @@ bool QtHost::Window::eventFilter(QObject* obj, QEvent* e)
     case QEvent::MouseButtonDblClick:
         if (c && (c->kind() == ui::ControlKind::Label || c->kind() == ui::ControlKind::Image ||
                   c->kind() == ui::ControlKind::Frame)) {
-            forwardMouse(c, e->type(), static_cast<QMouseEvent*>(e), static_cast<QWidget*>(obj));
+            QtHost& h = host;
+            guarded([&h] { h.syncAll(); },
+                    [&] { forwardMouse(c, e->type(), static_cast<QMouseEvent*>(e), static_cast<QWidget*>(obj)); });
             return false;
         }
         return false;
@@ -416,8 +437,7 @@ QWidget* makeWidget(QtHost::Window& win, ui::Control& c)
         auto* e = new QLineEdit(parent);
         auto& box = static_cast<ui::TextBox&>(c);
         QObject::connect(e, &QLineEdit::textEdited, e, [&box, after](const QString& t) {
-            box.setText(t.toStdString());
-            after();
+            guarded(after, [&] { box.setText(t.toStdString()); });
         });
         w = e;
         break;
@@ -426,8 +446,7 @@ QWidget* makeWidget(QtHost::Window& win, ui::Control& c)
         auto* b = new QPushButton(parent);
         b->setAutoDefault(false);
         QObject::connect(b, &QPushButton::clicked, b, [&c, after] {
-            ui::click(c);
-            after();
+            guarded(after, [&] { ui::click(c); });
         });
         w = b;
         break;
@@ -435,8 +454,7 @@ QWidget* makeWidget(QtHost::Window& win, ui::Control& c)
     case ui::ControlKind::CheckBox: {
         auto* b = new QCheckBox(parent);
         QObject::connect(b, &QCheckBox::clicked, b, [&c, after] {
-            ui::click(c);
-            after();
+            guarded(after, [&] { ui::click(c); });
         });
         w = b;
         break;
@@ -445,8 +463,7 @@ QWidget* makeWidget(QtHost::Window& win, ui::Control& c)
         auto* b = new QRadioButton(parent);
         b->setAutoExclusive(false);  // the model groups options by container
         QObject::connect(b, &QRadioButton::clicked, b, [&c, after] {
-            ui::click(c);
-            after();
+            guarded(after, [&] { ui::click(c); });
         });
         w = b;
         break;
@@ -459,8 +476,7 @@ QWidget* makeWidget(QtHost::Window& win, ui::Control& c)
                             : lst.multiSelect == ui::MultiSelect::Simple ? QAbstractItemView::MultiSelection
                                                                          : QAbstractItemView::ExtendedSelection);
         QObject::connect(l, &QListWidget::itemPressed, l, [&lst, l, after](QListWidgetItem* item) {
-            lst.clickItem(l->row(item));
-            after();
+            guarded(after, [&] { lst.clickItem(l->row(item)); });
         });
         w = l;
         break;
@@ -470,13 +486,11 @@ QWidget* makeWidget(QtHost::Window& win, ui::Control& c)
         auto& cbo = static_cast<ui::ComboBox&>(c);
         b->setEditable(cbo.style != ui::ComboStyle::DropDownList);
         QObject::connect(b, &QComboBox::activated, b, [&cbo, after](int i) {
-            cbo.setListIndex(i);
-            after();
+            guarded(after, [&] { cbo.setListIndex(i); });
         });
         if (b->isEditable())
             QObject::connect(b->lineEdit(), &QLineEdit::textEdited, b, [&cbo, after](const QString& t) {
-                cbo.setText(t.toStdString());
-                after();
+                guarded(after, [&] { cbo.setText(t.toStdString()); });
             });
         w = b;
         break;
@@ -487,15 +501,15 @@ QWidget* makeWidget(QtHost::Window& win, ui::Control& c)
         auto* s = new QScrollBar(bar.isVertical() ? Qt::Vertical : Qt::Horizontal, parent);
         QObject::connect(s, &QScrollBar::actionTriggered, s, [&bar, s, after](int action) {
             // The slider position already holds the outcome of the action.
-            if (action == QAbstractSlider::SliderMove)
-                bar.trackThumb(s->sliderPosition());
-            else if (action != QAbstractSlider::SliderNoAction)
-                bar.setValue(s->sliderPosition());
-            after();
+            guarded(after, [&] {
+                if (action == QAbstractSlider::SliderMove)
+                    bar.trackThumb(s->sliderPosition());
+                else if (action != QAbstractSlider::SliderNoAction)
+                    bar.setValue(s->sliderPosition());
+            });
         });
         QObject::connect(s, &QScrollBar::sliderReleased, s, [&bar, s, after] {
-            bar.setValue(s->sliderPosition());
-            after();
+            guarded(after, [&] { bar.setValue(s->sliderPosition()); });
         });
         w = s;
         break;
@@ -515,12 +529,10 @@ QWidget* makeWidget(QtHost::Window& win, ui::Control& c)
             lay->addWidget(t);
         }
         QObject::connect(up, &QToolButton::clicked, box, [&upd, after] {
-            upd.clickUp();
-            after();
+            guarded(after, [&] { upd.clickUp(); });
         });
         QObject::connect(down, &QToolButton::clicked, box, [&upd, after] {
-            upd.clickDown();
-            after();
+            guarded(after, [&] { upd.clickDown(); });
         });
         w = box;
         break;
@@ -538,7 +550,9 @@ QWidget* makeWidget(QtHost::Window& win, ui::Control& c)
         };
         v->resized = [&pic](int wpx, int hpx) { pic.surface().resizePx(wpx, hpx); };
         QtHost::Window* wp = &win;
-        v->mouse = [wp, &c, v](QEvent::Type t, QMouseEvent* e) { wp->forwardMouse(&c, t, e, v); };
+        v->mouse = [wp, &c, v, after](QEvent::Type t, QMouseEvent* e) {
+            guarded(after, [&] { wp->forwardMouse(&c, t, e, v); });
+        };
         w = v;
         break;
     }
@@ -560,8 +574,7 @@ QWidget* makeWidget(QtHost::Window& win, ui::Control& c)
         t->setEditTriggers(QAbstractItemView::NoEditTriggers);
         auto& grd = static_cast<ui::Grid&>(c);
         QObject::connect(t, &QTableWidget::cellClicked, t, [&grd, after](int r, int col) {
-            grd.clickCell(r, col);
-            after();
+            guarded(after, [&] { grd.clickCell(r, col); });
         });
         w = t;
         break;
@@ -577,10 +590,7 @@ QWidget* makeWidget(QtHost::Window& win, ui::Control& c)
     case ui::ControlKind::Timer: {
         auto& timer = static_cast<ui::Timer&>(c);
         auto* q = new QTimer(win.client);
-        QObject::connect(q, &QTimer::timeout, q, [&timer, after] {
-            ui::fire(timer.onTimer);
-            after();
-        });
+        QObject::connect(q, &QTimer::timeout, q, [&timer, after] { guarded(after, [&] { ui::fire(timer.onTimer); }); });
         win.timers[&timer] = q;
         return nullptr;
     }
@@ -613,8 +623,7 @@ void rebuildToolbar(QtHost::Window& win, ui::Toolbar& bar, QToolBar* t)
             a->setData(QVariant::fromValue<void*>(&b));
             QtHost* host = &win.host;
             QObject::connect(a, &QAction::triggered, t, [&bar, &b, host] {
-                bar.clickButton(b);
-                host->syncAll();
+                guarded([host] { host->syncAll(); }, [&] { bar.clickButton(b); });
             });
             break;
         }
@@ -645,8 +654,7 @@ void addMenuItems(QtHost::Window& win, QMenu* qm, ui::Menu& m)
             win.actions[item] = sub->menuAction();
             QtHost* host = &win.host;
             QObject::connect(sub, &QMenu::aboutToShow, sub, [item, host] {
-                item->choose();
-                host->syncAll();
+                guarded([host] { host->syncAll(); }, [&] { item->choose(); });
             });
             addMenuItems(win, sub, *item);
         } else {
@@ -656,8 +664,7 @@ void addMenuItems(QtHost::Window& win, QMenu* qm, ui::Menu& m)
             a->setShortcutContext(Qt::WindowShortcut);
             QtHost* host = &win.host;
             QObject::connect(a, &QAction::triggered, qm, [item, host] {
-                item->choose();
-                host->syncAll();
+                guarded([host] { host->syncAll(); }, [&] { item->choose(); });
             });
             win.actions[item] = a;
         }
@@ -674,8 +681,7 @@ void rebuildMenus(QtHost::Window& win)
         win.actions[m] = qm->menuAction();
         QtHost* host = &win.host;
         QObject::connect(qm, &QMenu::aboutToShow, qm, [m, host] {
-            m->choose();
-            host->syncAll();
+            guarded([host] { host->syncAll(); }, [&] { m->choose(); });
         });
         addMenuItems(win, qm, *m);
     }
@@ -1017,10 +1023,11 @@ void QtHost::attach(ui::Form& form)
         return r ? &r->image() : nullptr;
     };
     Window* wp = &w;
-    w.client->mouse = [wp](QEvent::Type t, QMouseEvent* e) { wp->forwardMouse(nullptr, t, e, wp->client); };
+    w.client->mouse = [wp, this](QEvent::Type t, QMouseEvent* e) {
+        guarded([this] { syncAll(); }, [&] { wp->forwardMouse(nullptr, t, e, wp->client); });
+    };
     static_cast<FormWindow*>(w.main.data())->closing = [this, fp] {
-        ui::closeByUser(*fp);
-        syncAll();
+        guarded([this] { syncAll(); }, [&] { ui::closeByUser(*fp); });
     };
 
     // Window frame from the border style and the box flags.
@@ -1058,8 +1065,7 @@ void QtHost::attach(ui::Form& form)
     if (form.startUpPosition != ui::StartUpPosition::WindowsDefault)
         w.main->move(px(form.left), px(form.top));
     w.client->resized = [fp, this](int wpx, int hpx) {
-        fp->clientResizedByHost(wpx * twipsPerPixel, hpx * twipsPerPixel);
-        syncAll();
+        guarded([this] { syncAll(); }, [&] { fp->clientResizedByHost(wpx * twipsPerPixel, hpx * twipsPerPixel); });
     };
 }
 

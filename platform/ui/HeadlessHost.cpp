@@ -4,6 +4,7 @@
 #include "platform/ui/Form.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 #include <limits>
 
@@ -187,7 +188,21 @@ std::optional<std::string> HeadlessHost::inputBox(const std::string& prompt, con
 std::optional<FileDialogResult> HeadlessHost::fileDialog(const FileDialogRequest& request)
 {
     fileDialogs_.push_back(request);
-    return take(fileResponses_, ("file dialog \"" + request.title + "\"").c_str());
+    std::optional<FileDialogResult> r = take(fileResponses_, ("file dialog \"" + request.title + "\"").c_str());
+    if (!r)
+        return r;
+    // Do what the real dialog does with the chosen names before it returns them.
+    for (std::string& path : r->paths) {
+        std::filesystem::path p(path);
+        if (!request.defaultExt.empty() && !p.has_extension())
+            path += "." + request.defaultExt;
+        std::error_code ec;
+        if (request.fileMustExist && !std::filesystem::exists(path, ec))
+            throw UnexpectedInteraction("the file dialog \"" + request.title + "\" does not accept a missing file: " + path);
+    }
+    if (!request.multiSelect && r->paths.size() != 1)
+        throw UnexpectedInteraction("the file dialog \"" + request.title + "\" returns one file");
+    return r;
 }
 
 std::optional<draw::Color> HeadlessHost::colourDialog(draw::Color) { return take(colourResponses_, "colour dialog"); }

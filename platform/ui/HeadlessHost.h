@@ -32,6 +32,9 @@ public:
     static MessageResponder pressEnter();
     static MessageResponder pressEscape();
     void respondToInputBox(std::optional<std::string> text);
+    /// The paths the user picks (nothing: Cancel). As the real dialog, the host appends the
+    /// default extension to a name without one, and refuses a missing file where the
+    /// request needs an existing one (UnexpectedInteraction).
     void respondToFileDialog(std::optional<FileDialogResult> result);
     void respondToColourDialog(std::optional<draw::Color> colour);
     void respondToPrintDialog(std::optional<PrintSetup> setup);

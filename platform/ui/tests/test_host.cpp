@@ -32,6 +32,14 @@ TEST(HeadlessHost, dialogsReportCancelAsNothing)
     q.filter = "Model Files (*.kdf)|*.kdf|All Files (*.*)|*.*";
     EXPECT_FALSE(h.fileDialog(q));
     EXPECT_EQ(h.fileDialog(q)->paths.front(), "/tmp/a.kdf");
+    q.save = true;
+    q.defaultExt = "kdf";
+    h.respondToFileDialog(FileDialogResult{{"/tmp/new"}, 1});
+    EXPECT_EQ(h.fileDialog(q)->paths.front(), "/tmp/new.kdf");
+    q.save = false;
+    q.fileMustExist = true;
+    h.respondToFileDialog(FileDialogResult{{"/nonexistent/model.kdf"}, 1});
+    EXPECT_THROW(h.fileDialog(q), UnexpectedInteraction);
     h.respondToColourDialog(kv::draw::rgb(1, 2, 3));
     EXPECT_EQ(h.colourDialog(0), kv::draw::rgb(1, 2, 3));
     EXPECT_THROW(h.inputBox("p", "t", ""), UnexpectedInteraction);
