@@ -270,6 +270,8 @@ struct QtHost::Window : QObject {
     std::map<const ui::Toolbar*, std::string> toolbarSig;
     QEventLoop* loop = nullptr;
     const ui::Control* lastFocus = nullptr;
+    QSize clientPx;   // the client size and position last given to the window
+    QPoint positionPx;
 
     Window(QtHost& h, ui::Form& f) : host(h), form(f) {}
     bool eventFilter(QObject* obj, QEvent* e) override;
@@ -930,7 +932,25 @@ void syncWindow(QtHost::Window& win)
         return;
     if (win.main->windowTitle() != qs(f.caption))
         win.main->setWindowTitle(qs(f.caption));
+    // Size and position set by code; the user's resizing has already reached the form.
+    const QSize client(std::max(1, px(f.clientWidth())), std::max(1, px(f.clientHeight())));
+    if (client != win.clientPx) {
+        win.clientPx = client;
+        if (win.client->size() != client) {
+            const QSize outer = win.main->size() + (client - win.client->size());
+            if (win.main->minimumSize() == win.main->maximumSize())
+                win.main->setFixedSize(outer);
+            else
+                win.main->resize(outer);
+        }
+    }
+    const QPoint position(px(f.left), px(f.top));
+    if (position != win.positionPx) {
+        win.positionPx = position;
+        win.main->move(position);
+    }
     applyCursor(win.client, f.mousePointer);
+    f.alignDocked();  // a docked bar shown or hidden by code moves the others
     syncMenus(win);
     for (ui::Control* c : f.controls()) {
         auto it = win.widgets.find(c);
@@ -1056,6 +1076,8 @@ void QtHost::attach(ui::Form& form)
     }
     windows_[&form] = std::move(win);
 
+    w.clientPx = QSize(std::max(1, px(form.clientWidth())), std::max(1, px(form.clientHeight())));
+    w.positionPx = QPoint(px(form.left), px(form.top));
     syncWindow(w);
     const int menuHeight = form.menus().empty() ? 0 : w.main->menuBar()->sizeHint().height();
     const QSize size(std::max(1, px(form.clientWidth())), std::max(1, px(form.clientHeight())) + menuHeight);
@@ -1063,7 +1085,7 @@ void QtHost::attach(ui::Form& form)
     if (fixed)
         w.main->setFixedSize(size);
     if (form.startUpPosition != ui::StartUpPosition::WindowsDefault)
-        w.main->move(px(form.left), px(form.top));
+        w.main->move(w.positionPx);
     w.client->resized = [fp, this](int wpx, int hpx) {
         guarded([this] { syncAll(); }, [&] { fp->clientResizedByHost(wpx * twipsPerPixel, hpx * twipsPerPixel); });
     };

@@ -54,6 +54,10 @@ void fire(const Slot<A...>& slot, B&&... args)
         slot(std::forward<B>(args)...);
 }
 
+/// Docking of a picture box or toolbar to an edge of the form's client area: it spans that
+/// edge and keeps its height (top, bottom) or width (left, right) as the form resizes.
+enum class Align { None = 0, Top = 1, Bottom = 2, Left = 3, Right = 4 };
+
 enum class ControlKind {
     Label, TextBox, CommandButton, CheckBox, OptionButton, Frame, ListBox, ComboBox, HScrollBar, VScrollBar,
     UpDown, PictureBox, Image, Shape, Timer, Grid, Toolbar
@@ -91,6 +95,7 @@ public:
     int tabIndex = 0;
     bool tabStop = true;
     std::string tag;
+    Align align = Align::None;  ///< only picture boxes and toolbars on the form itself dock
 
     /// Sets left, top and, when given (> 0), width and height.
     void move(double l, double t, double w = -1, double h = -1);

@@ -57,7 +57,7 @@ void Form::setClientSize(double w, double h)
     clientHeight_ = std::max(0.0, h);
     if (surface_)
         surface_->resizePx(int(std::lround(clientWidth_ / 15.0)), int(std::lround(clientHeight_ / 15.0)));
-    alignToolbars();
+    alignDocked();
     if (changed && loaded_)
         fire(onResize);
 }
@@ -74,14 +74,33 @@ void Form::clientResizedByHost(double w, double h)
     setClientSize(w, h);
 }
 
-void Form::alignToolbars()
+void Form::alignDocked()
 {
-    for (Control* c : controls_)
-        if (c->kind() == ControlKind::Toolbar && !c->container() && static_cast<Toolbar*>(c)->alignTop) {
-            c->left = 0;
-            c->top = 0;
-            c->width = clientWidth_;
+    // Docked controls take their edge in declaration order, each inside the ones before.
+    double top = 0, bottom = clientHeight_, leftEdge = 0, right = clientWidth_;
+    for (Control* c : controls_) {
+        if (c->container() || c->align == Align::None || !c->visible)
+            continue;
+        switch (c->align) {
+        case Align::Top:
+            c->move(leftEdge, top, right - leftEdge);
+            top += c->height;
+            break;
+        case Align::Bottom:
+            bottom -= c->height;
+            c->move(leftEdge, bottom, right - leftEdge);
+            break;
+        case Align::Left:
+            c->move(leftEdge, top, -1, bottom - top);
+            leftEdge += c->width;
+            break;
+        case Align::Right:
+            right -= c->width;
+            c->move(right, top, -1, bottom - top);
+            break;
+        default: break;
         }
+    }
 }
 
 void Form::setBackColor(draw::Color c)
@@ -113,7 +132,7 @@ void Form::load()
     if (loaded_)
         return;
     loaded_ = true;
-    alignToolbars();
+    alignDocked();
     if (startUpPosition == StartUpPosition::CenterScreen || startUpPosition == StartUpPosition::CenterOwner) {
         left = std::round((host().screenWidthTwips() - width()) / 2);
         top = std::round((host().screenHeightTwips() - height()) / 2);

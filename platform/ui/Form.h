@@ -89,6 +89,8 @@ public:
     CommandButton* cancelButton() const;
     /// Scale origin of a container's client area relative to the form's, twips.
     static void containerOffset(const Control* c, double& x, double& y);
+    /// Places the docked controls (Align) along the client area's edges again.
+    void alignDocked();
 
     Slot<> onLoad, onActivate, onDeactivate, onResize;
     Slot<int&, UnloadMode> onQueryUnload;  ///< set the int to non-zero to cancel
@@ -113,7 +115,6 @@ public:
     void setModal(bool m) { modal_ = m; }
 
 private:
-    void alignToolbars();
     std::string name_;
     double clientWidth_ = 4800, clientHeight_ = 3600;
     draw::Color backColor_ = draw::rgb(240, 240, 240);

@@ -14,6 +14,7 @@ Toolbar::Toolbar(Form& f, std::string name, Control* container)
     : Control(f, std::move(name), ControlKind::Toolbar, container)
 {
     height = buttonHeight + 60;
+    align = Align::Top;
 }
 
 ToolButton& Toolbar::addButton(std::string key, ToolButtonStyle style, std::string imageKey, std::string toolTip,

@@ -36,9 +36,9 @@ struct ToolButton {
 
 class Toolbar : public Control {
 public:
+    /// Aligned to the top of the form at first.
     Toolbar(Form& f, std::string name, Control* container = nullptr);
     ImageList imageList;
-    bool alignTop = true;  ///< spans the top of the form's client area
     /// Button size in twips (24 x 22 pixels); separators are 8 pixels wide.
     double buttonWidth = 360, buttonHeight = 330, separatorWidth = 120;
 

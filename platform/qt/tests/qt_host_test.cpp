@@ -265,5 +265,9 @@ TEST(QtHost, formSurfaceIsPaintedInTheClientArea)
     ASSERT_EQ(shot.size(), QSize(200, 100));
     EXPECT_EQ(shot.pixel(50, 25) & 0xFFFFFF, qRgb(255, 0, 0) & 0xFFFFFF);
     EXPECT_EQ(shot.pixel(150, 80) & 0xFFFFFF, 0u);
+    f.setClientSize(4500, 1500);  // from code: the window follows, the picture stays
+    const QImage wider = host.grabClient(f);
+    EXPECT_EQ(wider.size(), QSize(300, 100));
+    EXPECT_EQ(wider.pixel(50, 25) & 0xFFFFFF, qRgb(255, 0, 0) & 0xFFFFFF);
     f.unload();
 }

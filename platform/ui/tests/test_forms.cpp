@@ -3,6 +3,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/HeadlessHost.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/UserInput.h"
 
 #include <gtest/gtest.h>
@@ -148,4 +149,23 @@ TEST(Forms, centredFormsArePlacedOnTheScreenWhenLoaded)
     f.load();
     EXPECT_DOUBLE_EQ(f.left, std::round((h.screenWidthTwips() - 9795) / 2));
     EXPECT_DOUBLE_EQ(f.top, std::round((h.screenHeightTwips() - 4920) / 2));
+}
+
+TEST(Forms, dockedBarsSpanTheirEdgesAndFollowResizing)
+{
+    HeadlessHost h;
+    HostScope scope(h);
+    Form f("frmMain");
+    f.setClientSize(8000, 4000);
+    Toolbar Toolbar1{f, "Toolbar1"};   // docks at the top by default
+    PictureBox pctStatus{f, "pctStatus"};
+    pctStatus.align = Align::Bottom;
+    pctStatus.height = 255;
+    f.show();
+    EXPECT_DOUBLE_EQ(Toolbar1.width, 8000);
+    EXPECT_DOUBLE_EQ(pctStatus.top, 4000 - 255);
+    f.clientResizedByHost(6000, 3000);
+    EXPECT_DOUBLE_EQ(Toolbar1.width, 6000);
+    EXPECT_DOUBLE_EQ(pctStatus.top, 3000 - 255);
+    EXPECT_DOUBLE_EQ(pctStatus.width, 6000);
 }
