@@ -477,9 +477,14 @@ QWidget* makeWidget(QtHost::Window& win, ui::Control& c)
         l->setSelectionMode(lst.multiSelect == ui::MultiSelect::None     ? QAbstractItemView::SingleSelection
                             : lst.multiSelect == ui::MultiSelect::Simple ? QAbstractItemView::MultiSelection
                                                                          : QAbstractItemView::ExtendedSelection);
-        QObject::connect(l, &QListWidget::itemPressed, l, [&lst, l, after](QListWidgetItem* item) {
-            guarded(after, [&] { lst.clickItem(l->row(item)); });
-        });
+        if (lst.multiSelect == ui::MultiSelect::None)
+            QObject::connect(l, &QListWidget::currentRowChanged, l, [&lst, after](int row) {
+                guarded(after, [&] { lst.clickItem(row); });
+            });
+        else
+            QObject::connect(l, &QListWidget::itemPressed, l, [&lst, l, after](QListWidgetItem* item) {
+                guarded(after, [&] { lst.clickItem(l->row(item)); });
+            });
         w = l;
         break;
     }
@@ -951,6 +956,12 @@ void syncWindow(QtHost::Window& win)
     }
     applyCursor(win.client, f.mousePointer);
     f.alignDocked();  // a docked bar shown or hidden by code moves the others
+    for (ui::Control* c : f.controls())  // controls added while the form is loaded
+        if (!win.widgets.count(c) && !(c->kind() == ui::ControlKind::Timer && win.timers.count(static_cast<ui::Timer*>(c))))
+            if (QWidget* widget = makeWidget(win, *c)) {
+                win.widgets[c] = widget;
+                widget->show();
+            }
     syncMenus(win);
     for (ui::Control* c : f.controls()) {
         auto it = win.widgets.find(c);
@@ -1157,6 +1168,31 @@ void QtHost::hideWindow(ui::Form& form)
         it->second->loop->quit();
 }
 
+void QtHost::controlRemoved(ui::Control& control)
+{
+    auto it = windows_.find(&control.form());
+    if (it == windows_.end())
+        return;
+    Window& win = *it->second;
+    if (auto t = win.timers.find(static_cast<const ui::Timer*>(&control)); t != win.timers.end()) {
+        t->second->stop();
+        t->second->deleteLater();
+        win.timers.erase(t);
+    }
+    auto w = win.widgets.find(&control);
+    if (w == win.widgets.end())
+        return;
+    QWidget* widget = w->second;
+    win.widgets.erase(w);
+    win.controlOf.erase(widget);
+    widget->removeEventFilter(&win);
+    QObject::disconnect(widget, nullptr, nullptr, nullptr);
+    widget->hide();
+    widget->deleteLater();
+    if (win.lastFocus == &control)
+        win.lastFocus = nullptr;
+}
+
 void QtHost::timerChanged(ui::Timer&) { syncAll(); }
 
 std::unique_ptr<draw::Surface> QtHost::makeSurface(int widthPx, int heightPx)
@@ -1339,7 +1375,8 @@ void QtHost::sleepMs(int ms)
     for (auto& [f, w] : windows_)
         if (w->main && w->main->isVisible())
             w->main->repaint();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    // Painting and exposure only: no input, and no timers, as the wait blocks the thread.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers);
     if (ms > 0)
         QThread::msleep(ulong(ms));
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/Control.h"
 
 #include "platform/ui/Form.h"
+#include "platform/ui/Host.h"
 
 namespace kv::ui {
 
@@ -11,7 +12,12 @@ Control::Control(Form& form, std::string name, ControlKind kind, Control* contai
     form_.registerControl(*this);
 }
 
-Control::~Control() { form_.unregisterControl(*this); }
+Control::~Control()
+{
+    if (form_.isLoaded() && hasHost())
+        host().controlRemoved(*this);
+    form_.unregisterControl(*this);
+}
 
 bool Control::isContainer() const
 {

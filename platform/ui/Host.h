@@ -15,6 +15,7 @@
 
 namespace kv::ui {
 
+class Control;
 class Form;
 class Timer;
 
@@ -105,6 +106,9 @@ public:
     /// Shows the window and raises Activate. Modal: returns when the form is hidden or unloaded.
     virtual void showWindow(Form& form, bool modal) = 0;
     virtual void hideWindow(Form& form) = 0;
+    /// A control of a loaded form is being destroyed (a control array shrinking): its widget
+    /// goes. Controls added to a loaded form get their widget at the next update.
+    virtual void controlRemoved(Control&) {}
     /// A timer's interval or enabled state changed.
     virtual void timerChanged(Timer&) {}
     /// A surface for drawing of a given pixel size (bitmaps built off screen).

@@ -271,3 +271,24 @@ TEST(QtHost, formSurfaceIsPaintedInTheClientArea)
     EXPECT_EQ(wider.pixel(50, 25) & 0xFFFFFF, qRgb(255, 0, 0) & 0xFFFFFF);
     f.unload();
 }
+
+TEST(QtHost, controlsAddedAndRemovedWhileLoadedGainAndLoseTheirWidgets)
+{
+    qt::QtHost host;
+    ui::HostScope scope(host);
+    ui::Form f("frmGraph");
+    f.show();
+    auto extra = std::make_unique<ui::Label>(f, "lblTick");
+    extra->index = 3;
+    extra->caption = "0.5";
+    extra->move(120, 120, 600, 255);
+    host.syncAll();
+    auto* label = qobject_cast<QLabel*>(host.widgetOf(*extra));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), QString("0.5"));
+    EXPECT_TRUE(label->isVisible());
+    extra.reset();
+    host.syncAll();
+    EXPECT_TRUE(f.controls().empty());
+    f.unload();
+}
