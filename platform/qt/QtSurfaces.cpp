@@ -109,9 +109,17 @@ void paintLine(QPainter& p, const draw::Surface& s, draw::PointF a, draw::PointF
 void paintRect(QPainter& p, const draw::Surface& s, draw::PointF a, draw::PointF b, const draw::Pen& pen, const draw::Fill& fill)
 {
     const QRect r = QRect(devPx(s, a), devPx(s, b)).normalized();
+    const bool outlined = pen.style != draw::DrawStyle::Transparent;
     if (fill.filled) {
         applyPen(p, {fill.color, 1, draw::DrawStyle::Solid, pen.mode});
-        p.fillRect(r.adjusted(0, 0, 1, 1), toQColor(fill.color));
+        // A box filled in its own colour is one area; otherwise the fill stays inside the
+        // outline, so exclusive-or drawing touches each pixel once.
+        const bool solidBox = fill.color == pen.color && pen.style == draw::DrawStyle::Solid;
+        const QRect area = solidBox || !outlined ? r : r.adjusted(1, 1, -1, -1);
+        if (area.isValid())
+            p.fillRect(area, toQColor(fill.color));
+        if (solidBox)
+            return;
     }
     applyPen(p, pen);
     p.setBrush(Qt::NoBrush);

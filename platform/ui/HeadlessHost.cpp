@@ -120,11 +120,19 @@ bool HeadlessHost::allResponsesUsed() const
            colourResponses_.empty() && printResponses_.empty();
 }
 
+UnexpectedInteraction HeadlessHost::unexpected(const std::string& what)
+{
+    unexpected_.push_back(what);
+    if (onUnexpected)
+        onUnexpected(what);
+    return UnexpectedInteraction(what);
+}
+
 template <class T>
 T HeadlessHost::take(std::deque<T>& q, const char* what)
 {
     if (q.empty())
-        throw UnexpectedInteraction(std::string("unexpected ") + what);
+        throw unexpected(std::string("unexpected ") + what);
     T v = std::move(q.front());
     q.pop_front();
     return v;
@@ -151,14 +159,14 @@ void HeadlessHost::showWindow(Form& form, bool modal)
     auto it = formResponders_.find(form.name());
     if (it == formResponders_.end() || it->second.empty()) {
         form.unload();
-        throw UnexpectedInteraction("unexpected modal form " + form.name());
+        throw unexpected("unexpected modal form " + form.name());
     }
     FormResponder r = std::move(it->second.front());
     it->second.pop_front();
     r(form);
     if (form.isLoaded() && form.isVisible()) {
         form.unload();
-        throw UnexpectedInteraction("the responder left modal form " + form.name() + " open");
+        throw unexpected("the responder left modal form " + form.name() + " open");
     }
 }
 
@@ -176,7 +184,7 @@ MsgResult HeadlessHost::messageBox(const MessageBoxRequest& request)
     const MsgResult result = r(request);
     const auto allowed = request.results();
     if (std::find(allowed.begin(), allowed.end(), result) == allowed.end())
-        throw UnexpectedInteraction("the message box \"" + request.text + "\" has no such button");
+        throw unexpected("the message box \"" + request.text + "\" has no such button");
     return result;
 }
 
@@ -198,10 +206,10 @@ std::optional<FileDialogResult> HeadlessHost::fileDialog(const FileDialogRequest
             path += "." + request.defaultExt;
         std::error_code ec;
         if (request.fileMustExist && !std::filesystem::exists(path, ec))
-            throw UnexpectedInteraction("the file dialog \"" + request.title + "\" does not accept a missing file: " + path);
+            throw unexpected("the file dialog \"" + request.title + "\" does not accept a missing file: " + path);
     }
     if (!request.multiSelect && r->paths.size() != 1)
-        throw UnexpectedInteraction("the file dialog \"" + request.title + "\" returns one file");
+        throw unexpected("the file dialog \"" + request.title + "\" returns one file");
     return r;
 }
 

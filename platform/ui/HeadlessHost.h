@@ -40,6 +40,11 @@ public:
     void respondToPrintDialog(std::optional<PrintSetup> setup);
     /// True when every queued responder has been used.
     bool allResponsesUsed() const;
+    /// Every interaction nobody expected, also those whose exception the code under test
+    /// caught (an event-handler boundary that shows errors in a message box, say).
+    const std::vector<std::string>& unexpectedInteractions() const { return unexpected_; }
+    /// Called at each unexpected interaction before it throws; a test fixture may fail here.
+    std::function<void(const std::string&)> onUnexpected;
 
     // ---- what the test reads -----------------------------------------------------------
     const std::vector<MessageBoxRequest>& messageBoxes() const { return messages_; }
@@ -82,6 +87,7 @@ public:
 
 private:
     void runDueTimers();
+    UnexpectedInteraction unexpected(const std::string& what);
     template <class T>
     T take(std::deque<T>& q, const char* what);
 
@@ -95,6 +101,7 @@ private:
     std::vector<MessageBoxRequest> messages_;
     std::vector<FileDialogRequest> fileDialogs_;
     std::vector<std::string> modalLog_;
+    std::vector<std::string> unexpected_;
     std::vector<Form*> loaded_;
     std::vector<std::vector<draw::Primitive>> printed_;
     std::optional<draw::Image> clipboard_;

@@ -57,10 +57,13 @@ TEST(RasterSurface, lineDrawnTwiceInXorModeRestoresThePixels)
         s.line(0, 0, 1700, 1100);
         s.pset(300, 300);
         s.box(150, 150, 1500, 1000);
+        s.box(1560, 30, 1740, 210, std::nullopt, true);  // a solid box is one XOR area
         if (pass == 0) {
             ASSERT_NE(s.image(), before);
             // XOR of white with &H800080 is green 255 with red and blue 127.
             EXPECT_EQ(s.point(0, 0), draw::rgb(127, 255, 127));
+            EXPECT_EQ(s.point(1560, 30), draw::rgb(127, 255, 127));   // its corner
+            EXPECT_EQ(s.point(1650, 120), draw::rgb(127, 255, 127));  // its inside
         }
     }
     EXPECT_EQ(s.image(), before);

@@ -70,6 +70,12 @@ TEST(Forms, unexpectedModalFailsAndSoDoesAResponderThatLeavesItOpen)
     h.respondTo("frmD", [](Form&) {});
     EXPECT_THROW(d.showModal(), UnexpectedInteraction);
     EXPECT_FALSE(d.isLoaded());
+    // Code that catches every exception at its boundary still leaves the record behind.
+    try {
+        d.showModal();
+    } catch (const std::exception&) {
+    }
+    EXPECT_EQ(h.unexpectedInteractions().size(), 3u);
 }
 
 TEST(Forms, formThatClosesItselfWhileActivatingNeedsNoResponder)

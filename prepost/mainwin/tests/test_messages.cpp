@@ -20,6 +20,10 @@ namespace {
 struct MessageTest : ::testing::Test {
     ui::HeadlessHost host;
     ui::HostScope scope{host};
+    MessageTest()
+    {
+        host.onUnexpected = [](const std::string& what) { ADD_FAILURE() << what; };
+    }
     ~MessageTest() override { setMessagePointerOwner(nullptr); }
 };
 
