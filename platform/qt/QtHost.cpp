@@ -270,6 +270,7 @@ struct QtHost::Window : QObject {
     std::map<const ui::Toolbar*, std::string> toolbarSig;
     QEventLoop* loop = nullptr;
     const ui::Control* lastFocus = nullptr;
+    const QEvent* keySeen = nullptr;  // the key press the form has been given
     QSize clientPx;   // the client size and position last given to the window
     QPoint positionPx;
 
@@ -315,7 +316,13 @@ bool QtHost::Window::eventFilter(QObject* obj, QEvent* e)
     auto it = controlOf.find(obj);
     ui::Control* c = it == controlOf.end() ? nullptr : it->second;
     switch (e->type()) {
+    case QEvent::KeyRelease: keySeen = nullptr; return false;
     case QEvent::KeyPress: {
+        // A key a widget ignores travels on to its parents as the same event; the form
+        // sees it once. The key's release clears the mark.
+        if (e == keySeen)
+            return false;
+        keySeen = e;
         auto* k = static_cast<QKeyEvent*>(e);
         const int code = vbKey(k->key());
         if (!code)
@@ -1166,6 +1173,15 @@ void QtHost::hideWindow(ui::Form& form)
     it->second->main->hide();
     if (it->second->loop)
         it->second->loop->quit();
+}
+
+void QtHost::refresh(ui::Form& form)
+{
+    auto it = windows_.find(&form);
+    if (it == windows_.end() || !it->second->main)
+        return;
+    syncWindow(*it->second);
+    it->second->main->repaint();
 }
 
 void QtHost::controlRemoved(ui::Control& control)

@@ -37,6 +37,7 @@ public:
     void detach(ui::Form& form) override;
     void showWindow(ui::Form& form, bool modal) override;
     void hideWindow(ui::Form& form) override;
+    void refresh(ui::Form& form) override;
     void controlRemoved(ui::Control& control) override;
     void timerChanged(ui::Timer& timer) override;
     std::unique_ptr<draw::Surface> makeSurface(int widthPx, int heightPx) override;

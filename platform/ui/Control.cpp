@@ -34,6 +34,8 @@ void Control::move(double l, double t, double w, double h)
         height = h;
 }
 
+void Control::refresh() { form_.refresh(); }
+
 void Control::setFocus() { form_.setActiveControl(this); }
 bool Control::hasFocus() const { return form_.activeControl() == this; }
 

@@ -99,6 +99,8 @@ public:
 
     /// Sets left, top and, when given (> 0), width and height.
     void move(double l, double t, double w = -1, double h = -1);
+    /// Paints the control's window now (its form's refresh).
+    void refresh();
     /// Makes this the form's active control (LostFocus on the old one, GotFocus here).
     void setFocus();
     bool hasFocus() const;

@@ -175,6 +175,12 @@ void Form::hide()
         host().hideWindow(*this);
 }
 
+void Form::refresh()
+{
+    if (loaded_ && visible_)
+        host().refresh(*this);
+}
+
 bool Form::unload(UnloadMode mode)
 {
     if (!loaded_)

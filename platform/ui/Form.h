@@ -73,6 +73,8 @@ public:
     void show(ShowMode mode = ShowMode::Modeless);
     void showModal() { show(ShowMode::Modal); }
     void hide();
+    /// Paints the window now, as it stands, without waiting for the handler to return.
+    void refresh();
     /// QueryUnload then Unload (either may cancel), then the window goes. False when cancelled.
     bool unload(UnloadMode mode = UnloadMode::Code);
     /// The user's close box: unload with mode FormControlMenu.

@@ -106,6 +106,8 @@ public:
     /// Shows the window and raises Activate. Modal: returns when the form is hidden or unloaded.
     virtual void showWindow(Form& form, bool modal) = 0;
     virtual void hideWindow(Form& form) = 0;
+    /// Brings the window up to date with its form and paints it now (inside a long handler).
+    virtual void refresh(Form&) {}
     /// A control of a loaded form is being destroyed (a control array shrinking): its widget
     /// goes. Controls added to a loaded form get their widget at the next update.
     virtual void controlRemoved(Control&) {}

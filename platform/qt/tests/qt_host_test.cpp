@@ -295,3 +295,29 @@ TEST(QtHost, controlsAddedAndRemovedWhileLoadedGainAndLoseTheirWidgets)
     EXPECT_TRUE(f.controls().empty());
     f.unload();
 }
+
+// The toolbar's scale box: Enter reaches the box's KeyPress as character 13 when the form
+// has no default button, and a handler that swallows a key keeps it out of the widget.
+TEST(QtHost, keysReachTextBoxHandlersBeforeTheWidget)
+{
+    qt::QtHost host;
+    ui::HostScope scope(host);
+    ui::Form f("frmMain");
+    ui::TextBox txtScale{f, "txtScale"};
+    txtScale.move(120, 120, 1200, 285);
+    std::vector<int> presses;
+    txtScale.onKeyPress = [&](int& a) {
+        presses.push_back(a);
+        if (a == 'x')
+            a = 0;
+    };
+    f.show();
+    auto* edit = qobject_cast<QLineEdit*>(host.widgetOf(txtScale));
+    edit->setFocus();
+    QTest::keyClicks(edit, "1x2");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(presses, (std::vector<int>{'1', 'x', '2', 13}));
+    EXPECT_EQ(txtScale.text(), "12");
+    EXPECT_EQ(edit->text(), QString("12"));
+    f.unload();
+}
