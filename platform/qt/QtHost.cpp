@@ -555,9 +555,8 @@ QWidget* makeWidget(QtHost::Window& win, ui::Control& c)
         auto& pic = static_cast<ui::PictureBox&>(c);
         auto* v = new SurfaceView(parent);
         v->setFrameStyle(pic.border ? QFrame::Panel | QFrame::Sunken : QFrame::NoFrame);
-        const int border = pic.border ? 2 : 0;
-        pic.setSurface(std::make_unique<RasterSurface>(std::max(1, px(pic.width) - 2 * border),
-                                                       std::max(1, px(pic.height) - 2 * border), pic.backColor));
+        v->setLineWidth(2);  // the 2-pixel border the model's client size allows for
+        pic.setSurface(std::make_unique<RasterSurface>(pic.clientWidthPx(), pic.clientHeightPx(), pic.backColor));
         v->image = [&pic]() -> const QImage* {
             auto* r = dynamic_cast<RasterSurface*>(&pic.surface());
             return r ? &r->image() : nullptr;
@@ -908,6 +907,7 @@ void syncControl(QtHost::Window& win, ui::Control& c, QWidget* w)
         auto& pic = static_cast<ui::PictureBox&>(c);
         auto* v = static_cast<SurfaceView*>(w);
         v->setFrameStyle(pic.border ? QFrame::Panel | QFrame::Sunken : QFrame::NoFrame);
+        pic.surface();  // follows a size set by code
         v->update();
         break;
     }
