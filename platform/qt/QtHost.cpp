@@ -54,7 +54,7 @@ namespace kv::qt {
 
 namespace {
 
-constexpr double twipsPerPixel = 15.0;
+constexpr double twipsPerPixel = draw::screenTwipsPerPixel;
 int px(double twips) { return int(std::lround(twips / twipsPerPixel)); }
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
@@ -945,7 +945,7 @@ void syncWindow(QtHost::Window& win)
     if (win.main->windowTitle() != qs(f.caption))
         win.main->setWindowTitle(qs(f.caption));
     // Size and position set by code; the user's resizing has already reached the form.
-    const QSize client(std::max(1, px(f.clientWidth())), std::max(1, px(f.clientHeight())));
+    const QSize client(f.clientWidthPx(), f.clientHeightPx());
     if (client != win.clientPx) {
         win.clientPx = client;
         if (win.client->size() != client) {
@@ -1053,8 +1053,7 @@ void QtHost::attach(ui::Form& form)
     w.main->setCentralWidget(w.client);
     w.client->installEventFilter(&w);
 
-    form.setSurface(std::make_unique<RasterSurface>(std::max(1, px(form.clientWidth())), std::max(1, px(form.clientHeight())),
-                                                    form.backColor()));
+    form.setSurface(std::make_unique<RasterSurface>(form.clientWidthPx(), form.clientHeightPx(), form.backColor()));
     ui::Form* fp = &form;
     w.client->image = [fp]() -> const QImage* {
         auto* r = dynamic_cast<RasterSurface*>(&fp->surface());
@@ -1094,11 +1093,11 @@ void QtHost::attach(ui::Form& form)
     }
     windows_[&form] = std::move(win);
 
-    w.clientPx = QSize(std::max(1, px(form.clientWidth())), std::max(1, px(form.clientHeight())));
+    w.clientPx = QSize(form.clientWidthPx(), form.clientHeightPx());
     w.positionPx = QPoint(px(form.left), px(form.top));
     syncWindow(w);
     const int menuHeight = form.menus().empty() ? 0 : w.main->menuBar()->sizeHint().height();
-    const QSize size(std::max(1, px(form.clientWidth())), std::max(1, px(form.clientHeight())) + menuHeight);
+    const QSize size(form.clientWidthPx(), form.clientHeightPx() + menuHeight);
     w.main->resize(size);
     if (fixed)
         w.main->setFixedSize(size);

@@ -91,8 +91,14 @@ void UpDown::clickDown()
     fire(onDownClick);
 }
 
-int PictureBox::clientWidthPx() const { return std::max(1, int(std::lround(width / 15.0)) - (border ? 4 : 0)); }
-int PictureBox::clientHeightPx() const { return std::max(1, int(std::lround(height / 15.0)) - (border ? 4 : 0)); }
+int PictureBox::clientWidthPx() const
+{
+    return std::max(1, int(std::lround(width / draw::screenTwipsPerPixel)) - (border ? 4 : 0));
+}
+int PictureBox::clientHeightPx() const
+{
+    return std::max(1, int(std::lround(height / draw::screenTwipsPerPixel)) - (border ? 4 : 0));
+}
 
 draw::Surface& PictureBox::surface()
 {
