@@ -365,7 +365,6 @@ bool QtHost::Window::eventFilter(QObject* obj, QEvent* e)
 
 void QtHost::Window::forwardMouse(ui::Control* c, QEvent::Type type, QMouseEvent* e, QWidget* w)
 {
-    QtHost& h = host;
     ui::Form& f = form;
     double x = e->position().x() * twipsPerPixel, y = e->position().y() * twipsPerPixel;
     draw::Surface* s = nullptr;
@@ -429,7 +428,6 @@ void QtHost::Window::forwardMouse(ui::Control* c, QEvent::Type type, QMouseEvent
         break;
     default: break;
     }
-    h.syncAll();
 }
 
 namespace {
@@ -974,12 +972,6 @@ void syncWindow(QtHost::Window& win)
         auto it = win.widgets.find(c);
         if (it != win.widgets.end())
             syncControl(win, *c, it->second);
-    }
-    // Containers' children stack above the container, later controls above earlier ones.
-    for (ui::Control* c : f.controls()) {
-        auto it = win.widgets.find(c);
-        if (it != win.widgets.end() && c->kind() != ui::ControlKind::Shape)
-            it->second->raise();
     }
     for (auto& [t, q] : win.timers) {
         const bool run = t->isEnabled() && t->interval() > 0;
