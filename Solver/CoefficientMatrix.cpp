@@ -6,7 +6,6 @@
 #include "Solver/MomentSeam.h"
 #include "Solver/MomentStages.h"
 
-#include <atomic>
 #include <vector>
 
 namespace kv::solver {
@@ -76,7 +75,7 @@ void fillRows(const ComModul& model, MomentSystem& sys, int i, int image, std::v
 void fillPass(const ComModul& model, MomentSystem& sys, RunControl& run, int image)
 {
     const int count = model.elements.elementCount;
-    std::atomic<long> done{0};
+    long done = 0;
 #pragma omp parallel
     {
         std::vector<Vec3> h(static_cast<std::size_t>(sys.n));
@@ -86,6 +85,8 @@ void fillPass(const ComModul& model, MomentSystem& sys, RunControl& run, int ima
                 continue;
             if (sys.layout.firstUnknownOf[i] >= 0)
                 fillRows(model, sys, i, image, h);
+            // Counted and shown together, so the bar only moves forward.
+#pragma omp critical(kv_moment_progress)
             run.progressStep(++done);
         }
     }

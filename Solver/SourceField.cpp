@@ -5,7 +5,6 @@
 #include "Solver/MomentStages.h"
 
 #include <algorithm>
-#include <atomic>
 #include <vector>
 
 namespace kv::solver {
@@ -74,12 +73,14 @@ template <class Body>
 void forEachElement(const ComModul& model, RunControl& run, Body body)
 {
     const int count = model.elements.elementCount;
-    std::atomic<long> done{0};
+    long done = 0;
 #pragma omp parallel for schedule(dynamic, 1)
     for (int i = 1; i <= count; ++i) {
         if (run.stopPending())
             continue;
         body(i);
+        // Counted and shown together, so the bar only moves forward.
+#pragma omp critical(kv_moment_progress)
         run.progressStep(++done);
     }
     run.pollStop();
