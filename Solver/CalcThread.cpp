@@ -2,15 +2,16 @@
 
 #include "Solver/CommandLine.h"
 #include "Solver/Messages.h"
+#include "Solver/MomentScratch.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
-#include <unistd.h>
 
 namespace kv::solver {
 namespace {
@@ -36,18 +37,6 @@ void removeFile(const std::filesystem::path& path)
         return;
     std::error_code ec;
     std::filesystem::remove(path, ec);
-}
-
-/// A new empty temporary file "<prefix>XXXXXX.TMP" in $TMPDIR (or /tmp); empty on failure.
-std::string makeTempFile(const char* prefix)
-{
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/" + prefix + "XXXXXX.TMP";
-    const int fd = mkstemps(pattern.data(), 4);
-    if (fd < 0)
-        return {};
-    ::close(fd);
-    return pattern;
 }
 
 /// Shows the display's messages and feeds material messages to the log for one run, and
@@ -123,6 +112,9 @@ public:
             return computeAll();
         } catch (const StopRequested&) {
             return stopCalculation();
+        } catch (const StageFailed& failure) {
+            display_.showMessage(failure.message);
+            return endAfterError();
         } catch (const std::bad_alloc&) {
             display_.showMessage("メモリが不足しています");
             return endAfterError();
@@ -147,15 +139,25 @@ private:
 
     void deleteCarryOver() { removeFile(model_.carry.carryPath); }
 
+    /// The scratch files of the stages (matrix scratch, convergence history, point-list
+    /// scratch), each registered with the run control while it exists.
+    void removeScratch()
+    {
+        if (history_)
+            history_->remove();
+        for (const auto& path : control_.scratchFiles()) {
+            removeFile(path);
+            control_.forgetScratch(path);
+        }
+    }
+
     /// The run ends after a coded message: the log keeps what it holds, the carry-over file
     /// goes, the model file is untouched.
     RunOutcome endAfterError()
     {
         log_.close();
         deleteCarryOver();
-        removeFile(historyPath_);
-        for (const auto& path : control_.scratchFiles())
-            removeFile(path);
+        removeScratch();
         return RunOutcome::Failed;
     }
 
@@ -166,10 +168,7 @@ private:
         display_.stopNoticed();
         deleteCarryOver();
         log_.discard();
-        removeFile(control_.matrixScratchPath);
-        removeFile(historyPath_);
-        for (const auto& path : control_.scratchFiles())
-            removeFile(path);
+        removeScratch();
         return RunOutcome::Stopped;
     }
 
@@ -220,8 +219,6 @@ private:
             log_.open(run_.logPath);
             log_.writeBanner(run_.startTime);
         }
-        control_.detailed = run_.detailed;
-        control_.writeLog = run_.writeLog;
         // 5. Model read and checks.
         model_.materialFilePaths = run_.materialFiles;
         int failed = stages_.loadModel(model_, run_);
@@ -273,7 +270,7 @@ private:
             stage(4);
         } else {
             // 16. The moment system.
-            system_.allocate(static_cast<int>(counts_.unknowns), model_.elements.elementCount);
+            stages_.allocateSystem(model_, system_, control_);
             control_.pollStop();
             // 17. Source field.
             markStart(2);
@@ -301,13 +298,16 @@ private:
             // 19. Solution.
             markStart(4);
             if (a.linearOn == 0) {
+                NonlinearOptions options;
+                options.detailed = run_.detailed;
                 if (run_.writeLog) {
-                    historyPath_ = makeTempFile("$Fc");
-                    control_.historyPath = historyPath_;
+                    history_ = ConvergenceHistoryFile::create(control_);
+                    if (history_)
+                        options.history = &*history_;
                 }
                 if (run_.detailed)
                     display_.showIterationHeader(1);
-                stages_.solveNonlinear(model_, system_, control_);
+                stages_.solveNonlinear(model_, system_, control_, options, convergence_);
                 if (run_.detailed)
                     display_.showIterationHeader(0);
             } else {
@@ -361,14 +361,19 @@ private:
             report.materials = stages_.materialSources(model_);
             report.stageTime = run_.stageTime;
             report.totalTime = run_.totalTime;
-            report.convergenceSection = !control_.matrixScratchPath.empty();
-            report.historyPath = historyPath_;
+            report.convergenceSection = convergence_.ran;
+            if (history_)
+                report.historyPath = history_->path();
+            report.convergenceNotice = convergence_.noticeLine();
             log_.writeReport(report);
             log_.close();
         }
         if (writeFailed != 0)
             deleteCarryOver();
-        removeFile(historyPath_); // the convergence history is only for the log
+        if (history_)
+            history_->remove(); // the convergence history is only for the log
+        if (!convergence_.noticeLine().empty())
+            display_.note(convergence_.noticeLine());
         // 27. End.
         stage(kStageFinished);
         if (run_.deleteArgumentFile && !run_.argumentFileRead.empty())
@@ -397,7 +402,8 @@ private:
     StageRows rows_{};
     ModelCounts counts_;
     LapClock clock_;
-    std::string historyPath_;
+    std::optional<ConvergenceHistoryFile> history_;
+    ConvergenceReport convergence_;
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 // The routines it calls come in a StageSet so that tests can replace any of them;
 // DefaultStageSet() binds the solver's own.
 #include "Solver/FieldDialog.h"
+#include "Solver/MomentStages.h"
 #include "Solver/MomentSystem.h"
 #include "Solver/RunControl.h"
 #include "Solver/RunState.h"
@@ -21,6 +22,12 @@
 #include <string>
 
 namespace kv::solver {
+
+/// Thrown by a stage that cannot go on; the driver shows the message and ends the run as
+/// after a coded message (the model file stays as it was).
+struct StageFailed {
+    std::string message;
+};
 
 /// How a run ended: the program's exit code.
 enum class RunOutcome : int {
@@ -48,9 +55,15 @@ struct StageSet {
     std::function<void(ComModul&, int)> buildTriangleFrames;
 
     using NumericStage = std::function<void(ComModul&, MomentSystem&, RunControl&)>;
+    /// Numbers the unknowns and allocates the moment system (StageFailed when it does not fit).
+    NumericStage allocateSystem;
     NumericStage staticField, addExternalField, staticFieldImages;
     NumericStage buildMatrix, addImageMatrix;
-    NumericStage solveLinear, solveNonlinear;
+    NumericStage solveLinear;
+    /// The non-linear solve: -D in options.detailed, the history file of -L in
+    /// options.history; fills the report the log reads.
+    std::function<void(ComModul&, MomentSystem&, RunControl&, const NonlinearOptions&, ConvergenceReport&)>
+        solveNonlinear;
     NumericStage prepareMoments, calcPermeability;
     NumericStage calcFluxDensity, calcEmForce, calcMagneticForce, calcForce;
 

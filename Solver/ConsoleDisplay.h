@@ -27,6 +27,7 @@ public:
     /// "Hx Hy Hz" on the results stream.
     void runFieldDialog(const FieldDialogCalcFn& calc) override;
     void stopNoticed() override;
+    void note(const std::string& text) override { line(text); }
 
 private:
     void line(const std::string& text);

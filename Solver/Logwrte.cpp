@@ -1,11 +1,10 @@
 // The solver log: every line and heading as the run report prints them.
+#include "Solver/MomentScratch.h"
 #include "Solver/NumberFields.h"
 #include "Solver/SolverLog.h"
 #include "platform/text/Cp932.h"
 
 #include <cstdint>
-#include <cstring>
-#include <fstream>
 #include <system_error>
 
 namespace kv::solver {
@@ -226,19 +225,13 @@ void SolverLog::writeReport(const LogReport& r)
         put(" *** 収束過程 ***");
         put(" " + std::string("   収束判定値  ：") + FixedField(a.workingConvergenceValue, 12, 6));
         put(" " + std::string("     繰り返し  相対誤差"));
-        std::ifstream history(r.historyPath, std::ios::binary);
-        char record[8];
-        if (history.read(record, 8)) {
-            std::int32_t n = 0;
-            std::memcpy(&n, record, 4);
-            for (std::int32_t i = 1; i <= n; ++i) {
-                if (!history.read(record, 8))
-                    break;
-                double err = 0.0;
-                std::memcpy(&err, record, 8);
-                put(" " + IntField(i, 10) + "  " + ExponentField(err, 12, 5));
-            }
-        }
+        // The count of record 1, then one line per record that could be read.
+        const auto errors = r.historyPath.empty() ? std::nullopt : readConvergenceHistory(r.historyPath);
+        if (errors)
+            for (std::size_t i = 0; i < errors->size(); ++i)
+                put(" " + IntField(static_cast<long long>(i + 1), 10) + "  " + ExponentField((*errors)[i], 12, 5));
+        if (!r.convergenceNotice.empty())
+            put(" " + r.convergenceNotice);
     }
 
     // 11. Stage times.

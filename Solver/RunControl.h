@@ -22,16 +22,6 @@ struct RunControl {
     /// Set by the window thread, the stop button or a signal; read at poll points.
     std::atomic<int> stopRequested{0};
 
-    /// Run switches the stages read: -D (iteration display) and -L (convergence history).
-    bool detailed = false;
-    bool writeLog = false;
-    /// ConvergenceHistoryFile of a non-linear run with -L: named and created (empty) by the
-    /// stage driver before SolveNonlinear, written by it, read by the log; empty otherwise.
-    std::filesystem::path historyPath;
-    /// MatrixScratchFile once SolveNonlinear has named it (kept after the file is deleted:
-    /// the log writes its convergence section only when it is set).
-    std::filesystem::path matrixScratchPath;
-
     /// StageProgress(index, total): index > 0 starts a bar over `total` items, 0 removes it.
     std::function<void(int index, long total)> onStageProgress;
     /// ProgressStep(k): fills the bar up to item k (1..total).

@@ -56,6 +56,8 @@ public:
     virtual void showMessage(const std::string& text) = 0;
     /// Runs the single-point field dialog until the user closes it.
     virtual void runFieldDialog(const FieldDialogCalcFn& calc) {}
+    /// A plain line about the run (for example the iteration limit was reached).
+    virtual void note(const std::string& text) {}
     /// The stop request was noticed (the window shows "終了処理中").
     virtual void stopNoticed() {}
 };

@@ -32,6 +32,8 @@ struct LogReport {
     /// matrix scratch file; the history is read from historyPath.
     bool convergenceSection = false;
     std::filesystem::path historyPath;
+    /// A line about the iteration (limit reached, tolerance relaxed); empty when none.
+    std::string convergenceNotice;
 };
 
 class SolverLog {

@@ -2,19 +2,40 @@
 // routines that are not part of the solver yet; each is replaced by the real call when it
 // lands.
 #include "Solver/CalcThread.h"
+#include "Solver/Matread.h"
 #include "Solver/Messages.h"
+#include "Solver/MomentStages.h"
 #include "Solver/Stages.h"
+#include "Solver/core/MaterialLookup.h"
 
 namespace kv::solver {
 namespace {
 
-int materialKindFromTable(const ComModul& model, int id)
+/// A moment stage that reports a status: anything but Ok ends the run with its message.
+void check(MomentStatus status)
 {
+    if (status != MomentStatus::Ok)
+        throw StageFailed{momentStatusMessage(status)};
+}
+
+/// Reads the material files; shows (and logs) every notice in the order raised.
+int readMaterials(ComModul& model, const RunState& run)
+{
+    const MaterialReadOutcome outcome = ReadMaterialFiles(model, run.programFolder);
+    for (const MaterialNotice& notice : outcome.notices)
+        MaterialMessageBox(notice.index, notice.detail);
+    return outcome.failed ? 1 : 0;
+}
+
+MaterialSources materialSources(const ComModul& model)
+{
+    MaterialSources s;
     const MaterialTable& t = model.materials;
+    s.source.assign(static_cast<std::size_t>(t.materialCount) + 1, -1);
     for (int k = 1; k <= t.materialCount && k < static_cast<int>(t.entry.size()); ++k)
-        if (t.entry[static_cast<std::size_t>(k)].id == id)
-            return t.entry[static_cast<std::size_t>(k)].kind;
-    return 0;
+        s.source[static_cast<std::size_t>(k)] = t.entry[static_cast<std::size_t>(k)].source;
+    s.standardPath = t.standardMaterialPath;
+    return s;
 }
 
 } // namespace
@@ -27,30 +48,28 @@ StageSet DefaultStageSet()
         ReadErrorBox(0);
         return 1;
     };
-    // pending: material file reader (no files read: every material stays kind 0).
-    s.readMaterials = [](ComModul&, const RunState&) { return 0; };
-    // pending: where the material reader found each material.
-    s.materialSources = [](const ComModul& m) {
-        MaterialSources sources;
-        sources.source.assign(static_cast<std::size_t>(m.materials.materialCount) + 1, -1);
-        return sources;
-    };
+    s.readMaterials = readMaterials;
+    s.materialSources = materialSources;
     // pending: model file writer.
     s.saveModel = [](ComModul&, const RunState&) { return 0; };
-    s.materialKindOf = materialKindFromTable;
+    s.materialKindOf = [](const ComModul& m, int id) { return MaterialKindOf(m.materials, id); };
     // pending: symmetry images and element frames.
     s.setupSymmetry = [](ComModul&) {};
     s.buildTriangleFrames = [](ComModul&, int) {};
 
-    s.staticField = StaticField;
-    s.addExternalField = AddExternalField;
-    s.staticFieldImages = StaticFieldImages;
-    s.buildMatrix = BuildMatrix;
-    s.addImageMatrix = AddImageMatrix;
-    s.solveLinear = SolveLinear;
-    s.solveNonlinear = SolveNonlinear;
-    s.prepareMoments = PrepareMoments;
-    s.calcPermeability = CalcPermeability;
+    s.allocateSystem = [](ComModul& m, MomentSystem& sys, RunControl&) {
+        check(allocateMomentSystem(sys, numberUnknowns(m)));
+    };
+    s.staticField = [](ComModul& m, MomentSystem& sys, RunControl& r) { StaticField(m, sys, r); };
+    s.addExternalField = [](ComModul& m, MomentSystem& sys, RunControl& r) { AddExternalField(m, sys, r); };
+    s.staticFieldImages = [](ComModul& m, MomentSystem& sys, RunControl& r) { StaticFieldImages(m, sys, r); };
+    s.buildMatrix = [](ComModul& m, MomentSystem& sys, RunControl& r) { BuildMatrix(m, sys, r); };
+    s.addImageMatrix = [](ComModul& m, MomentSystem& sys, RunControl& r) { AddImageMatrix(m, sys, r); };
+    s.solveLinear = [](ComModul& m, MomentSystem& sys, RunControl& r) { check(SolveLinear(m, sys, r)); };
+    s.solveNonlinear = [](ComModul& m, MomentSystem& sys, RunControl& r, const NonlinearOptions& options,
+                          ConvergenceReport& report) { check(SolveNonlinear(m, sys, r, options, report)); };
+    s.prepareMoments = [](ComModul& m, MomentSystem& sys, RunControl&) { PrepareMoments(m, sys); };
+    s.calcPermeability = [](ComModul& m, MomentSystem& sys, RunControl&) { CalcPermeability(m, sys); };
     s.calcFluxDensity = CalcFluxDensity;
     s.calcEmForce = CalcEmForce;
     s.calcMagneticForce = CalcMagneticForce;

@@ -4,24 +4,6 @@
 
 namespace kv::solver {
 
-// Moves out with the source field.
-void StaticField(ComModul&, MomentSystem&, RunControl&) {}
-// Moves out with the source field.
-void AddExternalField(ComModul&, MomentSystem&, RunControl&) {}
-// Moves out with the source field.
-void StaticFieldImages(ComModul&, MomentSystem&, RunControl&) {}
-// Moves out with the coefficient matrix.
-void BuildMatrix(ComModul&, MomentSystem&, RunControl&) {}
-// Moves out with the coefficient matrix.
-void AddImageMatrix(ComModul&, MomentSystem&, RunControl&) {}
-// Moves out with the moment solution.
-void SolveLinear(ComModul&, MomentSystem&, RunControl&) {}
-// Moves out with the moment solution.
-void SolveNonlinear(ComModul&, MomentSystem&, RunControl&) {}
-// Moves out with the per-element results.
-void PrepareMoments(ComModul&, MomentSystem&, RunControl&) {}
-// Moves out with the per-element results.
-void CalcPermeability(ComModul&, MomentSystem&, RunControl&) {}
 // Moves out with the flux density.
 void CalcFluxDensity(ComModul&, MomentSystem&, RunControl&) {}
 // Moves out with the electromagnetic force.
