@@ -10,7 +10,9 @@ namespace kv::solver {
 
 struct FieldDialogAnswer {
     std::array<std::string, 3> entries; ///< X, Y, Z as read back into the edits (blanks trimmed)
-    std::array<std::string, 3> field;   ///< Hx, Hy, Hz in A/m, free number form
+    /// Hx, Hy, Hz in A/m, free number form; empty when nothing was calculated (an entry is
+    /// not a number): the dialog keeps what it shows.
+    std::array<std::string, 3> field;
 };
 
 /// One press of "Calc.": the three edit texts in, the answer out.
