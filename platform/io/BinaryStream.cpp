@@ -159,7 +159,8 @@ void BinaryWriter::cp932Field(std::string_view cp932, std::size_t chars, char pa
 
 namespace {
 
-void writeAll(int fd, std::span<const std::uint8_t> data)
+// Returns 0 or the errno of the failed write.
+int writeAll(int fd, std::span<const std::uint8_t> data)
 {
     std::size_t done = 0;
     while (done < data.size()) {
@@ -167,10 +168,11 @@ void writeAll(int fd, std::span<const std::uint8_t> data)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throw IoError(std::string("write failed: ") + std::strerror(errno));
+            return errno;
         }
         done += static_cast<std::size_t>(n);
     }
+    return 0;
 }
 
 } // namespace
@@ -182,27 +184,29 @@ void writeFileAtomically(const std::filesystem::path& target, std::span<const st
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0)
         throw IoError("cannot write " + target.string() + ": " + std::strerror(errno));
-    try {
-        writeAll(fd, data);
-        if (::fsync(fd) != 0)
-            throw IoError("cannot write " + target.string() + ": " + std::strerror(errno));
+    // The descriptor is closed exactly once, whether writing succeeded or not; a failing
+    // close (a delayed write error) counts as a failed write.
+    int err = writeAll(fd, data);
+    if (err == 0 && ::fsync(fd) != 0)
+        err = errno;
+    if (err == 0) {
         // Keep the permissions of the file being replaced.
         struct stat st {};
         if (::stat(target.c_str(), &st) == 0)
             ::fchmod(fd, st.st_mode & 07777);
         else
             ::fchmod(fd, 0644);
-        if (::close(fd) != 0)
-            throw IoError("cannot write " + target.string() + ": " + std::strerror(errno));
-    } catch (...) {
-        ::close(fd);
+    }
+    if (::close(fd) != 0 && err == 0)
+        err = errno;
+    if (err != 0) {
         ::unlink(tmpl.c_str());
-        throw;
+        throw IoError("cannot write " + target.string() + ": " + std::strerror(err));
     }
     if (::rename(tmpl.c_str(), target.c_str()) != 0) {
-        const int err = errno;
+        const int renameErr = errno;
         ::unlink(tmpl.c_str());
-        throw IoError("cannot replace " + target.string() + ": " + std::strerror(err));
+        throw IoError("cannot replace " + target.string() + ": " + std::strerror(renameErr));
     }
 }
 

@@ -1,0 +1,171 @@
+#include "platform/io/BinaryStream.h"
+#include "platform/io/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace kv::io;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh folder per test under the build's private temp area.
+fs::path freshFolder(const std::string& name)
+{
+    const fs::path dir = fs::path(KV_TEST_TMP) / "files" / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+void writeText(const fs::path& p, const std::string& text)
+{
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string readText(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Points TMPDIR somewhere for the life of the object.
+struct TmpDirOverride {
+    std::string saved;
+    bool had;
+    explicit TmpDirOverride(const std::string& value)
+    {
+        const char* old = std::getenv("TMPDIR");
+        had = old != nullptr;
+        if (had)
+            saved = old;
+        ::setenv("TMPDIR", value.c_str(), 1);
+    }
+    ~TmpDirOverride()
+    {
+        if (had)
+            ::setenv("TMPDIR", saved.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+};
+
+} // namespace
+
+TEST(Files, TempFilesAreCreatedUniqueAndNamedByPrefix)
+{
+    const fs::path dir = freshFolder("temp");
+    TmpDirOverride tmp(dir.string());
+    std::set<fs::path> seen;
+    for (int i = 0; i < 50; ++i) {
+        const fs::path p = makeTempFile("$Fa");
+        EXPECT_TRUE(seen.insert(p).second) << p;
+        EXPECT_TRUE(fs::is_regular_file(p)) << p;
+        EXPECT_EQ(fs::file_size(p), 0u);
+        EXPECT_EQ(p.parent_path(), dir);
+        const std::string name = p.filename().string();
+        EXPECT_EQ(name.substr(0, 3), "$Fa");
+        EXPECT_EQ(name.substr(name.size() - 4), ".TMP");
+        EXPECT_NE(name, "$Fa000.TMP");
+    }
+    // Only the first three characters of the prefix count.
+    const std::string longName = makeTempFile("$FbLONG").filename().string();
+    EXPECT_EQ(longName.substr(0, 3), "$Fb");
+    EXPECT_EQ(longName.find("LONG"), std::string::npos);
+}
+
+TEST(Files, TempFileFallsBackToFixedNameWhenNoneCanBeMade)
+{
+    const fs::path dir = freshFolder("readonly");
+    {
+        // A prefix naming a missing subfolder cannot be created even by root.
+        TmpDirOverride tmp(dir.string());
+        const fs::path p = makeTempFile("q/r");
+        EXPECT_EQ(p, dir / "q/r000.TMP");
+        EXPECT_FALSE(fs::exists(p));
+    }
+    if (::geteuid() == 0)
+        return; // root writes into a read-only folder anyway
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    TmpDirOverride tmp(dir.string());
+    const fs::path p = makeTempFile("$Fa");
+    fs::permissions(dir, fs::perms::owner_all);
+    EXPECT_EQ(p, dir / "$Fa000.TMP");
+    EXPECT_FALSE(fs::exists(p));
+}
+
+TEST(Files, TempFolderFallsBackWhenTmpdirIsNotAFolder)
+{
+    TmpDirOverride tmp("/nonexistent/folder");
+    EXPECT_EQ(tempFolder(), fs::path("/tmp"));
+}
+
+TEST(Files, ProgramFolderHoldsTheRunningExecutable)
+{
+    const fs::path dir = programFolder();
+    EXPECT_TRUE(dir.is_absolute());
+    EXPECT_TRUE(fs::exists(dir / "platform_tests")) << dir;
+}
+
+TEST(Files, ExistsCopyAndDelete)
+{
+    const fs::path dir = freshFolder("copy");
+    const fs::path a = dir / "a.bin", b = dir / "b.bin";
+    EXPECT_FALSE(fileExists(a));
+    EXPECT_FALSE(copyFile(a, b)) << "copying a missing file fails";
+    EXPECT_FALSE(deleteFile(a)) << "deleting a missing file fails";
+    writeText(a, std::string("x\0y", 3));
+    writeText(b, "old and longer");
+    EXPECT_TRUE(fileExists(a));
+    EXPECT_TRUE(fileExists(dir));
+    EXPECT_TRUE(copyFile(a, b));
+    EXPECT_EQ(readText(b), std::string("x\0y", 3));
+    EXPECT_TRUE(deleteFile(a));
+    EXPECT_FALSE(fileExists(a));
+    EXPECT_FALSE(copyFile(dir, dir / "c")) << "a folder is not copied as a file";
+}
+
+TEST(Files, ReplaceFileAtomicallyMovesSourceOverTarget)
+{
+    const fs::path dir = freshFolder("replace");
+    const fs::path src = dir / "new.tmp", dst = dir / "model.kmf";
+    writeText(src, "new content");
+    writeText(dst, "old");
+    replaceFileAtomically(src, dst);
+    EXPECT_EQ(readText(dst), "new content");
+    EXPECT_FALSE(fs::exists(src));
+}
+
+TEST(Files, ReplaceFileAtomicallyLeavesTargetWhenSourceIsMissing)
+{
+    const fs::path dir = freshFolder("replace-missing");
+    const fs::path dst = dir / "model.kmf";
+    writeText(dst, "old");
+    EXPECT_THROW(replaceFileAtomically(dir / "missing", dst), IoError);
+    EXPECT_EQ(readText(dst), "old");
+}
+
+TEST(Files, ReplaceFileAtomicallyAcrossFileSystems)
+{
+    const fs::path dir = freshFolder("replace-xdev");
+    const fs::path shm = "/dev/shm";
+    struct stat a {}, b {};
+    if (::stat(shm.c_str(), &a) != 0 || ::stat(dir.c_str(), &b) != 0 || a.st_dev == b.st_dev || ::access(shm.c_str(), W_OK) != 0)
+        GTEST_SKIP() << "no second writable file system";
+    const fs::path src = shm / ("kv-replace-" + std::to_string(::getpid()));
+    const fs::path dst = dir / "model.kmf";
+    writeText(src, "from another file system");
+    writeText(dst, "old");
+    replaceFileAtomically(src, dst);
+    EXPECT_EQ(readText(dst), "from another file system");
+    EXPECT_FALSE(fs::exists(src));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary file left";
+}
