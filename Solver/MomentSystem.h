@@ -15,14 +15,6 @@
 
 namespace kv::solver {
 
-/// A material kind that owns unknowns (3, 4, 5, 6, 9, 10).
-constexpr bool isMagneticKind(int kind)
-{
-    return (kind >= 3 && kind <= 6) || kind == 9 || kind == 10;
-}
-/// A permanent-magnet kind: its remanence is a field source (7 to 10).
-constexpr bool isMagnetKind(int kind) { return kind >= 7 && kind <= 10; }
-
 /// Faces of a volume type: 6 for hexahedra and boxes, 5 for prisms, 4 for tetrahedra; 0 otherwise.
 constexpr int faceCountOf(int type)
 {
