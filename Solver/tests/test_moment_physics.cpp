@@ -1,5 +1,6 @@
 // Physics of the moment solution on small models solved through the real stages: materials
 // come from material files through the material reader, the stages run in the driver's order.
+#include "Solver/MomentSeam.h"
 #include "Solver/MomentStages.h"
 #include "Solver/Matread.h"
 #include "Solver/Matereal.h"
@@ -86,9 +87,11 @@ struct Solved {
 
 /// Stages 1 to 3 and the per-element results, in the order the driver runs them. A model
 /// without an iteration limit gets 30.
-Solved solve(ComModul& m, bool linear, NonlinearOptions options = {})
+Solved solve(ComModul& m, bool linear, NonlinearOptions options = {}, RunControl* control = nullptr)
 {
     Solved s;
+    RunControl own;
+    RunControl& run = control ? *control : own;
     m.analysis.linearOn = linear ? 1 : 0;
     if (m.analysis.maxIterations == 0)
         m.analysis.maxIterations = 30;
@@ -96,7 +99,6 @@ Solved solve(ComModul& m, bool linear, NonlinearOptions options = {})
     s.status = allocateMomentSystem(s.sys, numberUnknowns(m));
     if (s.status != MomentStatus::Ok)
         return s;
-    RunControl run;
     StaticField(m, s.sys, run);
     AddExternalField(m, s.sys, run);
     StaticFieldImages(m, s.sys, run);
@@ -357,6 +359,157 @@ TEST(MomentPhysics, CompoundElementsOfEveryShapeFollowTheConstantSolution)
         EXPECT_GT(moments[1].z / moments[0].z, 0.5) << "types " << s.constant << "/" << s.compound;
         EXPECT_LT(moments[1].z / moments[0].z, 1.0) << "types " << s.constant << "/" << s.compound;
         EXPECT_LT(std::hypot(moments[1].x, moments[1].y), 0.1 * moments[1].z);
+    }
+}
+
+/// Eight cubes of a strongly saturating material in a strong field: the diagonal Newton step
+/// needs more than ten iterations at the default tolerance.
+ComModul slowModel()
+{
+    FieldModelBuilder b;
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            for (int k = 0; k < 2; ++k)
+                b.box(1, 1, 1, {0.01 * i, 0.01 * j, 0.01 * k},
+                      {0.01 * i + 0.01, 0.01 * j + 0.01, 0.01 * k + 0.01});
+    ComModul m = b.build();
+    loadMaterials(m, {quadraticMaterial("SATURATING", 0.001, 10.0, 0.01, 1.0)});
+    setExternalField(m, {1e6 / 3, 0, 1e6});
+    m.analysis.maxIterations = 40;
+    return m;
+}
+
+TEST(MomentNonlinear, DefaultToleranceDoublesFromTheEleventhIterationAndIsReported)
+{
+    ComModul m = slowModel();
+    RunControl run;
+    auto history = ConvergenceHistoryFile::create(run);
+    ASSERT_TRUE(history);
+    const Solved s = solve(m, false, {false, &*history}, &run);
+    ASSERT_EQ(s.status, MomentStatus::Ok);
+    const int k = s.report.iterations;
+    ASSERT_GE(k, 11);
+    EXPECT_TRUE(s.report.converged);
+    EXPECT_FALSE(s.report.hitIterationLimit);
+    EXPECT_TRUE(s.report.toleranceDoubled);
+    EXPECT_EQ(m.analysis.workingConvergenceValue, 1.0e-5 * std::pow(2.0, k - 10));
+    EXPECT_EQ(s.report.workingConvergenceValue, m.analysis.workingConvergenceValue);
+    EXPECT_EQ(m.analysis.convergenceValue, 0.0); // written back unchanged
+    EXPECT_LT(s.report.relativeErrors.back(), m.analysis.workingConvergenceValue);
+    EXPECT_EQ(s.report.relativeErrors.front(), 1.0); // from x = 0 every change is total
+    EXPECT_EQ(readConvergenceHistory(history->path()), s.report.relativeErrors);
+    EXPECT_NE(s.report.noticeLine(), "");
+}
+
+TEST(MomentNonlinear, UserToleranceIsNeverChanged)
+{
+    ComModul m = slowModel();
+    m.analysis.convergenceValue = 1e-3;
+    const Solved s = solve(m, false);
+    ASSERT_EQ(s.status, MomentStatus::Ok);
+    EXPECT_TRUE(s.report.converged);
+    EXPECT_FALSE(s.report.toleranceDoubled);
+    EXPECT_EQ(m.analysis.workingConvergenceValue, 1e-3);
+    EXPECT_EQ(s.report.noticeLine(), "");
+}
+
+TEST(MomentNonlinear, RunEndingAtTheIterationLimitSaysSo)
+{
+    ComModul m = slowModel();
+    m.analysis.maxIterations = 3;
+    m.analysis.convergenceValue = 1e-12;
+    const Solved s = solve(m, false);
+    ASSERT_EQ(s.status, MomentStatus::Ok);
+    EXPECT_EQ(s.report.iterations, 3);
+    EXPECT_FALSE(s.report.converged);
+    EXPECT_TRUE(s.report.hitIterationLimit);
+    const std::string line = s.report.noticeLine();
+    EXPECT_NE(line.find(" 3 "), std::string::npos) << line;
+    // The last iterate is still the result.
+    EXPECT_GT(m.results.moment[1].z, 0.0);
+}
+
+TEST(MomentNonlinear, IterationLimitZeroWritesAndDeletesTheScratchAndKeepsXZero)
+{
+    ComModul m = slowModel();
+    m.analysis.maxIterations = -1; // the helper's default would replace 0
+    RunControl run;
+    auto history = ConvergenceHistoryFile::create(run);
+    ASSERT_TRUE(history);
+    Solved s;
+    m.analysis.maxIterations = 0;
+    m.analysis.linearOn = 0;
+    ASSERT_EQ(allocateMomentSystem(s.sys, numberUnknowns(m)), MomentStatus::Ok);
+    StaticField(m, s.sys, run);
+    AddExternalField(m, s.sys, run);
+    BuildMatrix(m, s.sys, run);
+    ASSERT_EQ(SolveNonlinear(m, s.sys, run, {false, &*history}, s.report), MomentStatus::Ok);
+    EXPECT_TRUE(s.report.ran);
+    EXPECT_EQ(s.report.iterations, 0);
+    EXPECT_TRUE(s.report.hitIterationLimit);
+    EXPECT_EQ(s.sys.x, std::vector<double>(s.sys.n, 0.0));
+    EXPECT_EQ(fs::file_size(history->path()), 0u);
+    EXPECT_EQ(run.scratchFiles(), std::vector<fs::path>{history->path()}); // the matrix scratch is gone
+}
+
+TEST(MomentNonlinear, MatrixScratchLivesDuringTheIterationAndGoesWithAStop)
+{
+    ComModul m = slowModel();
+    RunControl run;
+    std::vector<fs::path> seen;
+    std::vector<int> shown;
+    run.onShowIteration = [&](int iteration, double) {
+        shown.push_back(iteration);
+        for (const fs::path& p : run.scratchFiles()) {
+            EXPECT_TRUE(fs::exists(p));
+            EXPECT_EQ(fs::file_size(p), 24u * 24u * 8u); // 24 unknowns, the pristine matrix
+            seen.push_back(p);
+        }
+        if (iteration == 2)
+            run.stopRequested = 1;
+    };
+    EXPECT_THROW(solve(m, false, {true, nullptr}, &run), StopRequested);
+    EXPECT_EQ(shown, (std::vector<int>{1, 2}));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().filename().string().substr(0, 3), "$Fb");
+    EXPECT_FALSE(fs::exists(seen.front()));
+    EXPECT_TRUE(run.scratchFiles().empty());
+}
+
+TEST(MomentNonlinear, NoUnknownsMeansNothingToSolveAndNoScratch)
+{
+    FieldModelBuilder b;
+    b.box(1, 1, 1, {0, 0, 0}, {0.01, 0.01, 0.01});
+    ComModul m = b.build();
+    loadMaterials(m, {KmfMaterial{1, "AIR", kmf::kMu0, {}, 0.0}});
+    m.sources.current[1] = {0, 0, 1e6};
+    RunControl run;
+    const Solved s = solve(m, false, {}, &run);
+    ASSERT_EQ(s.status, MomentStatus::Ok);
+    EXPECT_EQ(s.sys.n, 0);
+    EXPECT_FALSE(s.report.ran);
+    EXPECT_EQ(s.report.noticeLine(), "");
+    EXPECT_EQ(m.results.moment[1], Vec3{});
+    EXPECT_EQ(m.results.permeability[1], kMu0);
+}
+
+TEST(MomentSolution, SingularEquationsEndTheRunInsteadOfWritingHugeOrInfiniteResults)
+{
+    for (bool linear : {true, false}) {
+        FieldModelBuilder b;
+        b.box(4, 1, 1, {0, 0, 0}, {0.01, 0.01, 0.01});
+        ComModul m = b.build();
+        loadMaterials(m, {linearMaterial("IRON", 100)});
+        // A coefficient that cancels the cube's own field along x: H = c·M then has no unique
+        // solution.
+        const Vec3 own = seam::unitMagnetisedFields(m, 1, m.elements.element[1].centroid)[0];
+        m.materials.entry[1].value = own.x;
+        setExternalField(m, {0, 0, kH0});
+        const Vec3 before = m.results.moment[1];
+        const Solved s = solve(m, linear);
+        EXPECT_EQ(s.status, MomentStatus::SingularMatrix) << (linear ? "linear" : "non-linear");
+        EXPECT_FALSE(momentStatusMessage(s.status).empty());
+        EXPECT_EQ(m.results.moment[1], before); // no results were prepared
     }
 }
 
