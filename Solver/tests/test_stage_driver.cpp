@@ -167,6 +167,20 @@ TEST_F(DriverTest, CodedEndingsLeaveTheModelAndNoCarryOverFile)
     }
 }
 
+TEST_F(DriverTest, MaterialMessagesAreShownAndLoggedBeforeTheSummary)
+{
+    ModelBuilder b = ironModel();
+    b.materialFile((dir / "gone.kmf").string());
+    b.write(model);
+    RunState run = runState();
+    EXPECT_EQ(execute(run), RunOutcome::Completed);
+    // The message carries the first 40 characters of the path.
+    const std::string text = "UA303  材質データファイル" + (dir / "gone.kmf").string().substr(0, 40) + "が開けません";
+    EXPECT_EQ(display.messages, std::vector<std::string>{text});
+    const std::string log = fileText(dir / "model.LOG");
+    EXPECT_NE(log.find("\n\n\n\n " + text + "\n\n\n\n\n          節点数"), std::string::npos) << log;
+}
+
 TEST_F(DriverTest, SkipWithStoredMomentsListsOnlyResultStages)
 {
     ModelBuilder b = ironModel();
