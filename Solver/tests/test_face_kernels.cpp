@@ -1,0 +1,184 @@
+// The charged triangle and rectangle kernels against the reference values they were
+// specified with, and against a brute-force quadrature of σ/(4π)∫(P − Q)/|P − Q|³ dA.
+#include "Solver/core/FaceKernels.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+
+namespace kv::solver {
+namespace {
+
+/// The triangle frame as the element set-up builds it: u along V1V2, v towards V3, n = u × v.
+Frame3 frameOf(const Vec3& a, const Vec3& b, const Vec3& c)
+{
+    const Vec3 e1 = b - a, e2 = c - a;
+    const Vec3 u = e1 * (1.0 / norm(e1));
+    const Vec3 w = e2 - dot(u, e2) * u;
+    const Vec3 v = w * (1.0 / norm(w));
+    return {u, v, cross(u, v)};
+}
+
+Vec3 triangleField(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& p, double sigma = 1.0)
+{
+    return TriangleKernel(frameOf(a, b, c), a, b, c, p, sigma);
+}
+
+/// σ/(4π)∫(P − Q)/|P − Q|³ dA over one small triangle by the 7-point degree-5 rule.
+Vec3 quadratureOnTriangle(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& p)
+{
+    struct Pt { double l1, l2, l3, w; };
+    const double a1 = 0.059715871789770, b1 = 0.470142064105115;
+    const double a2 = 0.797426985353087, b2 = 0.101286507323456;
+    const double w1 = 0.132394152788506, w2 = 0.125939180544827;
+    const Pt rule[7] = {{1.0 / 3, 1.0 / 3, 1.0 / 3, 0.225}, {a1, b1, b1, w1}, {b1, a1, b1, w1},
+                        {b1, b1, a1, w1}, {a2, b2, b2, w2}, {b2, a2, b2, w2}, {b2, b2, a2, w2}};
+    const double area = 0.5 * norm(cross(b - a, c - a));
+    Vec3 sum;
+    for (const Pt& q : rule) {
+        const Vec3 x = a * q.l1 + b * q.l2 + c * q.l3;
+        const Vec3 d = p - x;
+        const double r = norm(d);
+        sum += d * (q.w / (r * r * r));
+    }
+    return sum * (area / (4.0 * M_PI));
+}
+
+/// The same integral over the whole triangle, split into n² congruent sub-triangles.
+Vec3 triangleQuadrature(const Vec3& v1, const Vec3& v2, const Vec3& v3, const Vec3& p, int n = 60)
+{
+    auto at = [&](int i, int j) { return v1 + (v2 - v1) * (double(i) / n) + (v3 - v1) * (double(j) / n); };
+    Vec3 sum;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; i + j < n; ++j) {
+            sum += quadratureOnTriangle(at(i, j), at(i + 1, j), at(i, j + 1), p);
+            if (i + j + 2 <= n)
+                sum += quadratureOnTriangle(at(i + 1, j), at(i + 1, j + 1), at(i, j + 1), p);
+        }
+    return sum;
+}
+
+void expectNear(const Vec3& got, const Vec3& want, double tol)
+{
+    EXPECT_NEAR(got.x, want.x, tol);
+    EXPECT_NEAR(got.y, want.y, tol);
+    EXPECT_NEAR(got.z, want.z, tol);
+}
+
+TEST(TriangleKernel, reproducesReferenceValuesOfAllThreeCases)
+{
+    struct Case { const char* name; Vec3 v3, p, h; };
+    const Case cases[] = {
+        {"general", {0.3, 0.8, 0}, {0.2, 0.3, 0.5}, {-0.02594069, 0.003164189, 0.07758413}},
+        {"right angle at V1", {0, 0.8, 0}, {0.2, 0.3, 0.5}, {-0.01330304, 0.002768871, 0.0843902}},
+        {"right angle at V2", {1, 0.8, 0}, {0.2, 0.3, 0.5}, {-0.03382758, 0.007886505, 0.0496435}},
+        {"in plane outside", {0.4, 0.7, 0}, {1.5, 0.2, 0}, {0.02874208, 0.0001530522, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The references carry seven significant digits.
+        expectNear(triangleField({0, 0, 0}, {1, 0, 0}, c.v3, c.p), c.h, 1e-8);
+    }
+}
+
+TEST(TriangleKernel, agreesWithQuadratureForEveryCaseAndVertexOrder)
+{
+    struct Case { const char* name; Vec3 a, b, c, p; };
+    const Case cases[] = {
+        {"acute", {0, 0, 0}, {1, 0, 0}, {0.3, 0.8, 0}, {0.2, 0.3, 0.5}},
+        {"right at first", {0, 0, 0}, {1, 0, 0}, {0, 0.8, 0}, {0.7, -0.3, -0.4}},
+        {"right at second", {0, 0, 0}, {1, 0, 0}, {1, 0.8, 0}, {1.2, 0.9, 0.3}},
+        {"obtuse at first", {0, 0, 0}, {1, 0, 0}, {-0.5, 0.6, 0}, {0.1, 0.2, 0.3}},
+        {"obtuse at second", {0, 0, 0}, {1, 0, 0}, {1.6, 0.5, 0}, {0.9, 0.1, -0.25}},
+        {"tilted in space", {0.1, 0.2, 0.3}, {0.9, -0.1, 0.5}, {0.4, 0.7, -0.2}, {0.5, 0.4, 0.9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Vec3 want = triangleQuadrature(c.a, c.b, c.c, c.p);
+        const double scale = norm(want);
+        // The quadrature is good to about 1e-9 here; the kernel is exact.
+        const std::array<std::array<Vec3, 3>, 3> orders = {{{c.a, c.b, c.c}, {c.b, c.c, c.a}, {c.c, c.a, c.b}}};
+        for (const auto& o : orders)
+            expectNear(triangleField(o[0], o[1], o[2], c.p), want, 1e-7 * scale);
+        expectNear(triangleField(c.a, c.c, c.b, c.p), want, 1e-7 * scale);  // reversed winding: same charge
+    }
+}
+
+TEST(TriangleKernel, pointsOnTheFaceItsEdgesAndCornersGiveFiniteValues)
+{
+    const Vec3 a{0, 0, 0}, b{1, 0, 0}, c{0.3, 0.8, 0};
+    const Vec3 points[] = {a, b, c, (a + b) * 0.5, (b + c) * 0.5, (a + c) * 0.5, {0.4, 0.3, 0},
+                           {2, 0, 0}, {-1, 0, 0}, {0.6, 1.6, 0}, {0.4, 0.3, 1e-7}};
+    for (const Vec3& p : points) {
+        const Vec3 h = triangleField(a, b, c, p);
+        EXPECT_TRUE(std::isfinite(h.x) && std::isfinite(h.y) && std::isfinite(h.z))
+            << p.x << " " << p.y << " " << p.z;
+        EXPECT_EQ(h.z, 0.0);  // within the in-plane limit
+    }
+}
+
+TEST(TriangleKernel, normalComponentJumpsByHalfTheDensityAcrossTheFace)
+{
+    const Vec3 h = triangleField({0, 0, 0}, {1, 0, 0}, {0.3, 0.8, 0}, {0.4, 0.3, 2e-6});
+    EXPECT_NEAR(h.z, 0.5, 1e-4);
+}
+
+TEST(TriangleKernel, caseThresholdIsInclusiveAndContinuous)
+{
+    // V3 over V1 within the tolerance picks the right-angle formulas; just outside, the general
+    // ones. The two fields differ only by the apex shift.
+    const Vec3 a{0, 0, 0}, b{1, 0, 0}, p{0.2, 0.3, 0.5};
+    const double tau = kTriangleCaseFactor * (1.0 + 0.64 + 1.64);
+    const Vec3 inside = triangleField(a, b, {tau * 0.5, 0.8, 0}, p);
+    const Vec3 outside = triangleField(a, b, {tau * 1.5, 0.8, 0}, p);
+    // The apex moves by about 1.5τ ≈ 5e-4 between the two; the fields follow to that order.
+    expectNear(inside, outside, 1e-3 * norm(inside));
+    const Vec3 exact = triangleQuadrature(a, b, {tau * 0.5, 0.8, 0}, p);
+    expectNear(inside, exact, 1e-3 * norm(exact));
+}
+
+TEST(TriangleKernel, degenerateTriangleGivesZero)
+{
+    expectNear(triangleField({0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0.5, 0.5, 0.5}), {}, 0.0);
+    expectNear(TriangleKernel(Frame3{}, {0, 0, 0}, {0, 0, 0}, {0, 1, 0}, {1, 1, 1}, 1.0), {}, 0.0);
+}
+
+TEST(RectangleKernel, reproducesReferenceValues)
+{
+    // Seven significant digits: half a unit in the last place of the largest component.
+    expectNear(RectangleKernel(0.3, 0.2, 0.5, 1.0, 0.5, 1.0), {0.03088603, 0.04884089, 0.2004631}, 5e-8);
+    expectNear(RectangleKernel(2, 1, 0, 1.0, 0.5, 1.0), {0.03169126, 0.01827529, 0}, 5e-9);
+}
+
+TEST(RectangleKernel, agreesWithTheTwoTrianglesOfTheSameFace)
+{
+    const double a = 0.7, b = 0.4;
+    const Vec3 c1{-a, -b, 0}, c2{a, -b, 0}, c3{a, b, 0}, c4{-a, b, 0};
+    const Vec3 points[] = {{0.3, 0.2, 0.5}, {-1.1, 0.6, -0.3}, {2, 1, 0}, {0.1, -0.05, 0.01}};
+    for (const Vec3& p : points) {
+        SCOPED_TRACE(std::to_string(p.x));
+        const Vec3 rect = RectangleKernel(p.x, p.y, p.z, a, b, 1.0);
+        const Vec3 tris = triangleField(c1, c2, c4, p) + triangleField(c3, c4, c2, p);
+        expectNear(rect, tris, 1e-7 * norm(tris));
+    }
+}
+
+TEST(RectangleKernel, edgeCasesStayFiniteAndSymmetric)
+{
+    const Vec3 axis = RectangleKernel(0, 0, 0.3, 1.0, 0.5, 1.0);
+    EXPECT_EQ(axis.x, 0.0);
+    EXPECT_EQ(axis.y, 0.0);
+    EXPECT_GT(axis.z, 0.0);
+    EXPECT_LT(RectangleKernel(0, 0, -0.3, 1.0, 0.5, 1.0).z, 0.0);
+    expectNear(RectangleKernel(0.3, 0.2, 0.5, 0.0, 0.5, 1.0), {}, 1e-15);
+    expectNear(RectangleKernel(0.3, 0.2, 0.5, 1.0, 0.0, 1.0), {}, 1e-15);
+    for (const Vec3& p : {Vec3{1, 0.5, 0}, Vec3{1, 0, 0}, Vec3{0.2, 0.1, 0}, Vec3{3, 0.5, 0}}) {
+        const Vec3 h = RectangleKernel(p.x, p.y, p.z, 1.0, 0.5, 1.0);
+        EXPECT_TRUE(std::isfinite(h.x) && std::isfinite(h.y) && h.z == 0.0);
+    }
+}
+
+} // namespace
+} // namespace kv::solver
