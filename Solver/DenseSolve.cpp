@@ -69,8 +69,8 @@ bool factorPanel(double* a, double* v, Index n, Index k0, Index width)
             return false;
         const double f = 1.0 / pivot;
         const double* pivotRowData = a + j * n;
-        const Index rows = n - (j + 1);
-#pragma omp parallel for schedule(static) if (rows * (end - j) > 32768)
+        // Serial on purpose: the panel is narrow, and an OpenMP team here would compete
+        // with the BLAS threads between the matrix products.
         for (Index i = j + 1; i < n; ++i) {
             double* row = a + i * n;
             const double g = row[j] * f;

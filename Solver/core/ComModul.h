@@ -102,8 +102,16 @@ struct SymmetryData {
     std::vector<int> planeType;    ///< [1..planeCount]; 0 symmetric, anything else antisymmetric
     std::vector<Vec3> planeNormal; ///< [1..planeCount]; unit after NormalisePlaneNormals
     std::vector<Vec3> planePoint;  ///< [1..planeCount], metres
-    // Derived tables (reflection matrices, image combinations, mirrored geometry) are
-    // added by the symmetry-image set-up.
+    // Derived by the symmetry-image set-up (SetUpSymmetry); empty without planes.
+    // Image m (1..imageCount = 2^planeCount − 1) holds plane k when bit k − 1 of m is set.
+    std::vector<Mat3> planeBasis;      ///< [1..planeCount] rows: unit normal, two tangents
+    std::vector<Mat3> planeReflection; ///< [1..planeCount] vector matrix with the type's signs
+    int imageCount = 0;
+    std::vector<std::vector<int>> imagePlanes; ///< [1..imageCount] plane numbers, increasing
+    std::vector<Mat3> imageTransform;  ///< [1..imageCount] product of the planes' matrices
+    std::vector<std::vector<Vec3>> imageCentre; ///< [image][element] mirrored centroid
+    /// [image][element][face 1..6] mirrored face collocation point; compound elements only
+    std::vector<std::vector<std::array<Vec3, 7>>> imageFacePoint;
 };
 
 struct ModelFileHeader {

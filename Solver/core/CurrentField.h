@@ -5,7 +5,7 @@
 // corner and the centroid); the rectangular box uses the exact closed form, defined at every
 // point, its surface included. J in A/m², lengths in metres, B in tesla. Pure functions, no
 // allocation, safe from many threads.
-#include "Solver/core/ElementCorners.h"
+#include "Solver/core/FaceTriangles.h"
 
 namespace kv::solver {
 

@@ -28,7 +28,7 @@ Vec3 faceUnitNormal(const Corners& c, const std::array<int, 4>& face)
 Vec3 triangleOf(int type, int t, const Corners& c, const TriangleFrames& frames, const Vec3& p,
                 double sigma)
 {
-    const auto& tri = TriangleCornersOf(type, t);
+    const auto& tri = SurfaceTriangleTable(type, t).corner;
     return TriangleKernel(frames[t], c[tri[0]], c[tri[1]], c[tri[2]], p, sigma);
 }
 
@@ -38,9 +38,9 @@ Vec3 MagnetFieldTriangulated(int type, const Corners& corners, const TriangleFra
                              const Vec3& p, const Vec3& m)
 {
     Vec3 h;
-    const int faces = FaceCountOf(type);
+    const int faces = faceCount(type);
     for (int f = 1; f <= faces; ++f) {
-        const Vec3 n = faceUnitNormal(corners, FaceCornersOf(type, f));
+        const Vec3 n = faceUnitNormal(corners, ElementFaceTable(type, f).corner);
         const double sigma = n.x * m.x + n.y * m.y + n.z * m.z;
         const TriangleRange r = TrianglesOfFace(type, f);
         for (int t = r.first; t < r.first + r.count; ++t)
@@ -130,10 +130,10 @@ Vec3 ChargedQuadField(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d
 Vec3 CompoundFaceField(int type, int f, const Corners& c, const TriangleFrames& frames,
                        const Vec3& p, double sigma)
 {
-    if (f < 1 || f > FaceCountOf(type))
+    if (f < 1 || f > faceCount(type))
         return {};
     if (shapeOf(type) == 4) {
-        const auto& q = FaceCornersOf(type, f);
+        const auto& q = ElementFaceTable(type, f).corner;
         return ChargedQuadField(c[q[0]], c[q[1]], c[q[2]], c[q[3]], p, sigma);
     }
     Vec3 h;

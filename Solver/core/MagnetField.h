@@ -4,7 +4,7 @@
 // Magnetisation and densities are μ0 times the value (tesla), so the field is μ0·H in tesla.
 // Hexahedra, prisms and tetrahedra are split into their surface triangles (each with its
 // stored frame); the faces of a box are taken as rectangles. Pure, allocation-free.
-#include "Solver/core/ElementCorners.h"
+#include "Solver/core/FaceTriangles.h"
 
 namespace kv::solver {
 

@@ -207,8 +207,8 @@ TEST(MagnetField, triangulatedShapeEqualsSumOfItsChargedTriangles)
         SCOPED_TRACE(type);
         const auto frames = MakeTriangleFrames(type, corners);
         Vec3 sum;
-        for (int f = 1; f <= FaceCountOf(type); ++f) {
-            const auto& q = FaceCornersOf(type, f);
+        for (int f = 1; f <= faceCount(type); ++f) {
+            const auto& q = ElementFaceTable(type, f).corner;
             const Vec3 n0 = cross(corners[q[1]] - corners[q[0]], corners[q[2]] - corners[q[0]]);
             const Vec3 n = n0 * (1.0 / norm(n0));
             sum += CompoundFaceField(type + 4, f, corners, frames, p, dot(n, m));
@@ -223,7 +223,7 @@ TEST(MagnetField, compoundBoxFacesAddUpToTheMagnetisedBox)
     const Vec3 m{0.3, 0.2, -0.6}, p{0.9, 1.4, -0.3};
     Vec3 sum;
     for (int f = 1; f <= 6; ++f) {
-        const auto& q = FaceCornersOf(8, f);
+        const auto& q = ElementFaceTable(8, f).corner;
         const Vec3 n0 = cross(cube[q[1]] - cube[q[0]], cube[q[2]] - cube[q[0]]);
         sum += CompoundFaceField(8, f, cube, {}, p, dot(n0 * (1.0 / norm(n0)), m));
     }

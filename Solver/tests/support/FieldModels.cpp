@@ -8,18 +8,16 @@ namespace kv::solver::testing {
 
 Frame3 MakeTriangleFrame(const Vec3& a, const Vec3& b, const Vec3& c)
 {
-    const Vec3 e1 = b - a, e2 = c - a;
-    const Vec3 u = e1 * (1.0 / norm(e1));
-    const Vec3 w = e2 - dot(u, e2) * u;
-    const Vec3 v = w * (1.0 / norm(w));
-    return {u, v, cross(u, v)};
+    Frame3 f{};
+    TriangleFrame(a, b, c, f);
+    return f;
 }
 
 std::array<Frame3, 13> MakeTriangleFrames(int type, const Corners& c)
 {
     std::array<Frame3, 13> frames{};
-    for (int t = 1; t <= TriangleCountOf(type); ++t) {
-        const auto& k = TriangleCornersOf(type, t);
+    for (int t = 1; t <= triangleCount(type); ++t) {
+        const auto& k = SurfaceTriangleTable(type, t).corner;
         frames[t] = MakeTriangleFrame(c[k[0]], c[k[1]], c[k[2]]);
     }
     return frames;
@@ -116,57 +114,17 @@ void FieldModelBuilder::plane(int type, const Vec3& normal, const Vec3& point)
     s.planePoint.push_back(point);
 }
 
-namespace {
-
-Vec3 centroidOf(int type, const Corners& c)
-{
-    const int n = type == 2 || type == 6 ? 6 : (type == 3 || type == 7 ? 4 : 8);
-    const double f = n == 8 ? 0.125 : (n == 6 ? 0.16666666667 : 0.25);
-    Vec3 s;
-    for (int k = 1; k <= n; ++k)
-        s += c[k];
-    return s * f;
-}
-
-/// Exact volume by the divergence theorem over the surface triangles.
-double volumeOf(int type, const Corners& c)
-{
-    double v = 0.0;
-    for (int t = 1; t <= TriangleCountOf(type); ++t) {
-        const auto& k = TriangleCornersOf(type, t);
-        v += dot(c[k[0]], cross(c[k[1]], c[k[2]]));
-    }
-    return std::fabs(v) / 6.0;
-}
-
-} // namespace
-
 ComModul FieldModelBuilder::build() const
 {
     ComModul m = m_;
     auto& els = m.elements;
     if (els.element.empty())
         els.element.emplace_back();
-    for (int i = 1; i <= els.elementCount; ++i) {
-        Element& el = els.element[i];
-        if (!isVolumeType(el.type))
-            continue;
-        const Corners c = ElementCorners(m, i);
-        el.centroid = centroidOf(el.type, c);
-        el.volume = volumeOf(el.type, c);
-        for (int f = 1; f <= FaceCountOf(el.type); ++f) {
-            const auto& q = FaceCornersOf(el.type, f);
-            const int k = q[3] == 0 ? 3 : 4;
-            Vec3 sum = el.centroid, n;
-            for (int a = 0; a < k; ++a) {
-                sum += c[q[a]];
-                n += cross(c[q[a]], c[q[(a + 1) % k]]);
-            }
-            el.facePoint[f] = sum * (k == 3 ? 0.25 : 0.20000000298023224);
-            el.faceNormal[f] = n * (1.0 / norm(n));
-        }
-        el.triangleFrame = MakeTriangleFrames(el.type, c);
-    }
+    // As reading a model does: orientation, derived geometry, then the triangle frames.
+    OrientElements(m);
+    ComputeDerivedGeometry(m);
+    for (int i = 1; i <= els.elementCount; ++i)
+        BuildTriangleFrames(m, i);
     const int groups = els.largestGroup;
     m.sources.current.assign(groups + 1, Vec3{});
     m.sources.magnet.assign(groups + 1, Vec3{});

@@ -3,7 +3,7 @@
 // elements without a model file, with the derived geometry the reader would compute
 // (centroids, volumes, face normals and points, surface-triangle frames).
 #include "Solver/core/ComModul.h"
-#include "Solver/core/ElementCorners.h"
+#include "Solver/core/FaceTriangles.h"
 
 #include <vector>
 
