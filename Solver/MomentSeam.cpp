@@ -3,38 +3,26 @@
 
 #include "Solver/core/CurrentField.h"
 #include "Solver/core/Determinant.h"
-#include "Solver/core/ElementCorners.h"
+#include "Solver/core/FaceTriangles.h"
 #include "Solver/core/FaceKernels.h"
 #include "Solver/core/MagnetField.h"
+#include "Solver/core/MaterialLookup.h"
+#include "Solver/core/Symmetry.h"
+#include "Solver/Matereal.h"
 
 #include <cmath>
 
 namespace kv::solver::seam {
 
-namespace {
+int materialKind(const ComModul& m, int materialId) { return MaterialKindOf(m.materials, materialId); }
 
-const MaterialEntry* findMaterial(const ComModul& m, int id)
+double materialValue(const ComModul& m, int materialId) { return MaterialValueOf(m.materials, materialId); }
+
+void materialCurve(const ComModul& m, int materialId, double m2, double& c, double& dc)
 {
-    for (int k = 1; k <= m.materials.materialCount && k < static_cast<int>(m.materials.entry.size()); ++k)
-        if (m.materials.entry[k].id == id)
-            return &m.materials.entry[k];
-    return nullptr;
-}
-
-} // namespace
-
-int materialKind(const ComModul& m, int materialId)
-{
-    const MaterialEntry* e = findMaterial(m, materialId);
-    return e ? e->kind : 0;
-}
-
-double materialValue(const ComModul&, int) { return 0.0; }
-
-void materialCurve(const ComModul&, int, double, double& c, double& dc)
-{
-    c = 0.0;
-    dc = 0.0;
+    const CurveValue v = EvalMaterialCurve(m.materials, materialId, m2);
+    c = v.value;
+    dc = v.slope;
 }
 
 Vec3 magnetisedField(const ComModul& m, int e, const Vec3& p, const Vec3& magnetisation)
@@ -45,9 +33,10 @@ Vec3 magnetisedField(const ComModul& m, int e, const Vec3& p, const Vec3& magnet
 namespace {
 
 /// Outward unit normal of a face from its corner loop, as the magnetised-element rule takes it.
-Vec3 loopNormal(const Corners& c, const std::array<int, 4>& face)
+Vec3 loopNormal(const Corners& c, const FaceCorners& fc)
 {
-    const int k = face[3] == 0 ? 3 : 4;
+    const auto& face = fc.corner;
+    const int k = fc.cornerCount;
     Vec3 e[4];
     for (int i = 0; i < k; ++i)
         e[i] = c[face[(i + 1) % k]] - c[face[i]];
@@ -64,11 +53,11 @@ std::array<Vec3, 3> unitTriangulated(int type, const Corners& c, const std::arra
                                      const Vec3& p)
 {
     std::array<Vec3, 3> h{};
-    for (int f = 1; f <= FaceCountOf(type); ++f) {
-        const Vec3 n = loopNormal(c, FaceCornersOf(type, f));
+    for (int f = 1; f <= faceCount(type); ++f) {
+        const Vec3 n = loopNormal(c, ElementFaceTable(type, f));
         const TriangleRange r = TrianglesOfFace(type, f);
         for (int t = r.first; t < r.first + r.count; ++t) {
-            const auto& k = TriangleCornersOf(type, t);
+            const auto& k = SurfaceTriangleTable(type, t).corner;
             const Vec3 unit = TriangleKernel(frames[t], c[k[0]], c[k[1]], c[k[2]], p, 1.0);
             h[0] += unit * n.x;
             h[1] += unit * n.y;
@@ -142,9 +131,18 @@ Vec3 faceChargeField(const ComModul& m, int e, int f, const Vec3& p, double sigm
     return CompoundFaceField(el.type, f, ElementCorners(m, e), el.triangleFrame, p, sigma);
 }
 
-int imageCount(const ComModul&) { return 0; }
-Vec3 imageTransform(const ComModul&, int, const Vec3& v) { return v; }
-Vec3 imageCentre(const ComModul& m, int e, int) { return m.elements.element[e].centroid; }
-Vec3 imageFacePoint(const ComModul& m, int e, int f, int) { return m.elements.element[e].facePoint[f]; }
+int imageCount(const ComModul& m) { return m.symmetry.planeCount > 0 ? m.symmetry.imageCount : 0; }
+
+Vec3 imageTransform(const ComModul& m, int image, const Vec3& v)
+{
+    return Apply(m.symmetry.imageTransform[image], v);
+}
+
+Vec3 imageCentre(const ComModul& m, int e, int image) { return m.symmetry.imageCentre[image][e]; }
+
+Vec3 imageFacePoint(const ComModul& m, int e, int f, int image)
+{
+    return m.symmetry.imageFacePoint[image][e][f];
+}
 
 } // namespace kv::solver::seam
