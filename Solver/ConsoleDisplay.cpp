@@ -73,8 +73,12 @@ void ConsoleDisplay::runFieldDialog(const FieldDialogCalcFn& calc)
         if (entries[0].empty())
             continue;
         const FieldDialogAnswer answer = calc(entries);
-        std::fprintf(results_, "%s %s %s\n", answer.field[0].c_str(), answer.field[1].c_str(),
-                     answer.field[2].c_str());
+        if (answer.field[0].empty())
+            std::fprintf(results_, "not a number: %s %s %s\n", answer.entries[0].c_str(),
+                         answer.entries[1].c_str(), answer.entries[2].c_str());
+        else
+            std::fprintf(results_, "%s %s %s\n", answer.field[0].c_str(), answer.field[1].c_str(),
+                         answer.field[2].c_str());
         std::fflush(results_);
     }
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace kv::solver {
 
@@ -58,14 +59,15 @@ void orderEquations(double* a, double* v, Index n, RunControl& run, Index pollEv
     }
 }
 
-/// Factorises columns [k0, k0 + width) over equations k0..n-1. Returns false on a zero pivot.
-bool factorPanel(double* a, double* v, Index n, Index k0, Index width)
+/// Factorises columns [k0, k0 + width) over equations k0..n-1. Returns false on a pivot at
+/// or below `tiny` (zero to working precision) or a non-finite one.
+bool factorPanel(double* a, double* v, Index n, Index k0, Index width, double tiny)
 {
     const Index end = k0 + width;
     for (Index j = k0; j < end; ++j) {
         exchangeRows(a, v, n, j, pivotRow(a, n, j, j));
         const double pivot = a[j * n + j];
-        if (pivot == 0.0 || !std::isfinite(pivot))
+        if (!(std::fabs(pivot) > tiny) || !std::isfinite(pivot))
             return false;
         const double f = 1.0 / pivot;
         const double* pivotRowData = a + j * n;
@@ -96,11 +98,18 @@ EliminationResult GaussJordan(std::span<double> matrix, std::span<double> vector
 
     orderEquations(a, v, n, run, nb);
 
+    // A pivot this small is zero to working precision: the solution would be rounding noise
+    // of enormous size, so the system counts as singular.
+    double largest = 0.0;
+    for (Index i = 0; i < n * n; ++i)
+        largest = std::max(largest, std::fabs(a[i]));
+    const double tiny = static_cast<double>(n) * std::numeric_limits<double>::epsilon() * largest;
+
     BlasThreads blas;
     for (Index k0 = 0; k0 < n; k0 += nb) {
         run.pollStop();
         const Index width = std::min(nb, n - k0);
-        if (!factorPanel(a, v, n, k0, width))
+        if (!factorPanel(a, v, n, k0, width, tiny))
             return EliminationResult::ZeroPivot;
         const Index rest = n - k0 - width;
         if (rest > 0) {

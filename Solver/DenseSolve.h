@@ -16,8 +16,9 @@ enum class EliminationResult { Solved, ZeroPivot };
 /// permute the unknowns.
 ///
 /// The stop flag is polled and the progress bar advanced (to the last column done) once per
-/// block of columns. A zero or non-finite pivot, or a non-finite solution, returns ZeroPivot
-/// and leaves v undefined.
+/// block of columns. A pivot that is zero to working precision (at most n·ε times the
+/// largest coefficient) or not finite, or a non-finite solution, returns ZeroPivot and
+/// leaves v undefined.
 EliminationResult GaussJordan(std::span<double> a, std::span<double> v, int n, RunControl& run,
                               int blockSize = 0);
 

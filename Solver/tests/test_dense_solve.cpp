@@ -90,6 +90,7 @@ TEST(GaussJordan, ReportsASingularSystemInsteadOfWritingInfinities)
         {"equal equations", {1, 2, 3, 1, 2, 3, 4, 5, 6}},
         {"all zero", {0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"not a number", {1, 0, 0, 0, NAN, 0, 0, 0, 1}},
+        {"one unit in the last place apart", {1, 1, 0, 1, 1 + 2.3e-16, 0, 0, 0, 1}},
     };
     for (const Case& c : cases) {
         std::vector<double> a = c.a;

@@ -49,7 +49,8 @@ void FieldDialogWidget::calculate()
     const kv::solver::FieldDialogAnswer answer = calc_(entries);
     for (std::size_t i = 0; i < 3; ++i) {
         edits_[i]->setText(QString::fromStdString(answer.entries[i]));
-        results_[i]->setText(QString::fromStdString(answer.field[i]));
+        if (!answer.field[i].empty()) // nothing calculated: keep what is shown
+            results_[i]->setText(QString::fromStdString(answer.field[i]));
     }
 }
 
