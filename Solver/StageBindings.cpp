@@ -58,7 +58,7 @@ StageSet DefaultStageSet()
 {
     StageSet s;
     s.loadModel = [](ComModul& m, const RunState& run) {
-        return showOutcome(LoadModelData(m, run.modelPath, run.programFolder));
+        return showOutcome(LoadModelData(m, run.modelPath));
     };
     s.readMaterials = readMaterials;
     s.materialSources = materialSources;
