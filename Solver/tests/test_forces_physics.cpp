@@ -4,6 +4,7 @@
 #include "Solver/Forces.h"
 #include "Solver/MomentSystem.h"
 #include "Solver/Stages.h"
+#include "Solver/core/FieldAtPoint.h"
 #include "Solver/tests/support/ForceModels.h"
 
 #include <gtest/gtest.h>
@@ -243,21 +244,56 @@ TEST(ForcePhysics, twoCubeMagnetsMatchTheirChargeInteraction)
     }
 }
 
-TEST(ForcePhysics, aMeshedBoxMagnetExertsNoNetForceOnItself)
+/// The net magnetic force on a uniformly magnetised block of 2 × 2 × 2 elements of `type`
+/// with every element a source (an empty source list): the forces between the elements of
+/// one body cancel in the sum over the body.
+void expectNoNetForceOnItself(int type)
 {
-    // Every element is a source (empty source list): the forces between the elements of one
-    // body cancel in the sum over the body.
     FieldModelBuilder b;
     addForceMaterials(b);
-    addBlock(b, {0, 0, 0}, {0.02, 0.01, 0.02}, 2, 2, 2, 1, kMagnetMaterial);
+    addBlock(b, {0, 0, 0}, {0.02, 0.01, 0.02}, 2, 2, 2, 1, kMagnetMaterial, type);
     ComModul m = b.build();
     for (int e = 1; e <= 8; ++e)
         magnetise(m, e, {0.4, 0.2, 1.2});
-    for (int n : {1, 3, 4}) {
+    for (int n : {1, 2, 3, 4}) {
         const Vec3 f = magneticForceOn(m, {1}, {}, n);
         const Vec3 one = sumOf({m.results.magneticForce[0]});
         EXPECT_GT(norm(one), 1.0) << "single elements do feel their neighbours";
-        EXPECT_LT(norm(f), 1e-10 * norm(one)) << "n " << n;
+        EXPECT_LT(norm(f), 1e-10 * norm(one)) << "type " << type << ", n " << n;
+    }
+}
+
+TEST(ForcePhysics, aMeshedBoxMagnetExertsNoNetForceOnItself)
+{
+    expectNoNetForceOnItself(4);
+    expectNoNetForceOnItself(8);
+}
+
+// Disabled while the field of a hexahedron's charged faces is wrong on and next to the
+// diagonal that splits each face into two triangles (below): the face points of the force
+// rules lie on that diagonal (the face centre for n = 1, further points for larger n).
+TEST(ForcePhysics, DISABLED_aMeshedHexahedralMagnetExertsNoNetForceOnItself)
+{
+    expectNoNetForceOnItself(1);
+    expectNoNetForceOnItself(5);
+}
+
+TEST(ForcePhysics, DISABLED_aHexahedronAndABoxOfOneShapeHaveOneFieldNextToTheirFaces)
+{
+    // Unit cube magnetised along z, points 1 nm inside the top face; (0.75, 0.25) lies on the
+    // diagonal of the hexahedron's face split. The field is the same for both element types.
+    for (const Vec3 p : {Vec3{0.75, 0.25, 1 - 1e-9}, Vec3{0.3, 0.6, 1 - 1e-9}}) {
+        Vec3 field[2];
+        int k = 0;
+        for (int type : {1, 4}) {
+            FieldModelBuilder b;
+            addForceMaterials(b);
+            const int e = b.box(type, 1, kMagnetMaterial, {0, 0, 0}, {1, 1, 1});
+            ComModul m = b.build();
+            magnetise(m, e, {0, 0, 1.2});
+            field[k++] = FieldAtPoint(m, p);
+        }
+        EXPECT_LT(norm(field[0] - field[1]), 1e-3) << p.x << ", " << p.y;
     }
 }
 
