@@ -5,6 +5,8 @@
 #include "Solver/MomentSystem.h"
 #include "Solver/Stages.h"
 #include "Solver/core/FieldAtPoint.h"
+#include "Solver/core/Geometry.h"
+#include "Solver/core/Symmetry.h"
 #include "Solver/tests/support/ForceModels.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +243,48 @@ TEST(ForcePhysics, twoCubeMagnetsMatchTheirChargeInteraction)
         }
         // The other way round: the same interaction seen from the first cube.
         EXPECT_NEAR(magneticForceOn(m, {1}, {2}, 16).z, -f16.z, 2.5e-3 * std::abs(reference));
+    }
+}
+
+TEST(ForcePhysics, aHalfModelWithASymmetryPlaneFeelsTheForceOfTheWholeModel)
+{
+    // Two cubes facing each other across z = 0, and a coil around the upper one. Magnetised
+    // alike along z they attract; with opposite magnetisation they repel. The half model
+    // keeps the upper cube and the upper coil and a plane whose type carries the field's
+    // mirror rule: the normal component keeps its sign for like magnets (type 1) and changes
+    // it for opposite ones (type 0).
+    const double half = 0.01;
+    for (const auto& [sign, planeType] : {std::pair{1.0, 1}, std::pair{-1.0, 0}}) {
+        auto scene = [&](bool whole) {
+            FieldModelBuilder b;
+            addForceMaterials(b);
+            const int upper = b.box(4, 20, kMagnetMaterial, {-half, -half, 0.005}, {half, half, 0.025});
+            addRingCoil(b, 8, 1, 1, 0.02, 0.025, 0.01, 0.02, 2e6 * sign, 1);
+            int lower = 0;
+            if (whole) {
+                lower = b.box(4, 21, kMagnetMaterial, {-half, -half, -0.025}, {half, half, -0.005});
+                // The mirror of a coil current in the plane z = 0 flows the same way (like
+                // magnets) or reversed (opposite ones), as the plane type says.
+                addRingCoil(b, 8, 1, 1, 0.02, 0.025, -0.02, -0.01, 2e6, 9);
+            } else {
+                b.plane(planeType, {0, 0, 1}, {0, 0, 0});
+            }
+            ComModul m = b.build();
+            NormalisePlaneNormals(m.symmetry);
+            SetUpSymmetry(m);
+            magnetise(m, upper, {0, 0, 1.2 * sign});
+            if (whole)
+                magnetise(m, lower, {0, 0, 1.2});
+            return m;
+        };
+        ComModul whole = scene(true), part = scene(false);
+        const Vec3 fWhole = magneticForceOn(whole, {20}, {}, 6);
+        const Vec3 fPart = magneticForceOn(part, {20}, {}, 6);
+        EXPECT_NEAR(norm(fPart - fWhole), 0.0, 1e-9 * norm(fWhole)) << "sign " << sign;
+        EXPECT_LT(fWhole.z * sign, 0.0) << "like magnets attract, opposite ones repel";
+        const Vec3 emWhole = emForceOn(whole, {1, 2, 3, 4, 5, 6, 7, 8});
+        const Vec3 emPart = emForceOn(part, {1, 2, 3, 4, 5, 6, 7, 8});
+        EXPECT_NEAR(norm(emPart - emWhole), 0.0, 1e-9 * norm(emWhole)) << "sign " << sign;
     }
 }
 
