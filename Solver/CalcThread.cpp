@@ -125,8 +125,8 @@ public:
     }
 
 private:
-    void stage(int value) { run_.stage.store(value); }
-    int stage() const { return run_.stage.load(); }
+    void stage(int value) { run_.stage = value; }
+    int stage() const { return run_.stage; }
 
     void markStart(int k) { display_.markStage(k, false, 0.0, rows_); }
     void markFinish(int k)

@@ -46,7 +46,7 @@ struct RunState {
     int slotCount = 2;              ///< 34 with -D
 
     // Stage bookkeeping (computing thread).
-    std::atomic<int> stage{0};
+    int stage = 0; ///< computing thread only
     std::array<double, 9> stageTime{}; ///< [1..8] seconds per listed stage
     double totalTime = 0.0;
 };
