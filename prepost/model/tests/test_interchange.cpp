@@ -39,7 +39,7 @@ struct InterchangeTest : ::testing::Test {
     sv::ComModul solverRead()
     {
         sv::ComModul m;
-        const auto status = sv::LoadModelData(m, path, f.dir);
+        const auto status = sv::LoadModelData(m, path);
         EXPECT_TRUE(status.ok()) << status.code << " " << status.detail;
         return m;
     }
@@ -181,7 +181,7 @@ TEST_F(InterchangeTest, ASolvedAndRewrittenModelIsReadWithItsResults)
     // Saved here again: no face charges, the solver as creator is not claimed, results kept.
     ASSERT_TRUE(writeModelFile(back, path, f.ctx));
     sv::ComModul again;
-    ASSERT_TRUE(sv::LoadModelData(again, path, f.dir).ok());
+    ASSERT_TRUE(sv::LoadModelData(again, path).ok());
     EXPECT_EQ(again.results.chargeCount, 0);
     EXPECT_NEAR(again.results.moment[1].x, 0.5, 1e-12);
     EXPECT_EQ(again.header.creatorKind, 1);
@@ -212,7 +212,7 @@ TEST(InterchangeOlderFile, AVersionThreeFileSolvedByTheSolverOpensHere)
     b.write(path);
 
     sv::ComModul m;
-    ASSERT_TRUE(sv::LoadModelData(m, path, f.dir).ok());
+    ASSERT_TRUE(sv::LoadModelData(m, path).ok());
     const auto status = sv::SaveModelData(m, path);
     ASSERT_TRUE(status.ok()) << status.code << " " << status.detail;
 
