@@ -14,8 +14,14 @@ Vec3 FieldProbe::at(const Vec3& p, bool masked)
 {
     switch (mode_) {
     case Mode::Direct:
+        if (run_)
+            run_->pollStop();
         return masked ? SourceFieldAtPoint(model_, p) : FieldAtPoint(model_, p);
     case Mode::Record:
+        if (points_.size() >= limit_) {
+            overflowed_ = true;
+            return {};
+        }
         points_.push_back(p);
         masked_.push_back(masked ? 1 : 0);
         return {};
@@ -35,13 +41,24 @@ std::size_t BatchPointBudget()
     return static_cast<std::size_t>(std::max(1, omp_get_max_threads())) * 128;
 }
 
-void FieldProbe::record()
+void FieldProbe::record(std::size_t limit)
 {
     mode_ = Mode::Record;
+    limit_ = limit;
+    overflowed_ = false;
     points_.clear();
     masked_.clear();
     values_.clear();
     next_ = 0;
+}
+
+void FieldProbe::truncate(std::size_t count)
+{
+    if (count < points_.size()) {
+        points_.resize(count);
+        masked_.resize(count);
+    }
+    overflowed_ = false;
 }
 
 void FieldProbe::evaluate(const RunControl& run)
@@ -70,6 +87,7 @@ void FieldProbe::replay()
 void FieldProbe::direct()
 {
     mode_ = Mode::Direct;
+    overflowed_ = false;
     points_.clear();
     masked_.clear();
     values_.clear();

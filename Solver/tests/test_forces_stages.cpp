@@ -387,6 +387,33 @@ TEST(ForceStages, resultsDoNotDependOnTheThreadCountAndMatchTheSerialRoutines)
     }
 }
 
+TEST(ForceStages, elementsTooLargeToRecordAreComputedAloneWithTheSameResult)
+{
+    // With room for 40 recorded points, elements of 4 to 6 charged faces of 9 points each
+    // overflow: alone in a batch they are computed directly; behind others they start the
+    // next batch.
+    const ComModul m = mixedScene();
+    std::vector<int> elements;
+    for (int e = 1; e <= m.elements.elementCount; ++e)
+        elements.push_back(e);
+    auto compute = [&](int e, FieldProbe& probe) {
+        return ElementMagneticForce(m, 3, e, probe) + ElementFluxDensity(m, e, probe);
+    };
+    RunControl run;
+    std::vector<Vec3> roomy, tight;
+    RunInBatches(m, run, elements, compute, roomy);
+    RunInBatches(m, run, elements, compute, tight, 40);
+    ASSERT_EQ(roomy.size(), elements.size());
+    for (std::size_t k = 0; k < elements.size(); ++k)
+        EXPECT_EQ(roomy[k], tight[k]) << "element " << elements[k];
+    EXPECT_GT(norm(roomy[4]), 0.0);
+
+    run.stopRequested = 1;
+    std::vector<Vec3> stopped;
+    EXPECT_THROW(RunInBatches(m, run, std::span<const int>(elements).subspan(3), compute, stopped, 1),
+                 StopRequested);
+}
+
 TEST(ForceStages, withoutSolvedChargesTheStoredMagnetisationCarriesTheFaceCharges)
 {
     // A run that skipped the moment calculation has stored moments and no charges.
