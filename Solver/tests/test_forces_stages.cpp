@@ -6,6 +6,7 @@
 #include "Solver/MomentSystem.h"
 #include "Solver/Stages.h"
 #include "Solver/core/FieldAtPoint.h"
+#include "Solver/core/Orientation.h"
 #include "Solver/tests/support/ForceModels.h"
 
 #include <gtest/gtest.h>
@@ -336,6 +337,82 @@ TEST(FaceRules, boxRuleIntegratesEveryFaceOfTheMeanParallelepiped)
         const Vec3 force = BoxSurfaceForce(m, kInvMu0, 16, target, probe);
         const Vec3 expected = referenceIntegral(m, faces[f].origin, faces[f].u, faces[f].v) * (kInvMu0 * 0.7);
         EXPECT_NEAR(norm(force - expected), 0.0, 2e-3 * norm(expected)) << "face " << f;
+    }
+}
+
+/// ∫ field dA over the triangle a, b, c by a Duffy map of the unit square onto it, Gauss-
+/// Legendre 8 × 8 on 4 × 4 panels.
+Vec3 referenceTriangle(const ComModul& m, const Vec3& a, const Vec3& b, const Vec3& c)
+{
+    const double x[4] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267, 0.9602898564975363};
+    const double w[4] = {0.3626837833783620, 0.3137066458778873, 0.2223810344533745, 0.1012285362903763};
+    const int panels = 4;
+    auto node = [&](int p, int i, double& at, double& wt) {
+        const double xi = i < 4 ? -x[i] : x[i - 4];
+        at = (p + 0.5 + 0.5 * xi) / panels;
+        wt = w[i < 4 ? i : i - 4] / (2.0 * panels);
+    };
+    Vec3 sum;
+    for (int pi = 0; pi < panels; ++pi)
+        for (int pj = 0; pj < panels; ++pj)
+            for (int i = 0; i < 8; ++i)
+                for (int j = 0; j < 8; ++j) {
+                    double s, ws, t, wt;
+                    node(pi, i, s, ws);
+                    node(pj, j, t, wt);
+                    const Vec3 p = a + s * (b - a) + (s * t) * (c - b);
+                    sum += SourceFieldAtPoint(m, p) * (ws * wt * s);
+                }
+    return sum * norm(cross(b - a, c - a));
+}
+
+TEST(FaceRules, everyFaceOfEveryShapeIsIntegratedWhereTheFaceTableSaysItIs)
+{
+    // One element of each shape, charged on one face at a time, in the field of a magnet that
+    // is the only source. The force must be (1/μ0)·σ·∫ field dA over that face's corners.
+    FieldModelBuilder b;
+    addForceMaterials(b);
+    b.box(4, 1, kMagnetMaterial, {-0.01, -0.01, -0.01}, {0.01, 0.01, 0.01});
+    const Vec3 o{0.02, -0.01, 0.005};
+    Corners skew{};
+    for (int k = 0; k < 8; ++k)
+        skew[k + 1] = o + Vec3{0.02, 0.0, 0.002} * (k & 1) + Vec3{0.003, 0.02, 0.0} * ((k >> 1) & 1) +
+                      Vec3{0.0, 0.004, 0.02} * ((k >> 2) & 1);
+    const int hexa = b.element(1, 2, kIronMaterial, skew, 8);
+    const int box = b.element(4, 2, kIronMaterial, skew, 8);
+    Corners prism{};
+    for (int k = 0; k < 6; ++k)
+        prism[k + 1] = Vec3{-0.03, 0.02, 0.0} + Vec3{0.02 * (k % 3 == 1), 0.018 * (k % 3 == 2) + 0.002 * (k % 3 == 1), 0.0} +
+                       Vec3{0.001, 0.002, 0.015} * (k / 3);
+    const int wedge = b.element(2, 2, kIronMaterial, prism, 6);
+    Corners tetra{};
+    tetra[1] = {0.0, -0.03, 0.02};
+    tetra[2] = {0.02, -0.032, 0.021};
+    tetra[3] = {0.004, -0.012, 0.018};
+    tetra[4] = {0.006, -0.025, 0.04};
+    const int tet = b.element(3, 2, kIronMaterial, tetra, 4);
+    ComModul m = b.build();
+    for (int e = 1; e <= m.elements.elementCount; ++e)
+        m.sourceMask[e] = e == 1;
+    magnetise(m, 1, {0.2, 0.5, 1.0});
+
+    FieldProbe probe(m);
+    for (int e : {hexa, box, wedge, tet}) {
+        const int type = m.elements.element[e].type;
+        const Corners c = ElementCorners(m, e);
+        for (int f = 1; f <= faceCount(type); ++f) {
+            m.results.faceCharge[e] = {};
+            m.results.faceCharge[e][f] = 0.7;
+            const FaceCorners& fc = ElementFaceTable(type, f);
+            const auto& k = fc.corner;
+            Vec3 integral = referenceTriangle(m, c[k[0]], c[k[1]], c[k[2]]);
+            if (fc.cornerCount == 4)
+                integral += referenceTriangle(m, c[k[0]], c[k[2]], c[k[3]]);
+            const Vec3 expected = integral * (kInvMu0 * 0.7);
+            const Vec3 force = ElementMagneticForce(m, 12, e, probe);
+            // Boxes are integrated over their mean parallelepiped, which this skewed box is.
+            EXPECT_NEAR(norm(force - expected), 0.0, 3e-3 * norm(expected)) << "type " << type << " face " << f;
+        }
     }
 }
 
