@@ -35,7 +35,7 @@ std::string fileText(const fs::path& p)
 class Torvane {
 public:
     Torvane(const std::vector<std::string>& args, const fs::path& errFile, const fs::path& cwd,
-            const fs::path& input = "/dev/null", const fs::path& output = "/dev/null")
+            const fs::path& input = "/dev/null", const fs::path& output = "/dev/null", bool console = true)
     {
         const std::string program = std::string(KV_BIN_DIR) + "/Torvane";
         std::vector<std::string> all{program};
@@ -50,7 +50,12 @@ public:
         posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-        setenv("KV_CONSOLE", "1", 1);
+        if (console) {
+            setenv("KV_CONSOLE", "1", 1);
+        } else {
+            unsetenv("KV_CONSOLE");
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        }
         const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         if (rc != 0)
@@ -194,10 +199,20 @@ TEST_F(TorvaneProgram, FieldPointsFromStandardInput)
     EXPECT_EQ(second.rfind("not a number", 0), 0u) << second;
 }
 
+TEST_F(TorvaneProgram, RunsUnderItsWindowOffscreen)
+{
+    ironModel().write(dir / "w.kdf");
+    Torvane t({"-F" + (dir / "w").string(), "-L", "-D"}, err, dir, "/dev/null", "/dev/null", false);
+    ASSERT_TRUE(t.started());
+    EXPECT_EQ(t.wait(), 0) << stderrText();
+    EXPECT_TRUE(fs::exists(dir / "w.LOG"));
+    EXPECT_EQ(stderrText().find("KAVRO MOMENT - "), std::string::npos) << "no console lines under the window";
+}
+
 TEST_F(TorvaneProgram, SignalsStopTheRunAndLeaveNothing)
 {
     // Big enough that the matrix takes a while.
-    ModelBuilder b = ironModel(9);
+    ModelBuilder b = ironModel(10);
     b.write(dir / "big.kdf");
     const std::string before = fileText(dir / "big.kdf");
     for (int sig : {SIGINT, SIGTERM}) {
