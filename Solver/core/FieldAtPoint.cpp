@@ -1,0 +1,119 @@
+#include "Solver/core/FieldAtPoint.h"
+
+#include "Solver/core/CurrentField.h"
+#include "Solver/core/MagnetField.h"
+#include "Solver/core/MaterialLookup.h"
+#include "Solver/core/Symmetry.h"
+
+#include <array>
+
+namespace kv::solver {
+
+namespace {
+
+/// Adds f to h, turned by the image transform when there is one.
+inline void accumulate(Vec3& h, const Vec3& f, const Mat3* t)
+{
+    h += t ? Apply(*t, f) : f;
+}
+
+/// The current density of the element's group; zero for a group outside the table.
+Vec3 groupCurrent(const ComModul& model, int group)
+{
+    const auto& j = model.sources.current;
+    return group >= 1 && group < static_cast<int>(j.size()) ? j[group] : Vec3{};
+}
+
+Vec3 elementMoment(const ComModul& model, int i)
+{
+    const auto& r = model.results;
+    return i <= r.momentCount && i < static_cast<int>(r.moment.size()) ? r.moment[i] : Vec3{};
+}
+
+/// Adds every field element i yields at q into h: its current field, then its magnetised
+/// field (a constant element) or its face fields face by face (a compound element).
+void addElementField(const ComModul& model, int i, const Vec3& q, const Mat3* t, Vec3& h)
+{
+    const Element& el = model.elements.element[i];
+    if (!isVolumeType(el.type))
+        return;
+    const int kind = MaterialKindOf(model.materials, el.material);
+    const Vec3 j = kind >= 1 ? groupCurrent(model, el.group) : Vec3{};
+    const bool compound = isCompoundType(el.type);
+    const auto& results = model.results;
+    const bool hasCharges = compound && i <= results.chargeCount &&
+                            i < static_cast<int>(results.faceCharge.size());
+    Vec3 m;
+    if (!compound ? kind >= 3 : (!hasCharges && kind >= 3))
+        m = elementMoment(model, i);
+    if (isZero(j) && isZero(m) && !hasCharges)
+        return;
+
+    const Corners c = ElementCorners(model, i);
+    if (!isZero(j))
+        accumulate(h, CurrentFieldOfShape(el.type, c, el.centroid, el.volume, q, j), t);
+    if (!compound) {
+        if (!isZero(m))
+            accumulate(h, MagnetFieldOfShape(el.type, c, el.triangleFrame, q, m), t);
+        return;
+    }
+    const int faces = faceCount(el.type);
+    for (int f = 1; f <= faces; ++f) {
+        // Without solved face charges (moments read from the file, calculation skipped) a
+        // compound element carries the charges of its stored uniform magnetisation.
+        const double sigma = hasCharges ? results.faceCharge[i][f] : dot(el.faceNormal[f], m);
+        if (sigma == 0.0)
+            continue;
+        accumulate(h, CompoundFaceField(el.type, f, c, el.triangleFrame, q, sigma), t);
+    }
+}
+
+template <bool Masked>
+Vec3 fieldAt(const ComModul& model, const Vec3& p)
+{
+    const int count = model.elements.elementCount;
+    const auto& mask = model.sourceMask;
+    auto skipped = [&](int i) {
+        return Masked && (i >= static_cast<int>(mask.size()) || mask[i] == 0);
+    };
+    Vec3 h;
+    for (int i = 1; i <= count; ++i)
+        if (!skipped(i))
+            addElementField(model, i, p, nullptr, h);
+
+    const SymmetryData& s = model.symmetry;
+    if (s.planeCount <= 0 || s.imageCount <= 0)
+        return h;
+    std::array<Vec3, (1 << kMaxSymmetryPlanes)> images;
+    ImagePoints(s, p, images);
+    for (int m = 1; m <= s.imageCount; ++m) {
+        const Mat3& t = s.imageTransform[m];
+        for (int i = 1; i <= count; ++i)
+            if (!skipped(i))
+                addElementField(model, i, images[m], &t, h);
+    }
+    return h;
+}
+
+} // namespace
+
+Vec3 FieldAtPoint(const ComModul& model, const Vec3& p) { return fieldAt<false>(model, p); }
+
+Vec3 SourceFieldAtPoint(const ComModul& model, const Vec3& p) { return fieldAt<true>(model, p); }
+
+Vec3 ElementFieldAtPoint(const ComModul& model, int element, const Vec3& p)
+{
+    Vec3 h;
+    addElementField(model, element, p, nullptr, h);
+    return h;
+}
+
+void FieldAtPoints(const ComModul& model, std::span<const Vec3> points, std::span<Vec3> out)
+{
+    const long n = static_cast<long>(points.size());
+#pragma omp parallel for schedule(dynamic, 4)
+    for (long k = 0; k < n; ++k)
+        out[k] = FieldAtPoint(model, points[k]);
+}
+
+} // namespace kv::solver
