@@ -428,6 +428,29 @@ TEST(Hestor40Library, RefusedRequestsLeaveThePointsAndTheCallerRunning)
     expectSameField(LibraryField(base, kPoints), SolverField(twoPlanes(), kPoints), 1e-9);
 }
 
+TEST(Hestor40Library, NonFiniteInputsReturnNormally)
+{
+    const FieldRequest base = PackRequest(twoPlanes());
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    const std::function<void(FieldRequest&)> faults[] = {
+        [&](FieldRequest& q) { q.nodeX[0] = nan; },
+        [&](FieldRequest& q) { q.nodeY.assign(q.nodeY.size(), inf); },
+        [&](FieldRequest& q) { q.planeNormalY[0] = nan; },
+        [&](FieldRequest& q) { q.momentZ[0] = inf; },
+        [&](FieldRequest& q) { q.groupCurrentX[q.groupCount - 1] = nan; },
+    };
+    std::vector<Vec3> points = kPoints;
+    points.push_back({nan, 0, 0});
+    points.push_back({inf, -inf, 0});
+    for (std::size_t k = 0; k < std::size(faults); ++k) {
+        SCOPED_TRACE(k);
+        FieldRequest q = base;
+        faults[k](q);
+        const std::vector<Vec3> got = LibraryField(q, points);
+        EXPECT_EQ(got.size(), points.size());
+    }
+}
+
 /// Bytes of address space the process uses now.
 std::size_t addressSpaceInUse()
 {
