@@ -1,39 +1,21 @@
 #pragma once
-// The logic of the single-point field dialog ("-C", caption "Magnetic Field Calculation"):
-// the user types X, Y and Z in metres and presses "Calc." to see Hx, Hy, Hz in A/m. The
-// window itself belongs to the program shell; this is what "Calc." does, plus a console
-// loop for runs without a display.
-#include "Solver/core/ComModul.h"
-
+// The single-point field of "-C": the user types a point and sees the field there. The
+// toolkit-free calculation (read the three entries, evaluate, format) is FieldDialogCalc;
+// the window or the console only shows it.
 #include <array>
-#include <iosfwd>
+#include <functional>
 #include <string>
-#include <string_view>
 
 namespace kv::solver {
 
-/// What "Calc." shows after it ran.
-struct FieldDialogResult {
-    /// The three edit texts as they are to be shown again: without surrounding blanks.
-    std::array<std::string, 3> point;
-    /// True when all three edits read as numbers and the field was computed.
-    bool calculated = false;
-    /// Index (0 X, 1 Y, 2 Z) of the first edit that does not read as a number; -1 if none.
-    int invalidEdit = -1;
-    /// Hx, Hy, Hz in A/m in the free number form ("1234.500000000000000",
-    /// "5.000000000000000E-001"); empty when not calculated (the dialog keeps what it shows).
+struct FieldDialogAnswer {
+    std::array<std::string, 3> entries; ///< X, Y, Z as read back into the edits (blanks trimmed)
+    /// Hx, Hy, Hz in A/m, free number form; empty when nothing was calculated (an entry is
+    /// not a number): the dialog keeps what it shows.
     std::array<std::string, 3> field;
 };
 
-/// Reads one number from each edit text (leading blanks skipped; the number ends at a blank
-/// or comma, anything after it is ignored), computes FieldAtPoint there and formats H in A/m.
-/// An edit that does not start with a number (an empty one included) computes nothing.
-FieldDialogResult FieldDialogCalc(const ComModul& model, std::string_view x, std::string_view y,
-                                  std::string_view z);
-
-/// Console form of the dialog: reads lines "X Y Z" (blanks or commas) from `in` until its
-/// end and writes "Hx Hy Hz" in A/m for each to `out`, or a line naming the entry that is not
-/// a number. Blank lines are skipped. Returns the number of points computed.
-int RunFieldConsole(const ComModul& model, std::istream& in, std::ostream& out);
+/// One press of "Calc.": the three edit texts in, the answer out.
+using FieldDialogCalcFn = std::function<FieldDialogAnswer(const std::array<std::string, 3>& entries)>;
 
 } // namespace kv::solver

@@ -233,6 +233,8 @@ MaterialReadOutcome ReadMaterialFiles(MaterialTable& table, std::span<const std:
                                       const std::filesystem::path& programFolder)
 {
     MaterialReadOutcome out;
+    if (table.entry.size() < static_cast<std::size_t>(table.materialCount) + 1)
+        table.entry.resize(table.materialCount + 1);
     for (int k = 1; k <= table.materialCount; ++k)
         table.entry[k].source = -1;
     table.standardMaterialPath.clear();

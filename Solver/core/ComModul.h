@@ -71,6 +71,7 @@ struct FieldSources {
 };
 
 /// One force kind of the CNTL record. Mode 0 off, 1 on with group ids, 2 on with material ids.
+/// The id lists are plain lists in file order (no slot 0): their size is the count.
 struct ForceSetting {
     int mode = 0;
     std::vector<int> targetIds;
@@ -139,6 +140,7 @@ struct SolverResults {
     std::vector<std::array<double, 7>> faceCharge; ///< [1..chargeCount][1..6], μ0·σ in tesla
     int permeabilityCount = 0;
     std::vector<double> permeability;          ///< [1..permeabilityCount], H/m
+    // The four result lists are plain lists in computing order (no slot 0): size = count.
     std::vector<IndexedVector> flux;           ///< flux density list, T
     std::vector<IndexedVector> totalForce;     ///< N
     std::vector<IndexedVector> emForce;        ///< N
@@ -150,7 +152,8 @@ struct ComModul {
     NodeArrays nodes;
     ElementArrays elements;
     MaterialTable materials;
-    std::vector<std::string> materialFilePaths; ///< "-U" files, then the model's MATF paths
+    /// "-U" files, then the model's MATF paths: a plain list (no slot 0), paths without padding.
+    std::vector<std::string> materialFilePaths;
     FieldSources sources;
     AnalysisSettings analysis;
     SymmetryData symmetry;

@@ -6,6 +6,7 @@
 #include "Solver/core/Symmetry.h"
 
 #include <array>
+#include <vector>
 
 namespace kv::solver {
 
@@ -84,7 +85,14 @@ Vec3 fieldAt(const ComModul& model, const Vec3& p)
     const SymmetryData& s = model.symmetry;
     if (s.planeCount <= 0 || s.imageCount <= 0)
         return h;
-    std::array<Vec3, (1 << kMaxSymmetryPlanes)> images;
+    // Up to five planes the mirrored points live on the stack; more take a heap buffer.
+    std::array<Vec3, 32> local;
+    std::vector<Vec3> heap;
+    std::span<Vec3> images = local;
+    if (s.imageCount >= static_cast<int>(local.size())) {
+        heap.resize(static_cast<std::size_t>(s.imageCount) + 1);
+        images = heap;
+    }
     ImagePoints(s, p, images);
     for (int m = 1; m <= s.imageCount; ++m) {
         const Mat3& t = s.imageTransform[m];

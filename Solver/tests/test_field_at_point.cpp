@@ -242,6 +242,30 @@ TEST(FieldAtPoint, onePlaneAddsTheTurnedFieldAtTheMirroredPoint)
     }
 }
 
+TEST(FieldAtPoint, manyPlanesSumEveryImageInOrder)
+{
+    // Six planes: 63 images, more than the mirrored points kept on the stack.
+    FieldModelBuilder b;
+    b.material(1, 3);
+    b.moment(b.box(4, 1, 1, {0.1, 0.2, 0.3}, {0.3, 0.3, 0.5}), {0.4, -0.3, 0.2});
+    for (int k = 0; k < 6; ++k)
+        b.plane(k % 2, {std::cos(0.5 * k), std::sin(0.5 * k), 0.3 * k}, {0.01 * k, 0, -0.02 * k});
+    ComModul model = b.build();
+    NormalisePlaneNormals(model.symmetry);
+    SetUpSymmetry(model);
+    ASSERT_EQ(model.symmetry.imageCount, 63);
+    const Vec3 p{0.7, -0.4, 0.9};
+    std::vector<Vec3> images(64);
+    ImagePoints(model.symmetry, p, images);
+    Vec3 want = ElementFieldAtPoint(model, 1, p);
+    for (int m = 1; m <= 63; ++m)
+        want += Apply(model.symmetry.imageTransform[m], ElementFieldAtPoint(model, 1, images[m]));
+    const Vec3 got = FieldAtPoint(model, p);
+    EXPECT_NEAR(got.x, want.x, 1e-13 * norm(want));
+    EXPECT_NEAR(got.y, want.y, 1e-13 * norm(want));
+    EXPECT_NEAR(got.z, want.z, 1e-13 * norm(want));
+}
+
 TEST(FieldAtPoint, eachElementContributesByItsKindAndType)
 {
     // One element per row, alone in its model; the field is compared with the kernels.

@@ -307,3 +307,18 @@ TEST_F(MaterialFiles, EveryModelMaterialOfTheNameGetsItsOwnCurve)
     for (double x : {0.0, 0.3, 1.0, 3.0})
         EXPECT_EQ(EvalMaterialCurve(t.entry[1], t.spline, x).value, EvalMaterialCurve(t.entry[2], t.spline, x).value);
 }
+
+TEST_F(MaterialFiles, UnsortedAndRepeatedPointsReadAsTheSortedCurve)
+{
+    const std::vector<std::pair<double, double>> sorted{{100, 0.5}, {300, 1.0}, {1000, 1.4}, {5000, 1.6}};
+    standard({curve("SORTED", 4, sorted),
+              curve("SHUFFLED", 4, {{1000, 1.4}, {100, 0.5}, {5000, 1.6}, {300, 1.0}, {100, 0.5}, {1000, 1.4}})});
+    auto t = modelTable({"SORTED", "SHUFFLED"});
+    ASSERT_TRUE(read(t, {}).notices.empty());
+    EXPECT_EQ(t.entry[2].curveLength, 4);
+    for (double x = 0.0; x < 3.0; x += 0.125) {
+        const auto a = EvalMaterialCurve(t, 1, x), b = EvalMaterialCurve(t, 2, x);
+        EXPECT_DOUBLE_EQ(a.value, b.value) << x;
+        EXPECT_DOUBLE_EQ(a.slope, b.slope) << x;
+    }
+}

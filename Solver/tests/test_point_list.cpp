@@ -1,5 +1,5 @@
 // Point-list evaluation ("-B") and the single-point field dialog logic ("-C").
-#include "Solver/FieldDialog.h"
+#include "Solver/FieldDialogCalc.h"
 #include "Solver/PointList.h"
 #include "Solver/core/FieldAtPoint.h"
 #include "Solver/tests/support/FieldModels.h"

@@ -1,4 +1,4 @@
-#include "Solver/FieldDialog.h"
+#include "Solver/FieldDialogCalc.h"
 
 #include "Solver/core/FieldAtPoint.h"
 #include "platform/text/Numbers.h"

@@ -1,0 +1,52 @@
+#pragma once
+// A private folder for one test, removed with everything in it when the test ends, and a
+// look at the temporary folder for files a run should not leave behind.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv::solver::testing {
+
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+/// Points $TMPDIR at a private folder for the life of the guard, so that a test can see
+/// exactly which temporary files a run leaves, even while other tests run in parallel.
+class PrivateTempDir {
+public:
+    PrivateTempDir();
+    ~PrivateTempDir();
+    PrivateTempDir(const PrivateTempDir&) = delete;
+    PrivateTempDir& operator=(const PrivateTempDir&) = delete;
+    const std::filesystem::path& path() const { return folder_.path(); }
+
+private:
+    TempFolder folder_;
+    bool hadOld_ = false;
+    std::string old_;
+};
+
+/// The folder temporary files go to ($TMPDIR, else /tmp).
+std::filesystem::path systemTempFolder();
+/// Files in the temporary folder whose names start with `prefix` (e.g. "$Fa").
+std::vector<std::filesystem::path> tempFilesWithPrefix(std::string_view prefix);
+/// Names of all entries of `folder`.
+std::vector<std::string> folderEntries(const std::filesystem::path& folder);
+
+std::vector<std::uint8_t> readBytes(const std::filesystem::path& p);
+void writeBytes(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes);
+
+} // namespace kv::solver::testing
