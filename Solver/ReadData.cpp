@@ -666,9 +666,9 @@ std::string ioDetail(const std::filesystem::path& p, const char* what)
 
 /// Writes the carried records to a new carry-over file; its path, or empty when it could
 /// not be made.
-std::filesystem::path writeCarryOverFile(const std::vector<std::uint8_t>& bytes, const std::filesystem::path& programFolder)
+std::filesystem::path writeCarryOverFile(const std::vector<std::uint8_t>& bytes)
 {
-    const std::filesystem::path path = TempFileName(kCarryOverPrefix, programFolder);
+    const std::filesystem::path path = TempFileName(kCarryOverPrefix);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (out)
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -683,8 +683,7 @@ std::filesystem::path writeCarryOverFile(const std::vector<std::uint8_t>& bytes,
 
 } // namespace
 
-ModelFileStatus LoadModelData(ComModul& model, const std::filesystem::path& modelPath,
-                              const std::filesystem::path& programFolder)
+ModelFileStatus LoadModelData(ComModul& model, const std::filesystem::path& modelPath)
 {
     BinaryReader in;
     try {
@@ -708,7 +707,7 @@ ModelFileStatus LoadModelData(ComModul& model, const std::filesystem::path& mode
     }
 
     if (reader.carriedBytes() > 0) {
-        next.carry.carryPath = writeCarryOverFile(reader.carried(), programFolder).string();
+        next.carry.carryPath = writeCarryOverFile(reader.carried()).string();
         if (next.carry.carryPath.empty())
             return {1, "", "cannot create the carry-over file"};
         next.carry.carriedBytes = reader.carriedBytes();

@@ -38,9 +38,6 @@ inline constexpr int kMaxPlaneCount = 16;
 /// allocated or used: counts against the bytes left in the file, node numbers of elements
 /// against NODE, element materials against MTRL, group, element and plane numbers against
 /// their ranges. The file itself is only read.
-///
-/// `programFolder` is where the carry-over file goes when there is no temporary folder.
-ModelFileStatus LoadModelData(ComModul& model, const std::filesystem::path& modelPath,
-                              const std::filesystem::path& programFolder = {});
+ModelFileStatus LoadModelData(ComModul& model, const std::filesystem::path& modelPath);
 
 } // namespace kv::solver
