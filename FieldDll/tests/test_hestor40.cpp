@@ -317,6 +317,14 @@ TEST(Hestor40Library, InputsTheFieldDoesNotDependOnChangeNothing)
              for (int f = 0; f < 6; ++f)
                  q.faceCharge[f] = q.faceCharge[6 + f] = 3.0 + f;
          }},
+        {"a node number given twice: the last position counts",
+         [](FieldRequest& q) {
+             ++q.nodeCount;
+             q.nodeNumber.insert(q.nodeNumber.begin(), q.nodeNumber[2]);
+             q.nodeX.insert(q.nodeX.begin(), 9.0);
+             q.nodeY.insert(q.nodeY.begin(), -9.0);
+             q.nodeZ.insert(q.nodeZ.begin(), 9.0);
+         }},
         {"slots beyond a tetrahedron's corners hold numbers",
          [](FieldRequest& q) {
              for (int s = 5; s <= 8; ++s)
