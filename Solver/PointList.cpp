@@ -42,21 +42,33 @@ std::optional<double> readNumber(std::string_view token)
     return negative ? -v : v;
 }
 
-/// The tokens of one line, split at blanks and commas.
-std::vector<std::string_view> tokensOf(std::string_view line)
+/// One token of a line and the number of commas between it and the token before it (or
+/// the start of the line).
+struct Token {
+    std::string_view text;
+    int commasBefore;
+};
+
+/// The tokens of one line, split at blanks and commas; `trailingCommas` receives the commas
+/// after the last token.
+std::vector<Token> tokensOf(std::string_view line, int& trailingCommas)
 {
-    std::vector<std::string_view> out;
+    std::vector<Token> out;
     std::size_t i = 0;
+    int commas = 0;
     while (i < line.size()) {
         while (i < line.size() && isSeparator(line[i]))
-            ++i;
+            commas += line[i++] == ',' ? 1 : 0;
         std::size_t j = i;
         while (j < line.size() && !isSeparator(line[j]))
             ++j;
-        if (j > i)
-            out.push_back(line.substr(i, j - i));
+        if (j > i) {
+            out.push_back({line.substr(i, j - i), commas});
+            commas = 0;
+        }
         i = j;
     }
+    trailingCommas = commas;
     return out;
 }
 
@@ -166,8 +178,16 @@ std::optional<std::vector<Vec3>> ParsePointList(std::string_view text)
         const std::size_t eol = text.find('\n');
         const std::string_view line = text.substr(0, eol);
         text = eol == std::string_view::npos ? std::string_view{} : text.substr(eol + 1);
-        for (std::string_view token : tokensOf(line)) {
-            const std::optional<double> v = readNumber(token);
+        int trailingCommas = 0;
+        const std::vector<Token> tokens = tokensOf(line, trailingCommas);
+        for (std::size_t k = 0; k < tokens.size(); ++k) {
+            // An empty value (two commas in a row, or a comma before the first number of a
+            // point) would leave a coordinate unset; refusing it keeps the numbers from
+            // shifting into the wrong coordinates.
+            const int limit = (k == 0 && have == 0) ? 1 : 2;
+            if (tokens[k].commasBefore >= limit)
+                return std::nullopt;
+            const std::optional<double> v = readNumber(tokens[k].text);
             if (!v)
                 return std::nullopt;
             value[have++] = *v;
@@ -177,6 +197,10 @@ std::optional<std::vector<Vec3>> ParsePointList(std::string_view text)
         if (have == 3) {
             points.push_back({value[0], value[1], value[2]});
             have = 0;  // the rest of the line is ignored; the next point starts a new line
+        } else if (have > 0 && trailingCommas >= 2) {
+            return std::nullopt;
+        } else if (have == 0 && tokens.empty() && trailingCommas > 0) {
+            return std::nullopt;  // a line of commas alone: empty values
         }
     }
     // A point cut off by the end of the file is not a point; refusing it keeps the file.

@@ -22,11 +22,10 @@ double LogTerm(double a, double b, double h, double beta, double rho)
 
 namespace {
 
-/// The edge angle term of the normal component for an edge of slope m.
-double edgeAngle(double m, double g, double f, double z)
+/// The edge angle term of the normal component for an edge of slope m; q = √(1 + m²).
+double edgeAngle(double m, double q, double g, double f, double z)
 {
     const double m2 = m * m;
-    const double q = std::sqrt(1.0 + m2);
     const double r = std::sqrt(m2 * (f * f + z * z) + g * g);
     const double num = -(g * q + r) * z;
     const double den = (m2 * f + r * q + g) * f + m2 * z * z;
@@ -70,9 +69,9 @@ Vec3 TriangleKernelGeneral(double X2, double Y2, double X3, double Y3, double x,
     double hz = 0.0;
     if (std::fabs(z) > kTriangleInPlane) {
         const double m1 = e1.m, m2 = e2.m;
-        hz = SignOf(m1) * (edgeAngle(m1, -m1 * x, -y, z) - edgeAngle(m1, Y3 - m1 * x, Y3 - y, z)) -
-             SignOf(m2) * (edgeAngle(m2, (X2 - x) * m2, -y, z) -
-                           edgeAngle(m2, Y3 + (X2 - x) * m2, Y3 - y, z));
+        hz = SignOf(m1) * (edgeAngle(m1, e1.q, -m1 * x, -y, z) - edgeAngle(m1, e1.q, Y3 - m1 * x, Y3 - y, z)) -
+             SignOf(m2) * (edgeAngle(m2, e2.q, (X2 - x) * m2, -y, z) -
+                           edgeAngle(m2, e2.q, Y3 + (X2 - x) * m2, Y3 - y, z));
     }
     return {c * hx, c * hy, c * hz};
 }
@@ -95,8 +94,8 @@ Vec3 TriangleKernelRightAtV1(double X2, double Y2, double X3, double Y3, double 
         const double m2 = e2.m;
         const double r1 = std::sqrt(x * x + y * y + z * z);
         const double r3 = std::sqrt(x * x + (Y3 - y) * (Y3 - y) + z * z);
-        hz = SignOf(m2) * (edgeAngle(m2, Y3 + (X2 - x) * m2, Y3 - y, z) -
-                           edgeAngle(m2, (X2 - x) * m2, -y, z)) -
+        hz = SignOf(m2) * (edgeAngle(m2, e2.q, Y3 + (X2 - x) * m2, Y3 - y, z) -
+                           edgeAngle(m2, e2.q, (X2 - x) * m2, -y, z)) -
              std::atan((0.0 - x) * y / (z * r1)) - std::atan((0.0 - x) * (Y3 - y) / (z * r3));
     }
     return {c * hx, c * hy, c * hz};
@@ -120,7 +119,7 @@ Vec3 TriangleKernelRightAtV2(double X2, double Y2, double X3, double Y3, double 
         const double dx = X2 - x;
         const double r3 = std::sqrt(dx * dx + (Y3 - y) * (Y3 - y) + z * z);
         const double r2 = std::sqrt(dx * dx + y * y + z * z);
-        hz = SignOf(m1) * (edgeAngle(m1, -m1 * x, -y, z) - edgeAngle(m1, Y3 - m1 * x, Y3 - y, z)) +
+        hz = SignOf(m1) * (edgeAngle(m1, e1.q, -m1 * x, -y, z) - edgeAngle(m1, e1.q, Y3 - m1 * x, Y3 - y, z)) +
              std::atan(dx * (Y3 - y) / (z * r3)) + std::atan(dx * y / (z * r2));
     }
     return {c * hx, c * hy, c * hz};

@@ -44,9 +44,9 @@ void addElementField(const ComModul& model, int i, const Vec3& q, const Mat3* t,
     const auto& results = model.results;
     const bool hasCharges = compound && i <= results.chargeCount &&
                             i < static_cast<int>(results.faceCharge.size());
-    Vec3 m;
-    if (!compound ? kind >= 3 : (!hasCharges && kind >= 3))
-        m = elementMoment(model, i);
+    // A magnetic constant element carries its magnetisation; so does a magnetic compound
+    // element without solved face charges (see below).
+    const Vec3 m = kind >= 3 && !hasCharges ? elementMoment(model, i) : Vec3{};
     if (isZero(j) && isZero(m) && !hasCharges)
         return;
 

@@ -311,8 +311,9 @@ TEST(FieldAtPoint, eachElementContributesByItsKindAndType)
         EXPECT_NEAR(got.x, want.x, 1e-15);
         EXPECT_NEAR(got.y, want.y, 1e-15);
         EXPECT_NEAR(got.z, want.z, 1e-15);
-        if (!c.wantCurrent && !c.wantMagnet)
+        if (!c.wantCurrent && !c.wantMagnet) {
             EXPECT_EQ(norm(got), 0.0);
+        }
     }
 }
 

@@ -92,6 +92,8 @@ TEST(ParsePointList, readsFreeFormPoints)
         {"fourth number and text ignored", "1 2 3 4\n5 6 7 abc\n", {{1, 2, 3}, {5, 6, 7}}},
         {"exponents and signs", "-1.5e-3 +2.D2 .5\r\n1E+1,-0.,3d0\r\n", {{-1.5e-3, 200, 0.5}, {10, -0.0, 3}}},
         {"commas and blanks mixed", " 1 , 2 ,3\n", {{1, 2, 3}}},
+        {"trailing comma continues the point", "1, 2,\n3,,\n", {{1, 2, 3}}},
+        {"empty values after the third number ignored", "1 2 3,,,x\n", {{1, 2, 3}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,7 +105,8 @@ TEST(ParsePointList, readsFreeFormPoints)
 
 TEST(ParsePointList, refusesTextThatIsNotPoints)
 {
-    for (const char* text : {"1 2 x\n", "abc\n", "1 2\n", "1 2 3\n4\n", "1 2 1e999\n", "1 -- 3\n", "1 2 3.4.5\n", "nan 1 2\n"}) {
+    for (const char* text : {"1 2 x\n", "abc\n", "1 2\n", "1 2 3\n4\n", "1 2 1e999\n", "1 -- 3\n", "1 2 3.4.5\n",
+                             "nan 1 2\n", "1,,3\n", ",1,2,3\n", "1,2,,\n3\n", ",\n1 2 3\n"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(ParsePointList(text).has_value());
     }
