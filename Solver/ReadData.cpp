@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <set>
 #include <unordered_map>
@@ -135,16 +134,16 @@ private:
         if (tag == "NODE") { once(tag, 147); loadNodeRecord(); return; }
         if (tag == "ELEM") { once(tag, 127); loadElemRecord(); return; }
         if (tag == "MTRL") { once(tag, 164); loadMtrlRecord(); return; }
-        if (tag == "CURR") { once(tag, 143); loadGroupVectors(m_.sources.current, m_.sources.currentCount, {142, 143}); return; }
-        if (tag == "MGNT") { once(tag, 145); loadGroupVectors(m_.sources.magnet, m_.sources.magnetCount, {144, 145}); return; }
-        if (tag == "EFLD") { once(tag, 168); loadElementVectors(efld_, {167, 168}); return; }
+        if (tag == "CURR") { once(tag, 143); loadGroupVectors("CURR", m_.sources.current, m_.sources.currentCount, {142, 143}); return; }
+        if (tag == "MGNT") { once(tag, 145); loadGroupVectors("MGNT", m_.sources.magnet, m_.sources.magnetCount, {144, 145}); return; }
+        if (tag == "EFLD") { once(tag, 168); loadElementVectors("EFLD", efld_, {167, 168}); return; }
         if (tag == "SYMM") { once(tag, 140); loadSymmRecord(); return; }
-        if (tag == "MOME") { once(tag, 151); loadElementVectors(mome_, {150, 151}); return; }
+        if (tag == "MOME") { once(tag, 151); loadElementVectors("MOME", mome_, {150, 151}); return; }
         if (tag == "PERM") { once(tag, 153); loadPermRecord(); return; }
-        if (tag == "FLUX") { once(tag, 149); loadResultList(m_.results.flux, {148, 149}); return; }
-        if (tag == "FORC") { once(tag, 155); loadResultList(m_.results.totalForce, {154, 155}); return; }
-        if (tag == "ELFC") { once(tag, 157); loadResultList(m_.results.emForce, {156, 157}); return; }
-        if (tag == "MGFC") { once(tag, 159); loadResultList(m_.results.magneticForce, {158, 159}); return; }
+        if (tag == "FLUX") { once(tag, 149); loadResultList("FLUX", m_.results.flux, {148, 149}); return; }
+        if (tag == "FORC") { once(tag, 155); loadResultList("FORC", m_.results.totalForce, {154, 155}); return; }
+        if (tag == "ELFC") { once(tag, 157); loadResultList("ELFC", m_.results.emForce, {156, 157}); return; }
+        if (tag == "MGFC") { once(tag, 159); loadResultList("MGFC", m_.results.magneticForce, {158, 159}); return; }
         if (tag == "GRPH") { oldLayout() ? carryGrphRecordV3() : carryGrphRecord(); return; }
         if (tag == "MATF") { carryMatfRecord(); return; }
         if (tag == "POTE") { carryPoteRecord(); return; }
@@ -324,9 +323,9 @@ private:
 
     // ---- vector records ---------------------------------------------------------------
 
-    void loadGroupVectors(std::vector<Vec3>& triple, int& count, VectorCodes codes)
+    void loadGroupVectors(const char* tag, std::vector<Vec3>& triple, int& count, VectorCodes codes)
     {
-        const std::int32_t n = fixedItems(codes.read == 142 ? "CURR" : "MGNT", 28, codes);
+        const std::int32_t n = fixedItems(tag, 28, codes);
         std::vector<std::pair<int, Vec3>> items;
         items.reserve(static_cast<std::size_t>(n));
         int largest = 0;
@@ -344,18 +343,17 @@ private:
             triple[static_cast<std::size_t>(g)] = v; // a later item for the same group wins
     }
 
-    void loadElementVectors(std::vector<ElementValue>& items, VectorCodes codes)
+    void loadElementVectors(const std::string& tag, std::vector<ElementValue>& items, VectorCodes codes)
     {
-        const char* tag = codes.read == 150 ? "MOME" : "EFLD";
-        const std::int32_t n = fixedItems(tag, 28, codes);
+        const std::int32_t n = fixedItems(tag.c_str(), 28, codes);
         items.clear();
         items.reserve(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
             const int e = in_.int32();
             const Vec3 v = vec3();
             if (e < 1)
-                fault(codes.format, std::string(tag) + " element number " + std::to_string(e));
-            if (codes.read == 167) {
+                fault(codes.format, tag + " element number " + std::to_string(e));
+            if (tag == "EFLD") {
                 // The external field is held as whole A/m: a value no integer holds is a fault.
                 for (double c : {v.x, v.y, v.z})
                     if (!(std::fabs(c) < 2147483648.0))
@@ -379,10 +377,8 @@ private:
         }
     }
 
-    void loadResultList(std::vector<IndexedVector>& list, VectorCodes codes)
+    void loadResultList(const char* tag, std::vector<IndexedVector>& list, VectorCodes codes)
     {
-        static const char* const names[] = {"FLUX", "FORC", "ELFC", "MGFC"};
-        const char* tag = names[codes.read == 148 ? 0 : codes.read == 154 ? 1 : codes.read == 156 ? 2 : 3];
         const std::int32_t n = fixedItems(tag, 28, codes);
         list.assign(static_cast<std::size_t>(n), IndexedVector{});
         for (auto& e : list) {

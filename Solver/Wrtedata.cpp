@@ -103,6 +103,12 @@ public:
         if (::rename(tmp_.c_str(), target_.c_str()) != 0)
             return false;
         tmp_.clear();
+        // The rename itself reaches the disk with the folder.
+        const fs::path dir = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+        if (const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY); dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
         return true;
     }
 
@@ -192,6 +198,13 @@ private:
         w.float64(v.x);
         w.float64(v.y);
         w.float64(v.z);
+    }
+
+    /// A table of `size` slots (slot 0 unused) must hold entries 1..count.
+    static void requireEntries(std::size_t size, int count, int code, const char* what)
+    {
+        if (static_cast<std::size_t>(count) >= size)
+            fault(code, std::string(what) + " count " + std::to_string(count) + " exceeds its table");
     }
 
     int elementNumberAt(int i, int code) const
@@ -294,8 +307,7 @@ private:
 
     static void saveGroupVectors(BinaryWriter& w, std::string_view tag, const std::vector<Vec3>& v, int count, int code)
     {
-        if (static_cast<std::size_t>(count) >= v.size())
-            fault(code, std::string(tag) + " count " + std::to_string(count) + " exceeds its table");
+        requireEntries(v.size(), count, code, "group");
         header(w, tag, count, 28);
         for (int g = 1; g <= count; ++g) {
             w.int32(g);
@@ -306,6 +318,7 @@ private:
     void saveEfld(BinaryWriter& w) const
     {
         const FieldSources& s = m_.sources;
+        requireEntries(s.externalField.size(), s.externalFieldCount, 207, "external-field");
         header(w, "EFLD", s.externalFieldCount, 28);
         for (int e = 1; e <= s.externalFieldCount; ++e) {
             w.int32(elementNumberAt(e, 207));
@@ -331,6 +344,7 @@ private:
     void saveMome(BinaryWriter& w) const
     {
         const SolverResults& r = m_.results;
+        requireEntries(r.moment.size(), r.momentCount, 209, "moment");
         header(w, "MOME", r.momentCount, 28);
         for (int i = 1; i <= r.momentCount; ++i) {
             w.int32(elementNumberAt(i, 209));
@@ -341,6 +355,7 @@ private:
     void saveChrg(BinaryWriter& w) const
     {
         const SolverResults& r = m_.results;
+        requireEntries(r.faceCharge.size(), r.chargeCount, 209, "face-charge");
         header(w, "CHRG", r.chargeCount, 52);
         for (int i = 1; i <= r.chargeCount; ++i) {
             w.int32(elementNumberAt(i, 209));
@@ -355,6 +370,7 @@ private:
         // moments but fewer permeabilities has nothing to write for the rest.
         const SolverResults& r = m_.results;
         const int count = std::min(r.momentCount, r.permeabilityCount);
+        requireEntries(r.permeability.size(), count, 210, "permeability");
         header(w, "PERM", count, 12);
         for (int i = 1; i <= count; ++i) {
             w.int32(elementNumberAt(i, 210));

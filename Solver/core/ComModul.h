@@ -66,8 +66,9 @@ struct FieldSources {
     std::vector<Vec3> current;      ///< [1..largestGroup], A/m²
     int magnetCount = 0;            ///< largest group number of the MGNT record
     std::vector<Vec3> magnet;       ///< [1..largestGroup], direction of the initial magnetisation
-    int externalFieldCount = 0;     ///< largest element index of the EFLD record
-    std::vector<std::array<int, 3>> externalField; ///< [1..externalFieldCount], A/m, truncated to integers
+    int externalFieldCount = 0;     ///< largest element position the EFLD record names
+    /// [1..externalFieldCount] by element position (not number), A/m, truncated to integers
+    std::vector<std::array<int, 3>> externalField;
 };
 
 /// One force kind of the CNTL record. Mode 0 off, 1 on with group ids, 2 on with material ids.
@@ -135,12 +136,13 @@ struct IndexedVector {
 
 struct SolverResults {
     int momentCount = 0;
-    std::vector<Vec3> moment;                  ///< [1..momentCount], μ0·M in tesla
+    std::vector<Vec3> moment;                  ///< [1..momentCount] by element position, μ0·M in tesla
     int chargeCount = 0;
     std::vector<std::array<double, 7>> faceCharge; ///< [1..chargeCount][1..6], μ0·σ in tesla
     int permeabilityCount = 0;
-    std::vector<double> permeability;          ///< [1..permeabilityCount], H/m
+    std::vector<double> permeability;          ///< [1..permeabilityCount] by element position, H/m
     // The four result lists are plain lists in computing order (no slot 0): size = count.
+    // Their index is written to the file as it stands: the element number, not the position.
     std::vector<IndexedVector> flux;           ///< flux density list, T
     std::vector<IndexedVector> totalForce;     ///< N
     std::vector<IndexedVector> emForce;        ///< N

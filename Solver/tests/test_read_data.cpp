@@ -329,6 +329,81 @@ TEST(LoadModelData, oldColourNumbersMapToThePalette)
     fs::remove(m.carry.carryPath);
 }
 
+// Forms the format allows or no writer produces but that carry no fault.
+TEST(LoadModelData, acceptsTheLenientForms)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ModelBuilder&)> change;
+        std::function<void(const ComModul&)> check;
+    };
+    const Case cases[] = {
+        {"MTRL item size negative", [](ModelBuilder& b) { b.itemSizeOverride["MTRL"] = -5; },
+         [](const ComModul& m) { EXPECT_EQ(m.materials.materialCount, 1); }},
+        {"MTRL item size 24", [](ModelBuilder& b) { b.itemSizeOverride["MTRL"] = 24; },
+         [](const ComModul& m) { EXPECT_EQ(m.materials.materialCount, 1); }},
+        {"CURR of count 0", [](ModelBuilder& b) { b.currents.clear(); b.countOverride["CURR"] = 0; },
+         [](const ComModul& m) {
+             EXPECT_EQ(m.sources.currentCount, 0);
+             EXPECT_EQ(m.sources.current.size(), 2u); // fitted to group 1, zero
+         }},
+        {"SYMM of count 0", [](ModelBuilder& b) { b.planes.clear(); b.countOverride["SYMM"] = 0; },
+         [](const ComModul& m) {
+             EXPECT_EQ(m.symmetry.planeCount, 0);
+             EXPECT_TRUE(m.symmetry.planeNormal.empty());
+         }},
+        {"node number twice: the later node counts",
+         [](ModelBuilder& b) { b.node(3, {7, 7, 7}); },
+         [](const ComModul& m) {
+             EXPECT_EQ(m.nodes.nodeIndexOf[3], 9);
+             EXPECT_EQ(ElementCorners(m, 1)[3], (Vec3{7, 7, 7}));
+         }},
+        {"empty corner slot is node index 0 at the origin",
+         [](ModelBuilder& b) { b.elements[0].nodes[7] = 0; },
+         [](const ComModul& m) {
+             EXPECT_EQ(ElementNodes(m, 1)[8], 0);
+             EXPECT_EQ(ElementCorners(m, 1)[8], Vec3{});
+         }},
+        {"unknown element type keeps its slots and gets no geometry",
+         [](ModelBuilder& b) { b.elements[0].type = 101; b.elements[0].nodes = {1, 2, 3, 0, 0, 0, 0, 0}; },
+         [](const ComModul& m) {
+             EXPECT_EQ(m.elements.element[1].nodes[3], 3);
+             EXPECT_EQ(m.elements.element[1].volume, 0.0);
+         }},
+        {"prism with spare slots naming absent nodes",
+         [](ModelBuilder& b) { b.elements[0].type = 2; b.elements[0].nodes[6] = 77; b.elements[0].nodes[7] = 78; },
+         [](const ComModul& m) { EXPECT_EQ(m.elements.element[1].nodes[7], 0); }},
+    };
+    TempFolder dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelBuilder b;
+        b.box({0, 0, 0}, {1, 1, 1});
+        b.current(1, {0, 0, 1});
+        b.plane(1, 0, {1, 0, 0}, {0, 0, 0});
+        c.change(b);
+        b.write(dir / "m.kdf");
+        ComModul m;
+        const ModelFileStatus s = LoadModelData(m, dir / "m.kdf");
+        ASSERT_TRUE(s.ok()) << s.code << " " << s.detail;
+        c.check(m);
+    }
+}
+
+TEST(LoadModelData, appendsModelMaterialFilesBehindLongUserPathsUncut)
+{
+    TempFolder dir;
+    PrivateTempDir tmp;
+    const std::string longUserPath = "/" + std::string(258, 'u') + ".KMF"; // beyond 256 bytes
+    ModelBuilder b;
+    b.materialFile("A.KMF").materialFile("B.KMF");
+    b.write(dir / "m.kdf");
+    ComModul m;
+    m.materialFilePaths = {longUserPath};
+    ASSERT_TRUE(LoadModelData(m, dir / "m.kdf").ok());
+    EXPECT_EQ(m.materialFilePaths, (std::vector<std::string>{longUserPath, "A.KMF", "B.KMF"}));
+}
+
 TEST(LoadModelData, missingFileIsEA100)
 {
     TempFolder dir;

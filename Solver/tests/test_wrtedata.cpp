@@ -267,6 +267,23 @@ TEST(SaveModelData, planesAreNumberedByPositionAfterAZeroNormalWasDropped)
     EXPECT_EQ(again.model.symmetry.planeNormal[1], (Vec3{0, 1, 0}));
 }
 
+TEST(SaveModelData, rewritesTheFileALinkNamesAndKeepsItsPermissions)
+{
+    TempFolder dir;
+    PrivateTempDir tmp;
+    ModelBuilder b;
+    b.box({0, 0, 0}, {1, 1, 1});
+    b.write(dir / "real.kdf");
+    fs::permissions(dir / "real.kdf", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink(dir / "real.kdf", dir / "link.kdf");
+    Loaded l = load(dir / "link.kdf");
+    ASSERT_TRUE(SaveModelData(l.model, dir / "link.kdf").ok());
+    EXPECT_TRUE(fs::is_symlink(dir / "link.kdf"));
+    EXPECT_EQ(at<std::int16_t>(readBytes(dir / "real.kdf"), 85), 2); // the solver wrote it
+    EXPECT_EQ(fs::status(dir / "real.kdf").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
 TEST(ResultsFlag, followsComputedResults)
 {
     struct Case { int flux, em, total, magnetic, skip, flag; };
