@@ -182,6 +182,20 @@ void ModelMessageBox(int index) { present(ModelMessageText(index)); }
 void ReadErrorBox(int index) { present(ReadErrorText(index)); }
 void WriteErrorBox(int index) { present(WriteErrorText(index)); }
 
+void CodedMessageBox(std::string_view code)
+{
+    int number = -1;
+    if (code.size() == 5 && code.substr(0, 2) == "EA" &&
+        code.find_first_not_of("0123456789", 2) == std::string_view::npos)
+        number = std::stoi(std::string(code.substr(2)));
+    std::string text;
+    if (number >= 100 && number <= 174)
+        text = ReadErrorText(number - 100);
+    else if (number >= 200 && number <= 218)
+        text = WriteErrorText(number - 200);
+    present(text.empty() ? std::string(code) : text);
+}
+
 void MaterialMessageBox(int index, std::string_view name)
 {
     const std::string text = MaterialMessageText(index, name);

@@ -42,6 +42,9 @@ void ModelMessageBox(int index);
 void ReadErrorBox(int index);
 /// Shows the model file writer's message EA(200 + index).
 void WriteErrorBox(int index);
+/// Shows the message of a reader or writer code ("EA100" to "EA174", "EA200" to "EA218");
+/// another code is shown as it is.
+void CodedMessageBox(std::string_view code);
 /// Shows a material message and hands it to the log hook.
 void MaterialMessageBox(int index, std::string_view name);
 

@@ -4,7 +4,6 @@
 // before the computing thread starts; afterwards only the computing thread changes it
 // (model path when it had to ask for one, stage, times).
 #include <array>
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -46,7 +45,7 @@ struct RunState {
     int slotCount = 2;              ///< 34 with -D
 
     // Stage bookkeeping (computing thread).
-    std::atomic<int> stage{0};
+    int stage = 0; ///< computing thread only
     std::array<double, 9> stageTime{}; ///< [1..8] seconds per listed stage
     double totalTime = 0.0;
 };

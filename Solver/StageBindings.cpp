@@ -1,11 +1,15 @@
-// The routines the stage driver runs in a real run. Entries marked "pending" stand in for
-// routines that are not part of the solver yet; each is replaced by the real call when it
-// lands.
+// The routines the stage driver runs in a real run.
 #include "Solver/CalcThread.h"
+#include "Solver/FieldDialogCalc.h"
 #include "Solver/Matread.h"
 #include "Solver/Messages.h"
 #include "Solver/MomentStages.h"
+#include "Solver/PointList.h"
+#include "Solver/ReadData.h"
 #include "Solver/Stages.h"
+#include "Solver/Wrtedata.h"
+#include "Solver/core/Orientation.h"
+#include "Solver/core/Symmetry.h"
 #include "Solver/core/MaterialLookup.h"
 
 namespace kv::solver {
@@ -16,6 +20,16 @@ void check(MomentStatus status)
 {
     if (status != MomentStatus::Ok)
         throw StageFailed{momentStatusMessage(status)};
+}
+
+/// Shows the coded message of a failed read or write; 0 on success, 1 after a failure.
+int showOutcome(const ModelFileStatus& status)
+{
+    if (status.ok())
+        return 0;
+    if (!status.code.empty())
+        CodedMessageBox(status.code);
+    return 1;
 }
 
 /// Reads the material files; shows (and logs) every notice in the order raised.
@@ -43,19 +57,15 @@ MaterialSources materialSources(const ComModul& model)
 StageSet DefaultStageSet()
 {
     StageSet s;
-    // pending: model file reader.
-    s.loadModel = [](ComModul&, const RunState&) {
-        ReadErrorBox(0);
-        return 1;
+    s.loadModel = [](ComModul& m, const RunState& run) {
+        return showOutcome(LoadModelData(m, run.modelPath));
     };
     s.readMaterials = readMaterials;
     s.materialSources = materialSources;
-    // pending: model file writer.
-    s.saveModel = [](ComModul&, const RunState&) { return 0; };
+    s.saveModel = [](ComModul& m, const RunState& run) { return showOutcome(SaveModelData(m, run.modelPath)); };
     s.materialKindOf = [](const ComModul& m, int id) { return MaterialKindOf(m.materials, id); };
-    // pending: symmetry images and element frames.
-    s.setupSymmetry = [](ComModul&) {};
-    s.buildTriangleFrames = [](ComModul&, int) {};
+    s.setupSymmetry = SetUpSymmetry;
+    s.buildTriangleFrames = [](ComModul& m, int e) { BuildTriangleFrames(m, e); };
 
     s.allocateSystem = [](ComModul& m, MomentSystem& sys, RunControl&) {
         check(allocateMomentSystem(sys, numberUnknowns(m)));
@@ -75,17 +85,11 @@ StageSet DefaultStageSet()
     s.calcMagneticForce = CalcMagneticForce;
     s.calcForce = CalcForce;
 
-    // pending: point list and single-point field.
-    s.evaluatePointList = [](ComModul&, const std::string&, RunControl&) {};
-    s.fieldDialogCalc = [](ComModul&, const std::array<std::string, 3>& entries) {
-        FieldDialogAnswer answer;
-        for (std::size_t i = 0; i < 3; ++i) {
-            const auto first = entries[i].find_first_not_of(' ');
-            const auto last = entries[i].find_last_not_of(' ');
-            answer.entries[i] = first == std::string::npos ? std::string() : entries[i].substr(first, last - first + 1);
-            answer.field[i].assign(1, '0');
-        }
-        return answer;
+    // The point list reports nothing: a file it cannot use is left as it was.
+    s.evaluatePointList = [](ComModul& m, const std::string& path, RunControl& r) { EvaluatePointList(m, r, path); };
+    s.fieldDialogCalc = [](ComModul& m, const std::array<std::string, 3>& e) {
+        const FieldDialogResult r = FieldDialogCalc(m, e[0], e[1], e[2]);
+        return FieldDialogAnswer{r.point, r.field};
     };
     return s;
 }

@@ -80,7 +80,8 @@ void StatusBoard::progressStep(long k)
 {
     {
         std::lock_guard lock(mutex_);
-        board_.barEnd = BoardLayout::barLeft + static_cast<int>(static_cast<float>(k) * barScale_);
+        // The scale is single precision, the product is not: 3 × (248/3) ends at 399.
+        board_.barEnd = BoardLayout::barLeft + static_cast<int>(static_cast<double>(k) * static_cast<double>(barScale_));
     }
     changed();
 }

@@ -12,6 +12,7 @@
 #include <lapacke.h>
 #include <omp.h>
 
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -116,16 +117,24 @@ void BM_EndToEndLinear(benchmark::State& state)
         MomentSystem sys;
         allocateMomentSystem(sys, numberUnknowns(m));
         RunControl run;
+        const auto t0 = std::chrono::steady_clock::now();
         StaticField(m, sys, run);
         AddExternalField(m, sys, run);
         StaticFieldImages(m, sys, run);
+        const auto t1 = std::chrono::steady_clock::now();
         BuildMatrix(m, sys, run);
         AddImageMatrix(m, sys, run);
+        const auto t2 = std::chrono::steady_clock::now();
         SolveLinear(m, sys, run);
+        const auto t3 = std::chrono::steady_clock::now();
         PrepareMoments(m, sys);
         CalcPermeability(m, sys);
         benchmark::DoNotOptimize(m.results.moment.data());
+        using Seconds = std::chrono::duration<double>;
         state.counters["unknowns"] = sys.n;
+        state.counters["source_s"] = Seconds(t1 - t0).count();
+        state.counters["matrix_s"] = Seconds(t2 - t1).count();
+        state.counters["solve_s"] = Seconds(t3 - t2).count();
     }
 }
 BENCHMARK(BM_EndToEndLinear)

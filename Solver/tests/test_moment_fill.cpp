@@ -4,11 +4,13 @@
 #include "Solver/MomentStages.h"
 #include "Solver/core/CurrentField.h"
 #include "Solver/core/MagnetField.h"
+#include "Solver/core/Symmetry.h"
 #include "Solver/tests/support/FieldModels.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <string>
 #include <vector>
 
 namespace kv::solver {
@@ -231,6 +233,87 @@ TEST(AddExternalField, AddsMu0TimesTheRecordToMagneticElementsWithinItsCount)
     ASSERT_EQ(sys.b.size(), expected.size());
     for (std::size_t q = 0; q < expected.size(); ++q)
         EXPECT_DOUBLE_EQ(sys.b[q], expected[q]) << q;
+}
+
+} // namespace
+} // namespace kv::solver
+
+namespace kv::solver {
+namespace {
+
+TEST(AddImageMatrix, RestartsTheBarPerImageAndFillsTheMirroredOwnFace)
+{
+    for (int planes : {1, 2}) {
+        FieldModelBuilder b;
+        addMaterials(b);
+        b.box(5, 1, kIron, {0.5, 0.5, 0.5}, {1.5, 1.5, 1.5});
+        b.box(1, 1, kAir, {3, 0, 0}, {4, 1, 1});
+        b.plane(0, {0, 0, 1}, {0, 0, 0});
+        if (planes == 2)
+            b.plane(1, {1, 0, 0}, {0, 0, 0});
+        ComModul m = b.build();
+        SetUpSymmetry(m);
+        MomentSystem sys = allocate(m);
+        RunControl run;
+        std::vector<std::string> events;
+        run.onStageProgress = [&](int index, long total) {
+            events.push_back("bar " + std::to_string(index) + "/" + std::to_string(total));
+        };
+        run.onProgressStep = [&](long k) { events.push_back("step " + std::to_string(k)); };
+        BuildMatrix(m, sys, run);
+        events.clear();
+        AddImageMatrix(m, sys, run);
+        std::vector<std::string> expected;
+        for (int image = 1; image < (1 << planes); ++image)
+            expected.insert(expected.end(), {"bar 3/2", "step 1", "step 2"});
+        EXPECT_EQ(events, expected);
+
+        // One plane: the own face's diagonal is the mirrored face's normal field, not 0.
+        if (planes == 1) {
+            const Element& el = m.elements.element[1];
+            for (int f = 1; f <= 6; ++f) {
+                const Vec3 p = m.symmetry.imageFacePoint[1][1][f];
+                const Vec3 h = CompoundFaceField(5, f, ElementCorners(m, 1), el.triangleFrame, p, 1.0);
+                const Vec3 g = Apply(m.symmetry.imageTransform[1], h);
+                EXPECT_NEAR(sys.at(f - 1, f - 1), -dot(el.faceNormal[f], g), 1e-15);
+                EXPECT_NE(sys.at(f - 1, f - 1), 0.0);
+            }
+        }
+    }
+}
+
+TEST(StaticFieldImages, AddsTheTurnedFieldOfTheRealSourcesAtTheMirroredPoints)
+{
+    FieldModelBuilder b;
+    addMaterials(b);
+    b.material(4, 7); // a fixed magnet that also carries a current
+    b.box(4, 2, 4, {-1, -1, 1}, {1, 1, 2});
+    const int iron = b.box(1, 1, kIron, {2, 0, 0.5}, {3, 1, 1.5});
+    b.current(2, {0, 3e5, 0});
+    ComModul m = b.build();
+    m.sources.magnet[2] = {0, 0, 1};
+    m.sources.magnetCount = 2;
+    m.materials.entry[4].value = 0.8;
+    b.plane(1, {0, 0, 1}, {0, 0, 0});
+    ComModul mirrored = m;
+    mirrored.symmetry = b.build().symmetry;
+    SetUpSymmetry(mirrored);
+    MomentSystem direct = allocate(m), images = allocate(mirrored);
+    RunControl run;
+    StaticField(m, direct, run);
+    StaticField(mirrored, images, run);
+    StaticFieldImages(mirrored, images, run);
+    const Vec3 c = m.elements.element[iron].centroid;
+    // Both source kinds of the magnet at the centroid, then once more at the mirrored point.
+    const Vec3 h = MagnetFieldOfElement(m, 1, c, {0, 0, 0.8}) + CurrentFieldOfElement(m, 1, c, {0, 3e5, 0});
+    EXPECT_NEAR(direct.b[0], h.x, 1e-15);
+    EXPECT_NEAR(direct.b[2], h.z, 1e-15);
+    const Vec3 q{c.x, c.y, -c.z};
+    const Vec3 hq = MagnetFieldOfElement(m, 1, q, {0, 0, 0.8}) + CurrentFieldOfElement(m, 1, q, {0, 3e5, 0});
+    const Vec3 turned{-hq.x, -hq.y, hq.z}; // antisymmetric plane z = 0
+    EXPECT_NEAR(images.b[0], h.x + turned.x, 1e-14);
+    EXPECT_NEAR(images.b[1], h.y + turned.y, 1e-14);
+    EXPECT_NEAR(images.b[2], h.z + turned.z, 1e-14);
 }
 
 } // namespace

@@ -401,6 +401,30 @@ TEST(MomentNonlinear, DefaultToleranceDoublesFromTheEleventhIterationAndIsReport
     EXPECT_NE(s.report.noticeLine(), "");
 }
 
+TEST(MomentNonlinear, EveryEliminationRestartsAndFillsTheProgressBar)
+{
+    ComModul m = slowModel();
+    m.analysis.maxIterations = 4;
+    m.analysis.convergenceValue = 1e-12;
+    RunControl run;
+    std::vector<std::string> events;
+    bool solving = false;
+    run.onStageProgress = [&](int index, long total) {
+        if (index == 4 || solving)
+            events.push_back("bar " + std::to_string(index) + "/" + std::to_string(total));
+        solving = index == 4;
+    };
+    run.onProgressStep = [&](long k) {
+        if (solving)
+            events.push_back("step " + std::to_string(k));
+    };
+    const Solved s = solve(m, false, {}, &run);
+    ASSERT_EQ(s.status, MomentStatus::Ok);
+    const std::vector<std::string> expected{"bar 4/24", "bar 4/24", "step 24", "bar 4/24", "step 24",
+                                            "bar 4/24", "step 24", "bar 4/24", "step 24", "bar 0/24"};
+    EXPECT_EQ(events, expected);
+}
+
 TEST(MomentNonlinear, UserToleranceIsNeverChanged)
 {
     ComModul m = slowModel();

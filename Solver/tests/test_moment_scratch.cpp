@@ -142,6 +142,14 @@ TEST(MomentSystem, RefusesAMatrixLargerThanTheMemoryLimit)
     huge.unknownCount = 1'500'000'000; // n² overflows every memory there is
     MomentSystem none;
     EXPECT_EQ(allocateMomentSystem(none, huge), MomentStatus::OutOfMemory);
+
+    // Against what the system says is available: 320 GB of matrix is refused up front.
+    ASSERT_GT(availableMemoryBytes(), 0u);
+    UnknownLayout large;
+    large.unknownCount = 200'000;
+    ASSERT_GT(momentSystemBytes(large.unknownCount), availableMemoryBytes());
+    EXPECT_EQ(allocateMomentSystem(none, large), MomentStatus::OutOfMemory);
+    EXPECT_TRUE(none.a.empty());
 }
 
 } // namespace

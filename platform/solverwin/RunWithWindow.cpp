@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
+#include <atomic>
 #include <thread>
 
 namespace kv::solverwin {
@@ -25,9 +26,18 @@ public:
     void attach(SolverWindow* window)
     {
         window_ = window;
-        board().onChange = [w = QPointer<SolverWindow>(window)] {
+        // One repaint request in flight at a time: a fast stage must not flood the queue.
+        board().onChange = [this, w = QPointer<SolverWindow>(window)] {
+            if (repaintPending_.exchange(true))
+                return;
             QMetaObject::invokeMethod(
-                w, [w] { if (w) w->update(); }, Qt::QueuedConnection);
+                w,
+                [this, w] {
+                    repaintPending_ = false;
+                    if (w)
+                        w->update();
+                },
+                Qt::QueuedConnection);
         };
     }
 
@@ -79,6 +89,7 @@ private:
     }
 
     SolverWindow* window_ = nullptr;
+    std::atomic<bool> repaintPending_{false};
 };
 
 } // namespace

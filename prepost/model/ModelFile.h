@@ -1,0 +1,76 @@
+#pragma once
+// Reading and writing a model data file on the pre/post-processor's side.
+//
+// A read works on a copy of the store and swaps it in only when the whole file was read and
+// prepared, so a refused or broken file leaves the model (and whatever a later Save would
+// write) as it was. A write builds the whole file in memory and puts it in place atomically;
+// a failed write keeps the old file and the model stays marked modified.
+#include "prepost/model/Defaults.h"
+#include "prepost/model/Messages.h"
+#include "prepost/model/ModelStore.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kv::prepost {
+
+/// What a read asks of the window and the editing code; every call has a do-nothing default.
+class ModelReadHost {
+public:
+    virtual ~ModelReadHost() = default;
+    /// The progress indicator; 0 hides it.
+    virtual void showProgress(double value) { (void)value; }
+    /// Builds the symmetry images of the loaded model (whole symmetric model shown).
+    virtual void buildSymmetryImages(ModelStore& store) { (void)store; }
+    /// Draws the loaded model: DisplayLayers already say which pictures are wanted.
+    virtual void drawLoadedModel(ModelStore& store) { (void)store; }
+};
+
+struct ModelFileContext {
+    MessageSink& messages;
+    ProgramEnvironment env;
+    ModelReadHost* host = nullptr;
+    /// The header date text; the current local time when empty (tests fix it).
+    std::function<std::string()> dateText;
+};
+
+/// Reads the file into the store. True when the model was read and prepared; on false the
+/// store is exactly as before and the failure was reported through ctx.messages.
+bool readModelFile(ModelStore& store, const std::filesystem::path& path, const ModelFileContext& ctx);
+
+/// Open and the recent-file menu: the material list rebuilt from the standard and start-up
+/// files, then the read, all on a copy that replaces the store only on success.
+bool openModelFile(ModelStore& store, const std::filesystem::path& path, const ModelFileContext& ctx);
+
+/// Reads a model from bytes already in memory (the same checks as a file).
+bool readModelBytes(ModelStore& store, std::vector<std::uint8_t> bytes, const ModelFileContext& ctx);
+
+/// Builds the file's bytes. False when a record cannot be written (each failing record is
+/// reported with its code); ExchangeFlag is then 1.
+bool encodeModelFile(ModelStore& store, const ModelFileContext& ctx, std::vector<std::uint8_t>& out);
+
+/// Writes the model to `path` atomically. On success ModelModified becomes 0; on failure the
+/// old file stays, ModelModified keeps its value and the failure is reported.
+bool writeModelFile(ModelStore& store, const std::filesystem::path& path, const ModelFileContext& ctx);
+
+/// Empties the model part of the store before a read.
+void clearModel(ModelStore& store);
+
+/// True when some live element belongs to a group with a non-zero current or magnetisation.
+bool hasFieldSources(const ModelStore& store);
+
+/// Largest node, element, group or plane number a record of `count` items may use. Numbers
+/// may leave gaps (deleted entries keep theirs), but a number far beyond the items there
+/// are is a corrupt file: refused before the tables are grown to it, so a small file can
+/// never make the reader allocate gigabytes.
+inline constexpr std::int64_t maxRecordIndex(std::int64_t count)
+{
+    const std::int64_t byCount = 16 * count;
+    const std::int64_t limit = byCount > 65536 ? byCount : 65536;
+    return limit < (1 << 24) ? limit : (1 << 24);
+}
+
+} // namespace kv::prepost
