@@ -1,6 +1,7 @@
-// End to end: a model file is read and solved by the solver's own stages and its point list
-// evaluated; a request packed from the solved model gives, through the library, the field
-// that prints as the solver's table and equals the solver's own FieldAtPoint.
+// End to end: a model file is solved, by the solver's own stages in this process or by the
+// solver program with a point list ("-B"), and packed as the pre/post-processor packs it.
+// Through the library it gives the field that prints as the solver's point-list table and
+// equals the solver's own FieldAtPoint.
 #include "FieldDll/tests/LibraryTestSupport.h"
 
 #include "Solver/Matread.h"
@@ -11,14 +12,18 @@
 #include "Solver/core/Orientation.h"
 #include "Solver/core/Symmetry.h"
 #include "Solver/tests/support/ModelBuilder.h"
+#include "platform/process/Process.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace kv::fielddll::testing {
@@ -138,6 +143,52 @@ TEST_F(SolvedModel, SolvedByTheSolverStagesTheLibraryGivesTheSolversField)
     solver::PrepareMoments(model, system);
     solver::CalcPermeability(model, system);
     ASSERT_EQ(solver::EvaluatePointList(model, run, pointsPath_), solver::PointListOutcome::Rewritten);
+    expectLibraryMatches(model, readFile(pointsPath_));
+}
+
+/// Element number -> face charges (A/m) of the CHRG record the solver writes (item: int32
+/// element number, six doubles), found by its tag, count and item size in the solved file.
+std::map<int, std::array<double, 6>> readFaceCharges(const std::string& file)
+{
+    std::map<int, std::array<double, 6>> out;
+    const std::size_t at = file.rfind("CHRG");
+    if (at == std::string::npos || at + 10 > file.size())
+        return out;
+    std::int32_t count = 0;
+    std::int16_t itemSize = 0;
+    std::memcpy(&count, file.data() + at + 4, 4);
+    std::memcpy(&itemSize, file.data() + at + 8, 2);
+    if (itemSize != 52 || count < 0 || at + 10 + 52 * static_cast<std::size_t>(count) > file.size())
+        return out;
+    const char* item = file.data() + at + 10;
+    for (std::int32_t k = 0; k < count; ++k, item += 52) {
+        std::int32_t element = 0;
+        std::memcpy(&element, item, 4);
+        std::memcpy(out[element].data(), item + 4, 48);
+    }
+    return out;
+}
+
+TEST_F(SolvedModel, SolvedByTorvaneTheLibraryGivesTheSolversField)
+{
+    const fs::path torvane = fs::path(KV_BIN_DIR) / "Torvane";
+    ASSERT_TRUE(fs::exists(torvane));
+    ::setenv("KV_CONSOLE", "1", 1);
+    auto run = process::startProgram(torvane, {modelPath_.string(), "-B" + pointsPath_.string()});
+    ASSERT_EQ(run.wait(), 0) << "the solver run did not complete";
+
+    // The solved file as the pre/post-processor reads it: moments from MOME, face charges
+    // from CHRG (the solver's reader leaves CHRG aside).
+    ComModul model = readModel();
+    const auto charges = readFaceCharges(readFile(modelPath_));
+    ASSERT_EQ(charges.size(), static_cast<std::size_t>(model.elements.elementCount));
+    model.results.chargeCount = model.elements.elementCount;
+    model.results.faceCharge.assign(static_cast<std::size_t>(model.elements.elementCount) + 1, {});
+    for (int e = 1; e <= model.elements.elementCount; ++e) {
+        const auto& sigma = charges.at(model.elements.element[e].number);
+        for (int f = 1; f <= 6; ++f)
+            model.results.faceCharge[e][f] = sigma[f - 1] * solver::kMu0;
+    }
     expectLibraryMatches(model, readFile(pointsPath_));
 }
 
