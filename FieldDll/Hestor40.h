@@ -10,7 +10,8 @@
 //
 // On return pointX/Y/Z hold μ0·H in tesla at each point (multiply by 1/μ0 for A/m). Nothing
 // else the caller passed is written. Each call stands alone: the model is rebuilt from the
-// arguments on every call and nothing is kept afterwards.
+// arguments on every call and nothing is kept afterwards, so calls may even overlap from
+// different threads.
 //
 // A request the library cannot evaluate (negative counts; a node number an element uses that
 // no node bears; a negative node number; a group outside 1..NC for a volume element whose
