@@ -349,7 +349,6 @@ TEST(Hestor40Library, InputsTheFieldDoesNotDependOnChangeNothing)
                  q.momentZ.push_back(0.5);
                  q.faceCharge.insert(q.faceCharge.end(), 6, 0.0);
              }
-             q.groupCurrentY[q.groupCount - 1] += 0.0;
          }},
     };
     for (const Change& c : changes) {
