@@ -149,41 +149,7 @@ bool copyPlanes(ComModul& m, const RequestArgs& r)
     return true;
 }
 
-/// Float rounding of one volume part, as the library's summation keeps its parts.
-double single(double v) { return static_cast<double>(static_cast<float>(v)); }
-
-using Quadruple = std::array<int, 4>;
-constexpr std::array<Quadruple, 6> kHexaTetrahedra{
-    {{4, 3, 2, 8}, {8, 6, 7, 3}, {6, 8, 2, 3}, {5, 7, 6, 1}, {1, 2, 3, 6}, {3, 1, 7, 6}}};
-constexpr std::array<Quadruple, 3> kPrismTetrahedra{{{1, 2, 3, 6}, {4, 5, 6, 1}, {1, 2, 5, 6}}};
-
-double part(const solver::CornerPoints& p, const Quadruple& q)
-{
-    return solver::TetraVolume(p[static_cast<std::size_t>(q[0])], p[static_cast<std::size_t>(q[1])],
-                               p[static_cast<std::size_t>(q[2])], p[static_cast<std::size_t>(q[3])]);
-}
-
-template <std::size_t N>
-double sumLastToFirst(const solver::CornerPoints& p, const std::array<Quadruple, N>& parts)
-{
-    double v = part(p, parts[N - 1]);
-    for (std::size_t k = N - 1; k-- > 0;)
-        v += single(part(p, parts[k]));
-    return v;
-}
-
 } // namespace
-
-double LibraryVolume(int type, const solver::CornerPoints& corners)
-{
-    if (!solver::isVolumeType(type))
-        return 0.0;
-    switch (solver::shapeOf(type)) {
-    case 2: return sumLastToFirst(corners, kPrismTetrahedra);
-    case 3: return solver::TetraVolume(corners[1], corners[2], corners[3], corners[4]);
-    default: return sumLastToFirst(corners, kHexaTetrahedra);
-    }
-}
 
 std::optional<ComModul> BuildModuleData(const RequestArgs& r)
 {
@@ -208,15 +174,11 @@ std::optional<ComModul> BuildModuleData(const RequestArgs& r)
     if (!copyPlanes(m, r))
         return std::nullopt;
 
-    // The shared routines, in the order the solver runs them after reading a model; only
-    // the volume follows the library's own summation.
+    // The shared routines, in the order the solver runs them after reading a model, so the
+    // library and the solver compute the same field.
     solver::OrientElements(m);
-    for (std::int32_t e = 1; e <= r.elementCount; ++e) {
-        Element& el = m.elements.element[extent(e)];
-        solver::ComputeElementGeometry(m.nodes, el);
-        if (solver::isVolumeType(el.type))
-            el.volume = LibraryVolume(el.type, solver::ElementCorners(m.nodes, el));
-    }
+    for (std::int32_t e = 1; e <= r.elementCount; ++e)
+        solver::ComputeElementGeometry(m.nodes, m.elements.element[extent(e)]);
     solver::SetUpSymmetry(m);
     for (std::int32_t e = 1; e <= r.elementCount; ++e)
         solver::BuildTriangleFrames(m, e);

@@ -39,11 +39,5 @@ struct RequestArgs {
 /// types (they get no geometry and add no field), are emptied.
 std::optional<solver::ComModul> BuildModuleData(const RequestArgs& request);
 
-/// The library's element volume over the corner positions, by its own summation rule: the
-/// tetrahedra of the shape (the solver's corner quadruples: six for hexahedra and boxes,
-/// three for prisms) are added from the last to the first, the last part in full precision
-/// and every other part rounded to single precision before it is added; a tetrahedron's
-/// volume stays in full precision. 0 for a type outside 1..8.
-double LibraryVolume(int type, const solver::CornerPoints& corners);
 
 } // namespace kv::fielddll

@@ -140,15 +140,10 @@ std::vector<Vec3> LibraryField(const FieldRequest& request, std::span<const Vec3
     return PointsOf(q);
 }
 
-ComModul WithLibraryVolumes(ComModul model)
+ComModul WithSymmetrySetUp(ComModul model)
 {
     solver::NormalisePlaneNormals(model.symmetry);
     solver::SetUpSymmetry(model);
-    for (int e = 1; e <= model.elements.elementCount; ++e) {
-        solver::Element& el = model.elements.element[e];
-        if (solver::isVolumeType(el.type))
-            el.volume = LibraryVolume(el.type, solver::ElementCorners(model.nodes, el));
-    }
     return model;
 }
 

@@ -27,9 +27,8 @@ std::vector<solver::Vec3> LibraryField(const FieldRequest& request,
                                        std::span<const solver::Vec3> points);
 
 /// The model made ready for FieldAtPoint as the solver makes it after reading (plane
-/// normals normalised, symmetry tables built), with every element's volume taken by the
-/// library's summation, so that both sides integrate currents over the same volume.
-solver::ComModul WithLibraryVolumes(solver::ComModul model);
+/// normals normalised, symmetry tables built).
+solver::ComModul WithSymmetrySetUp(solver::ComModul model);
 
 /// FieldAtPoint of the model at each point.
 std::vector<solver::Vec3> SolverField(const solver::ComModul& model,

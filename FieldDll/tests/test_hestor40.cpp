@@ -91,7 +91,7 @@ ComModul magnetsAndCoil()
     b.current(2, {0, 2e6, 0});
     b.current(3, {0, -2e6, 3e5});
     b.current(4, {1e6, 0, 5e5});
-    return WithLibraryVolumes(b.build());
+    return WithSymmetrySetUp(b.build());
 }
 
 /// Compound elements of the four shapes with face charges (and moments, which compound
@@ -113,7 +113,7 @@ ComModul compoundElements()
         b.moment(elements[k], {0.7, -0.3, 0.4});
     }
     b.current(2, {5e5, 0, 1e6});
-    return WithLibraryVolumes(b.build());
+    return WithSymmetrySetUp(b.build());
 }
 
 /// A magnet, a coil element and a compound element mirrored in two planes: a symmetric one
@@ -131,7 +131,7 @@ ComModul twoPlanes()
     b.current(2, {0, 2e6, 1e5});
     b.plane(0, {0, 0, 1}, {0, 0, -0.02});
     b.plane(1, {0.6, 0.8, 0}, {0.2, 0, 0});
-    return WithLibraryVolumes(b.build());
+    return WithSymmetrySetUp(b.build());
 }
 
 struct ModelCase {

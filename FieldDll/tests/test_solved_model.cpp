@@ -113,7 +113,7 @@ protected:
                 anyCharge |= solved.results.faceCharge[e][f] != 0.0;
         ASSERT_TRUE(anyCharge) << "the compound elements should carry solved face charges";
 
-        const ComModul model = WithLibraryVolumes(solved);
+        const ComModul model = WithSymmetrySetUp(solved);
         const std::vector<Vec3> field = LibraryField(PackRequest(model), kProbe);
         const std::vector<Vec3> want = SolverField(model, kProbe);
         for (std::size_t i = 0; i < kProbe.size(); ++i)
