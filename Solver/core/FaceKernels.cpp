@@ -194,6 +194,21 @@ Vec3 TriangleKernel(const Frame3& frame, const Vec3& v1, const Vec3& v2, const V
             u.z * h.x + v.z * h.y + n.z * h.z};
 }
 
+namespace {
+
+/// w + R for one corner of a rectangle edge, w the offset along the edge and R the distance to
+/// the corner. Where w is close to −R the sum cancels: on and near the edge's line beyond the
+/// corner it is rounding noise, or exactly 0, and the field there came out wrong or was
+/// dropped. There it is taken as d²/(R − w), d² being the squared distance to the edge's line
+/// (held at a small floor), which both corners of the edge share, so that on the line the two
+/// cancel exactly in the ratio of the logarithm.
+double cornerSum(double w, double r, double lineDist2)
+{
+    return w >= -0.5 * r ? w + r : lineDist2 / (r - w);
+}
+
+} // namespace
+
 Vec3 RectangleKernel(double x, double y, double z, double a, double b, double sigma)
 {
     const double c = sigma * kInvFourPiSingle;
@@ -204,12 +219,19 @@ Vec3 RectangleKernel(double x, double y, double z, double a, double b, double si
     const double r3 = std::sqrt(xm * xm + yp * yp + zz);
     const double r4 = std::sqrt(xm * xm + ym * ym + zz);
 
+    // Each edge's two corners share one squared distance to the edge's line (see cornerSum).
+    const double floorX = kEdgeLineFloor * 2.0 * b, floorY = kEdgeLineFloor * 2.0 * a;
+    const double lineXp = std::max(xp * xp + zz, floorX * floorX), lineXm = std::max(xm * xm + zz, floorX * floorX);
+    const double lineYp = std::max(yp * yp + zz, floorY * floorY), lineYm = std::max(ym * ym + zz, floorY * floorY);
+
     double hx = 0.0;
-    const double p0 = (ym + r2) * (yp + r3), p1 = (ym + r4) * (yp + r1);
+    const double p0 = cornerSum(ym, r2, lineXp) * cornerSum(yp, r3, lineXm);
+    const double p1 = cornerSum(ym, r4, lineXm) * cornerSum(yp, r1, lineXp);
     if (p0 != 0.0 && p1 != 0.0)
         hx = c * std::log(p0 / p1);
     double hy = 0.0;
-    const double q0 = (xm + r3) * (xp + r2), q1 = (xm + r4) * (xp + r1);
+    const double q0 = cornerSum(xm, r3, lineYp) * cornerSum(xp, r2, lineYm);
+    const double q1 = cornerSum(xm, r4, lineYm) * cornerSum(xp, r1, lineYp);
     if (q0 != 0.0 && q1 != 0.0)
         hy = c * std::log(q0 / q1);
     double hz = 0.0;

@@ -252,7 +252,12 @@ TEST(RectangleKernel, agreesWithTheTwoTrianglesOfTheSameFace)
 {
     const double a = 0.7, b = 0.4;
     const Vec3 c1{-a, -b, 0}, c2{a, -b, 0}, c3{a, b, 0}, c4{-a, b, 0};
-    const Vec3 points[] = {{0.3, 0.2, 0.5}, {-1.1, 0.6, -0.3}, {2, 1, 0}, {0.1, -0.05, 0.01}};
+    // The last five lie on or just off the line of an edge beyond the edge, where the sums
+    // y + R and x + R of a corner cancel; the last is on an edge, where both forms hold the
+    // distance to the line at the same floor.
+    const Vec3 points[] = {{0.3, 0.2, 0.5}, {-1.1, 0.6, -0.3}, {2, 1, 0}, {0.1, -0.05, 0.01},
+                           {-0.7, -1.5, 0}, {-0.7, -1.5, 1e-7}, {-2.0, 0.4, 0}, {0.7, -0.9, -1e-9},
+                           {-0.7, 0.1, 0}};
     for (const Vec3& p : points) {
         SCOPED_TRACE(std::to_string(p.x));
         const Vec3 rect = RectangleKernel(p.x, p.y, p.z, a, b, 1.0);
