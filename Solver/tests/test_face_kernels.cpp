@@ -164,6 +164,42 @@ TEST(TriangleKernel, agreesWithQuadratureOnAndNearEdgeLinesBeyondTheEdges)
     }
 }
 
+/// The solid angle the triangle subtends at p, signed positive on the side its anticlockwise
+/// winding faces, by the triple-product formula in extended precision.
+long double solidAngle(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& p)
+{
+    using LD = long double;
+    const LD r[3][3] = {{LD(a.x) - p.x, LD(a.y) - p.y, LD(a.z) - p.z},
+                        {LD(b.x) - p.x, LD(b.y) - p.y, LD(b.z) - p.z},
+                        {LD(c.x) - p.x, LD(c.y) - p.y, LD(c.z) - p.z}};
+    auto dotL = [](const LD* u, const LD* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; };
+    const LD l0 = std::sqrt(dotL(r[0], r[0])), l1 = std::sqrt(dotL(r[1], r[1])), l2 = std::sqrt(dotL(r[2], r[2]));
+    const LD triple = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
+                      r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
+                      r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
+    const LD den = l0 * l1 * l2 + dotL(r[0], r[1]) * l2 + dotL(r[0], r[2]) * l1 + dotL(r[1], r[2]) * l0;
+    return -2 * std::atan2(triple, den);
+}
+
+TEST(TriangleKernel, normalComponentIsTheSolidAngleAlsoBesideEdgesAndCorners)
+{
+    // Heights down to just over the in-plane limit, feet on, beside and beyond each edge and
+    // near the corners: the normal component is σ/(4π) times the solid angle throughout.
+    const Vec3 v[3] = {{0, 0, 0}, {1, 0, 0}, {0.3, 0.8, 0}};
+    for (int e = 0; e < 3; ++e) {
+        const Vec3 a = v[e], b = v[(e + 1) % 3];
+        const Vec3 t = (b - a) * (1.0 / norm(b - a)), inward{-t.y, t.x, 0};
+        for (double f : {-0.2, 1e-6, 0.3, 0.5, 0.999, 1.3})
+            for (double off : {-1e-3, -1e-7, 0.0, 1e-7, 1e-5, 1e-3})
+                for (double h : {2e-6, -2e-6, 1e-5, 1e-3, -0.1}) {
+                    const Vec3 p = a + (b - a) * f + inward * off + Vec3{0, 0, h};
+                    const double want = double(solidAngle(v[0], v[1], v[2], p) / (4 * M_PI));
+                    EXPECT_NEAR(triangleField(v[0], v[1], v[2], p).z, want, 1e-10)
+                        << "edge " << e << " at " << f << ", " << off << ", " << h;
+                }
+    }
+}
+
 /// A box-shaped hexahedron of uniform magnetisation M: its six faces with their corners in
 /// cyclic order (outward normals by the right-hand rule), and its twelve surface triangles
 /// with the face each belongs to, numbered as the element set-up numbers them.
