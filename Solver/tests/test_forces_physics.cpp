@@ -337,7 +337,8 @@ TEST(ForcePhysics, aHexahedronAndABoxOfOneShapeHaveOneFieldNextToTheirFaces)
             magnetise(m, e, {0, 0, 1.2});
             field[k++] = FieldAtPoint(m, p);
         }
-        EXPECT_LT(norm(field[0] - field[1]), 1e-3) << p.x << ", " << p.y;
+        // The box's rectangles use the single-precision 1/(4π), 4e-8 below the triangles' one.
+        EXPECT_LT(norm(field[0] - field[1]), 1e-7 * norm(field[1])) << p.x << ", " << p.y;
     }
 }
 
