@@ -143,7 +143,9 @@ Vec3 TriangleKernelRightAtV1(double X2, double Y2, double X3, double Y3, double 
                       LS(Y3 - y, 0.0 - x) + LS(-y, 0.0 - x);
     const double hy = (L2(X2 - x, y, e2.gamma, e2.q) - L2(0.0 - x, (0.0 - X2) * e2.m - y, e2.gamma, e2.q)) / e2.q -
                       LB(X2 - x, y) + LB(0.0 - x, y);
-    const double hz = std::fabs(z) > kTriangleInPlane ? normalComponent(X2, 0.0, Y3, x, y, z) : 0.0;
+    // The apex where the line of V2V3 meets the perpendicular through V1, so that the edge V2V3
+    // keeps its own line (the one the neighbouring triangle of a face shares).
+    const double hz = std::fabs(z) > kTriangleInPlane ? normalComponent(X2, 0.0, -X2 * e2.m, x, y, z) : 0.0;
     return {c * hx, c * hy, c * hz};
 }
 
@@ -162,7 +164,8 @@ Vec3 TriangleKernelRightAtV2(double X2, double Y2, double X3, double Y3, double 
                       LS(-y, X2 - x) + LS(Y3 - y, X2 - x);
     const double hy = (L1(X2 - x, X3 * e1.m - y, e1.gamma, e1.q) - L1(0.0 - x, y, e1.gamma, e1.q)) / e1.q -
                       LB(X2 - x, y) + LB(0.0 - x, y);
-    const double hz = std::fabs(z) > kTriangleInPlane ? normalComponent(X2, X2, Y3, x, y, z) : 0.0;
+    // The apex where the line of V1V3 meets the perpendicular through V2 (as above).
+    const double hz = std::fabs(z) > kTriangleInPlane ? normalComponent(X2, X2, X2 * e1.m, x, y, z) : 0.0;
     return {c * hx, c * hy, c * hz};
 }
 

@@ -200,6 +200,22 @@ TEST(TriangleKernel, normalComponentIsTheSolidAngleAlsoBesideEdgesAndCorners)
     }
 }
 
+TEST(TriangleKernel, faceSkewedWithinTheCaseToleranceKeepsItsNormalComponentAtTheDiagonal)
+{
+    // Both triangles of this parallelogram take the right-angle formulas, which place the apex
+    // over the right-angle corner; the split diagonal must stay on its own line in both, or the
+    // face's normal component breaks down along it. What is left is the apex shift of 1e-4.
+    const double e = 1e-4;
+    const Vec3 c1{0, 0, 0}, c2{1, 0, 0}, c3{e, 1, 0}, c4{1 + e, 1, 0};
+    for (double f : {0.25, 0.5, 0.9})
+        for (double h : {2e-6, 1e-4, 1e-2, -1e-3}) {
+            const Vec3 p = c2 + (c3 - c2) * f + Vec3{0, 0, h};
+            const double hz = triangleField(c1, c2, c3, p).z + triangleField(c4, c3, c2, p).z;
+            const double want = double((solidAngle(c1, c2, c3, p) + solidAngle(c4, c3, c2, p)) / (4 * M_PI));
+            EXPECT_NEAR(hz, want, 5e-5) << f << ", " << h;
+        }
+}
+
 /// A box-shaped hexahedron of uniform magnetisation M: its six faces with their corners in
 /// cyclic order (outward normals by the right-hand rule), and its twelve surface triangles
 /// with the face each belongs to, numbered as the element set-up numbers them.
