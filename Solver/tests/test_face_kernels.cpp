@@ -153,7 +153,7 @@ TEST(TriangleKernel, agreesWithQuadratureOnAndNearEdgeLinesBeyondTheEdges)
     const Vec3 points[] = {
         {1.5, 0, 0}, {-0.6, 0, 0}, {1.5, 1e-13, 0}, {-0.6, 0, 1e-12}, {1.5, 0, 1e-8},  // base line
         {0.45, 1.2, 0}, {-0.15, -0.4, 0}, {-0.15, -0.4, -1e-10},                        // V1V3 line
-        {1.35, -0.8, 0}, {-0.05, 1.4, 0}, {-0.05 + 1e-11, 1.4, 1e-11},                  // V2V3 line
+        {1.35, -0.4, 0}, {-0.05, 1.2, 0}, {-0.05 + 1e-11, 1.2, 1e-11},                  // V2V3 line
     };
     for (const Vec3& p : points) {
         SCOPED_TRACE(std::to_string(p.x) + " " + std::to_string(p.y));
