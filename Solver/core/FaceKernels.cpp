@@ -38,16 +38,6 @@ double EdgeLogTerm(double a, double b, double h, double beta, double rho, double
 
 namespace {
 
-/// The edge angle term of the normal component for an edge of slope m; q = √(1 + m²).
-double edgeAngle(double m, double q, double g, double f, double z)
-{
-    const double m2 = m * m;
-    const double r = std::sqrt(m2 * (f * f + z * z) + g * g);
-    const double num = -(g * q + r) * z;
-    const double den = (m2 * f + r * q + g) * f + m2 * z * z;
-    return std::atan2(num, den);
-}
-
 /// Squared distance of the field point from an edge's line: `across` is its offset in the
 /// plane, z its height. Within a fraction kEdgeLineFloor of the edge's length the point counts
 /// as on the line, so that the edge shared by two triangles gives both the same value.
@@ -55,6 +45,46 @@ double lineDistance2(double across, double z, double edgeLength)
 {
     const double floor = kEdgeLineFloor * edgeLength;
     return std::max(across * across + z * z, floor * floor);
+}
+
+/// One edge end's share of the solid angle a polygon subtends at a point at height z: δ is the
+/// offset of the point's foot from the edge's line (positive inside), s the distance along the
+/// edge from the foot to this end, r the distance from the point to the end. It is
+/// sgn(z)·(atan(s/δ) − atan(|z|·s/(δ·r))), the plane angle of the end less its part hidden by
+/// the height, combined into one arctangent that stays accurate and continuous as δ → 0.
+double endSolidAngle(double delta, double s, double r, double z)
+{
+    const double az = std::fabs(z);
+    const double num = s * delta * (delta * delta + s * s);
+    const double den = (r + az) * (delta * delta * r + az * s * s);
+    if (den == 0.0)
+        return 0.0;  // the foot at the corner itself: the share tends to 0
+    const double share = std::atan(num / den);
+    return z < 0.0 ? -share : share;
+}
+
+/// One edge's share of the solid angle the triangle subtends at (x, y, z): the edge runs from
+/// (ax, ay) to (bx, by) anticlockwise round the triangle. δ and s are taken directly, so the
+/// share stays accurate next to the edge, and the edge shared by two coplanar triangles gives
+/// them equal and opposite shares.
+double edgeSolidAngle(double ax, double ay, double bx, double by, double x, double y, double z)
+{
+    const double ex = bx - ax, ey = by - ay;
+    const double len = std::hypot(ex, ey);
+    const double tx = ex / len, ty = ey / len;
+    const double delta = tx * (y - ay) - ty * (x - ax);
+    const double sa = tx * (ax - x) + ty * (ay - y), sb = tx * (bx - x) + ty * (by - y);
+    const double ra = std::sqrt((ax - x) * (ax - x) + (ay - y) * (ay - y) + z * z);
+    const double rb = std::sqrt((bx - x) * (bx - x) + (by - y) * (by - y) + z * z);
+    return endSolidAngle(delta, sb, rb, z) - endSolidAngle(delta, sa, ra, z);
+}
+
+/// The normal component, without the factor σ/(4π), of the triangle (0, 0), (x2, 0), (x3, y3)
+/// with y3 > 0: the solid angle it subtends at (x, y, z), signed by the side of the point.
+double normalComponent(double x2, double x3, double y3, double x, double y, double z)
+{
+    return edgeSolidAngle(0.0, 0.0, x2, 0.0, x, y, z) + edgeSolidAngle(x2, 0.0, x3, y3, x, y, z) +
+           edgeSolidAngle(x3, y3, 0.0, 0.0, x, y, z);
 }
 
 /// Quantities of a sloped edge: from its slope m, the base abscissa xb of its line, its length
@@ -94,13 +124,7 @@ Vec3 TriangleKernelGeneral(double X2, double Y2, double X3, double Y3, double x,
     const double hy = (L2(X2 - x, y, e2.gamma, e2.q) - L2(X3 - x, (X3 - X2) * e2.m - y, e2.gamma, e2.q)) / e2.q +
                       (L1(X3 - x, X3 * e1.m - y, e1.gamma, e1.q) - L1(0.0 - x, y, e1.gamma, e1.q)) / e1.q -
                       LB(X2 - x, y) + LB(0.0 - x, y);
-    double hz = 0.0;
-    if (std::fabs(z) > kTriangleInPlane) {
-        const double m1 = e1.m, m2 = e2.m;
-        hz = SignOf(m1) * (edgeAngle(m1, e1.q, -m1 * x, -y, z) - edgeAngle(m1, e1.q, Y3 - m1 * x, Y3 - y, z)) -
-             SignOf(m2) * (edgeAngle(m2, e2.q, (X2 - x) * m2, -y, z) -
-                           edgeAngle(m2, e2.q, Y3 + (X2 - x) * m2, Y3 - y, z));
-    }
+    const double hz = std::fabs(z) > kTriangleInPlane ? normalComponent(X2, X3, Y3, x, y, z) : 0.0;
     return {c * hx, c * hy, c * hz};
 }
 
@@ -119,15 +143,9 @@ Vec3 TriangleKernelRightAtV1(double X2, double Y2, double X3, double Y3, double 
                       LS(Y3 - y, 0.0 - x) + LS(-y, 0.0 - x);
     const double hy = (L2(X2 - x, y, e2.gamma, e2.q) - L2(0.0 - x, (0.0 - X2) * e2.m - y, e2.gamma, e2.q)) / e2.q -
                       LB(X2 - x, y) + LB(0.0 - x, y);
-    double hz = 0.0;
-    if (std::fabs(z) > kTriangleInPlane) {
-        const double m2 = e2.m;
-        const double r1 = std::sqrt(x * x + y * y + z * z);
-        const double r3 = std::sqrt(x * x + (Y3 - y) * (Y3 - y) + z * z);
-        hz = SignOf(m2) * (edgeAngle(m2, e2.q, Y3 + (X2 - x) * m2, Y3 - y, z) -
-                           edgeAngle(m2, e2.q, (X2 - x) * m2, -y, z)) -
-             std::atan((0.0 - x) * y / (z * r1)) - std::atan((0.0 - x) * (Y3 - y) / (z * r3));
-    }
+    // The apex where the line of V2V3 meets the perpendicular through V1, so that the edge V2V3
+    // keeps its own line (the one the neighbouring triangle of a face shares).
+    const double hz = std::fabs(z) > kTriangleInPlane ? normalComponent(X2, 0.0, -X2 * e2.m, x, y, z) : 0.0;
     return {c * hx, c * hy, c * hz};
 }
 
@@ -146,15 +164,8 @@ Vec3 TriangleKernelRightAtV2(double X2, double Y2, double X3, double Y3, double 
                       LS(-y, X2 - x) + LS(Y3 - y, X2 - x);
     const double hy = (L1(X2 - x, X3 * e1.m - y, e1.gamma, e1.q) - L1(0.0 - x, y, e1.gamma, e1.q)) / e1.q -
                       LB(X2 - x, y) + LB(0.0 - x, y);
-    double hz = 0.0;
-    if (std::fabs(z) > kTriangleInPlane) {
-        const double m1 = e1.m;
-        const double dx = X2 - x;
-        const double r3 = std::sqrt(dx * dx + (Y3 - y) * (Y3 - y) + z * z);
-        const double r2 = std::sqrt(dx * dx + y * y + z * z);
-        hz = SignOf(m1) * (edgeAngle(m1, e1.q, -m1 * x, -y, z) - edgeAngle(m1, e1.q, Y3 - m1 * x, Y3 - y, z)) +
-             std::atan(dx * (Y3 - y) / (z * r3)) + std::atan(dx * y / (z * r2));
-    }
+    // The apex where the line of V1V3 meets the perpendicular through V2 (as above).
+    const double hz = std::fabs(z) > kTriangleInPlane ? normalComponent(X2, X2, X2 * e1.m, x, y, z) : 0.0;
     return {c * hx, c * hy, c * hz};
 }
 
@@ -186,6 +197,21 @@ Vec3 TriangleKernel(const Frame3& frame, const Vec3& v1, const Vec3& v2, const V
             u.z * h.x + v.z * h.y + n.z * h.z};
 }
 
+namespace {
+
+/// w + R for one corner of a rectangle edge, w the offset along the edge and R the distance to
+/// the corner. Where w is close to −R the sum cancels: on and near the edge's line beyond the
+/// corner it is rounding noise, or exactly 0, and the field there came out wrong or was
+/// dropped. There it is taken as d²/(R − w), d² being the squared distance to the edge's line
+/// (held at a small floor), which both corners of the edge share, so that on the line the two
+/// cancel exactly in the ratio of the logarithm.
+double cornerSum(double w, double r, double lineDist2)
+{
+    return w >= -0.5 * r ? w + r : lineDist2 / (r - w);
+}
+
+} // namespace
+
 Vec3 RectangleKernel(double x, double y, double z, double a, double b, double sigma)
 {
     const double c = sigma * kInvFourPiSingle;
@@ -196,12 +222,19 @@ Vec3 RectangleKernel(double x, double y, double z, double a, double b, double si
     const double r3 = std::sqrt(xm * xm + yp * yp + zz);
     const double r4 = std::sqrt(xm * xm + ym * ym + zz);
 
+    // Each edge's two corners share one squared distance to the edge's line (see cornerSum).
+    const double floorX = kEdgeLineFloor * 2.0 * b, floorY = kEdgeLineFloor * 2.0 * a;
+    const double lineXp = std::max(xp * xp + zz, floorX * floorX), lineXm = std::max(xm * xm + zz, floorX * floorX);
+    const double lineYp = std::max(yp * yp + zz, floorY * floorY), lineYm = std::max(ym * ym + zz, floorY * floorY);
+
     double hx = 0.0;
-    const double p0 = (ym + r2) * (yp + r3), p1 = (ym + r4) * (yp + r1);
+    const double p0 = cornerSum(ym, r2, lineXp) * cornerSum(yp, r3, lineXm);
+    const double p1 = cornerSum(ym, r4, lineXm) * cornerSum(yp, r1, lineXp);
     if (p0 != 0.0 && p1 != 0.0)
         hx = c * std::log(p0 / p1);
     double hy = 0.0;
-    const double q0 = (xm + r3) * (xp + r2), q1 = (xm + r4) * (xp + r1);
+    const double q0 = cornerSum(xm, r3, lineYp) * cornerSum(xp, r2, lineYm);
+    const double q1 = cornerSum(xm, r4, lineYm) * cornerSum(xp, r1, lineYp);
     if (q0 != 0.0 && q1 != 0.0)
         hy = c * std::log(q0 / q1);
     double hz = 0.0;

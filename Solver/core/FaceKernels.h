@@ -6,7 +6,8 @@
 // Points on the face, on its edges and at its corners are allowed: the logarithm of an edge
 // end is taken in a cancellation-free form with the distance to the edge's line held at a
 // small floor (a vertex's own logarithm contributes 0), and the normal component is 0 within
-// the in-plane limit.
+// the in-plane limit. The triangle's normal component is the solid angle it subtends, summed
+// edge by edge in a form that stays accurate next to the edges.
 #include "Solver/core/ComModul.h"
 
 namespace kv::solver {

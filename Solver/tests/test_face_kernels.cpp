@@ -145,6 +145,154 @@ TEST(TriangleKernel, degenerateTriangleGivesZero)
     expectNear(TriangleKernel(Frame3{}, {0, 0, 0}, {0, 0, 0}, {0, 1, 0}, {1, 1, 1}, 1.0), {}, 0.0);
 }
 
+TEST(TriangleKernel, agreesWithQuadratureOnAndNearEdgeLinesBeyondTheEdges)
+{
+    // On an edge's line beyond the edge, R + s vanishes at both ends of the edge; the field
+    // there is finite and the edge contributes ln of the ratio of the two end distances.
+    const Vec3 a{0, 0, 0}, b{1, 0, 0}, c{0.3, 0.8, 0};
+    const Vec3 points[] = {
+        {1.5, 0, 0}, {-0.6, 0, 0}, {1.5, 1e-13, 0}, {-0.6, 0, 1e-12}, {1.5, 0, 1e-8},  // base line
+        {0.45, 1.2, 0}, {-0.15, -0.4, 0}, {-0.15, -0.4, -1e-10},                        // V1V3 line
+        {1.35, -0.4, 0}, {-0.05, 1.2, 0}, {-0.05 + 1e-11, 1.2, 1e-11},                  // V2V3 line
+    };
+    for (const Vec3& p : points) {
+        SCOPED_TRACE(std::to_string(p.x) + " " + std::to_string(p.y));
+        const Vec3 want = triangleQuadrature(a, b, c, p);
+        const Vec3 got = triangleField(a, b, c, p);
+        EXPECT_NEAR(got.x, want.x, 1e-7 * norm(want));
+        EXPECT_NEAR(got.y, want.y, 1e-7 * norm(want));
+    }
+}
+
+/// The solid angle the triangle subtends at p, signed positive on the side its anticlockwise
+/// winding faces, by the triple-product formula in extended precision.
+long double solidAngle(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& p)
+{
+    using LD = long double;
+    const LD r[3][3] = {{LD(a.x) - p.x, LD(a.y) - p.y, LD(a.z) - p.z},
+                        {LD(b.x) - p.x, LD(b.y) - p.y, LD(b.z) - p.z},
+                        {LD(c.x) - p.x, LD(c.y) - p.y, LD(c.z) - p.z}};
+    auto dotL = [](const LD* u, const LD* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; };
+    const LD l0 = std::sqrt(dotL(r[0], r[0])), l1 = std::sqrt(dotL(r[1], r[1])), l2 = std::sqrt(dotL(r[2], r[2]));
+    const LD triple = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
+                      r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
+                      r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
+    const LD den = l0 * l1 * l2 + dotL(r[0], r[1]) * l2 + dotL(r[0], r[2]) * l1 + dotL(r[1], r[2]) * l0;
+    return -2 * std::atan2(triple, den);
+}
+
+TEST(TriangleKernel, normalComponentIsTheSolidAngleAlsoBesideEdgesAndCorners)
+{
+    // Heights down to just over the in-plane limit, feet on, beside and beyond each edge and
+    // near the corners: the normal component is σ/(4π) times the solid angle throughout.
+    const Vec3 v[3] = {{0, 0, 0}, {1, 0, 0}, {0.3, 0.8, 0}};
+    for (int e = 0; e < 3; ++e) {
+        const Vec3 a = v[e], b = v[(e + 1) % 3];
+        const Vec3 t = (b - a) * (1.0 / norm(b - a)), inward{-t.y, t.x, 0};
+        for (double f : {-0.2, 1e-6, 0.3, 0.5, 0.999, 1.3})
+            for (double off : {-1e-3, -1e-7, 0.0, 1e-7, 1e-5, 1e-3})
+                for (double h : {2e-6, -2e-6, 1e-5, 1e-3, -0.1}) {
+                    const Vec3 p = a + (b - a) * f + inward * off + Vec3{0, 0, h};
+                    const double want = double(solidAngle(v[0], v[1], v[2], p) / (4 * M_PI));
+                    EXPECT_NEAR(triangleField(v[0], v[1], v[2], p).z, want, 1e-10)
+                        << "edge " << e << " at " << f << ", " << off << ", " << h;
+                }
+    }
+}
+
+TEST(TriangleKernel, faceSkewedWithinTheCaseToleranceKeepsItsNormalComponentAtTheDiagonal)
+{
+    // Both triangles of this parallelogram take the right-angle formulas, which place the apex
+    // over the right-angle corner; the split diagonal must stay on its own line in both, or the
+    // face's normal component breaks down along it. What is left is the apex shift of 1e-4.
+    const double e = 1e-4;
+    const Vec3 c1{0, 0, 0}, c2{1, 0, 0}, c3{e, 1, 0}, c4{1 + e, 1, 0};
+    for (double f : {0.25, 0.5, 0.9})
+        for (double h : {2e-6, 1e-4, 1e-2, -1e-3}) {
+            const Vec3 p = c2 + (c3 - c2) * f + Vec3{0, 0, h};
+            const double hz = triangleField(c1, c2, c3, p).z + triangleField(c4, c3, c2, p).z;
+            const double want = double((solidAngle(c1, c2, c3, p) + solidAngle(c4, c3, c2, p)) / (4 * M_PI));
+            EXPECT_NEAR(hz, want, 5e-5) << f << ", " << h;
+        }
+}
+
+/// A box-shaped hexahedron of uniform magnetisation M: its six faces with their corners in
+/// cyclic order (outward normals by the right-hand rule), and its twelve surface triangles
+/// with the face each belongs to, numbered as the element set-up numbers them.
+struct HexFaces {
+    std::array<Vec3, 9> corner;  // 1-based
+    static constexpr int face[6][4] = {{1, 3, 4, 2}, {5, 6, 8, 7}, {3, 7, 8, 4},
+                                       {1, 2, 6, 5}, {1, 5, 7, 3}, {2, 4, 8, 6}};
+    static constexpr int tri[12][4] = {{1, 3, 2, 0}, {4, 2, 3, 0}, {5, 6, 7, 1}, {8, 7, 6, 1},
+                                       {3, 7, 4, 2}, {8, 4, 7, 2}, {1, 2, 5, 3}, {6, 5, 2, 3},
+                                       {1, 5, 3, 4}, {7, 3, 5, 4}, {2, 4, 6, 5}, {8, 6, 4, 5}};
+
+    HexFaces(const Vec3& origin, const Vec3& size)
+    {
+        for (int k = 0; k < 8; ++k)
+            corner[k + 1] = origin + Vec3{(k & 1) ? size.x : 0, (k & 2) ? size.y : 0, (k & 4) ? size.z : 0};
+    }
+    Vec3 at(int f, int k) const { return corner[face[f][k]]; }
+    Vec3 normal(int f) const
+    {
+        const Vec3 n = cross(at(f, 1) - at(f, 0), at(f, 3) - at(f, 0));
+        return n * (1.0 / norm(n));
+    }
+    /// Field of the faces' charges M·n, each face split into its two triangles.
+    Vec3 byTriangles(const Vec3& m, const Vec3& p) const
+    {
+        Vec3 h;
+        for (const auto& t : tri)
+            h += triangleField(corner[t[0]], corner[t[1]], corner[t[2]], p, dot(m, normal(t[3])));
+        return h;
+    }
+    /// The same with each face taken whole as a rectangle; the rectangle's single-precision
+    /// 1/(4π) is scaled to the triangle's so that the two compare to rounding.
+    Vec3 byRectangles(const Vec3& m, const Vec3& p) const
+    {
+        Vec3 h;
+        for (int f = 0; f < 6; ++f) {
+            const Vec3 eu0 = at(f, 1) - at(f, 0), ev0 = at(f, 3) - at(f, 0);
+            const Vec3 eu = eu0 * (1.0 / norm(eu0)), ev = ev0 * (1.0 / norm(ev0)), n = normal(f);
+            const Vec3 r = p - (at(f, 0) + at(f, 2)) * 0.5;
+            const Vec3 k = RectangleKernel(dot(r, eu), dot(r, ev), dot(r, n), 0.5 * norm(eu0),
+                                           0.5 * norm(ev0), dot(m, n) * (kInvFourPi / kInvFourPiSingle));
+            h += eu * k.x + ev * k.y + n * k.z;
+        }
+        return h;
+    }
+};
+
+TEST(TriangleKernel, splitFacesOfABoxGiveTheBoxFieldOnAndBesideTheirDiagonals)
+{
+    // Points along the diagonal that splits each face (and on its line beyond the face), at
+    // in-plane offsets across it from none to 1e-3, and at heights from the face's plane to
+    // just inside and just outside the box.
+    const HexFaces hex({0.2, -0.3, 0.1}, {0.7, 0.4, 0.5});
+    const Vec3 m{0.3, -0.5, 1.2};
+    double worst = 0.0;
+    int count = 0;
+    for (const auto& t : HexFaces::tri) {
+        if (t[0] != HexFaces::face[t[3]][0] && t[0] != HexFaces::face[t[3]][1])
+            continue;  // the second triangle of a face: same diagonal
+        const Vec3 d0 = hex.corner[t[1]], d1 = hex.corner[t[2]];  // the diagonal's ends
+        const Vec3 n = hex.normal(t[3]);
+        const Vec3 across = cross(n, d1 - d0) * (1.0 / norm(d1 - d0));
+        for (double f : {0.1, 0.25, 0.5, 0.75, 0.93, -0.3, 1.4})
+            for (double off : {0.0, 1e-12, 1e-6, 1e-3, -1e-3})
+                for (double h : {0.0, 1e-9, 2e-6, -2e-6, 1e-3, -1e-3}) {
+                    const Vec3 p = d0 + (d1 - d0) * f + across * off + n * h;
+                    const Vec3 tris = hex.byTriangles(m, p), rect = hex.byRectangles(m, p);
+                    const double err = norm(tris - rect) / std::max(norm(rect), 1e-3);
+                    worst = std::max(worst, err);
+                    ++count;
+                    EXPECT_LT(err, 1e-9) << "face " << t[3] + 1 << " at " << f << ", " << off << ", " << h;
+                }
+    }
+    EXPECT_EQ(count, 6 * 7 * 5 * 6);
+    RecordProperty("worst", std::to_string(worst));
+}
+
 TEST(RectangleKernel, reproducesReferenceValues)
 {
     // Seven significant digits: half a unit in the last place of the largest component.
@@ -156,7 +304,12 @@ TEST(RectangleKernel, agreesWithTheTwoTrianglesOfTheSameFace)
 {
     const double a = 0.7, b = 0.4;
     const Vec3 c1{-a, -b, 0}, c2{a, -b, 0}, c3{a, b, 0}, c4{-a, b, 0};
-    const Vec3 points[] = {{0.3, 0.2, 0.5}, {-1.1, 0.6, -0.3}, {2, 1, 0}, {0.1, -0.05, 0.01}};
+    // The last five lie on or just off the line of an edge beyond the edge, where the sums
+    // y + R and x + R of a corner cancel; the last is on an edge, where both forms hold the
+    // distance to the line at the same floor.
+    const Vec3 points[] = {{0.3, 0.2, 0.5}, {-1.1, 0.6, -0.3}, {2, 1, 0}, {0.1, -0.05, 0.01},
+                           {-0.7, -1.5, 0}, {-0.7, -1.5, 1e-7}, {-2.0, 0.4, 0}, {0.7, -0.9, -1e-9},
+                           {-0.7, 0.1, 0}};
     for (const Vec3& p : points) {
         SCOPED_TRACE(std::to_string(p.x));
         const Vec3 rect = RectangleKernel(p.x, p.y, p.z, a, b, 1.0);

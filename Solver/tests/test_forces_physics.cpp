@@ -145,8 +145,9 @@ TEST(ForcePhysics, coilAndMagnetPushEachOtherEquallyAndOppositely)
         previous = mismatch;
         EXPECT_NEAR(onMagnet.x, 0.0, 1e-9);
         EXPECT_NEAR(onMagnet.y, 0.0, 1e-9);
-        if (n >= 4)
+        if (n >= 4) {
             EXPECT_LT(mismatch, 0.01) << "n " << n;
+        }
     }
 }
 
@@ -313,16 +314,15 @@ TEST(ForcePhysics, aMeshedBoxMagnetExertsNoNetForceOnItself)
     expectNoNetForceOnItself(8);
 }
 
-// Disabled while the field of a hexahedron's charged faces is wrong on and next to the
-// diagonal that splits each face into two triangles (below): the face points of the force
-// rules lie on that diagonal (the face centre for n = 1, further points for larger n).
-TEST(ForcePhysics, DISABLED_aMeshedHexahedralMagnetExertsNoNetForceOnItself)
+// The face points of the force rules lie on the diagonal that splits each hexahedron face into
+// two triangles (the face centre for n = 1, further points for larger n).
+TEST(ForcePhysics, aMeshedHexahedralMagnetExertsNoNetForceOnItself)
 {
     expectNoNetForceOnItself(1);
     expectNoNetForceOnItself(5);
 }
 
-TEST(ForcePhysics, DISABLED_aHexahedronAndABoxOfOneShapeHaveOneFieldNextToTheirFaces)
+TEST(ForcePhysics, aHexahedronAndABoxOfOneShapeHaveOneFieldNextToTheirFaces)
 {
     // Unit cube magnetised along z, points 1 nm inside the top face; (0.75, 0.25) lies on the
     // diagonal of the hexahedron's face split. The field is the same for both element types.
@@ -337,7 +337,8 @@ TEST(ForcePhysics, DISABLED_aHexahedronAndABoxOfOneShapeHaveOneFieldNextToTheirF
             magnetise(m, e, {0, 0, 1.2});
             field[k++] = FieldAtPoint(m, p);
         }
-        EXPECT_LT(norm(field[0] - field[1]), 1e-3) << p.x << ", " << p.y;
+        // The box's rectangles use the single-precision 1/(4π), 4e-8 below the triangles' one.
+        EXPECT_LT(norm(field[0] - field[1]), 1e-7 * norm(field[1])) << p.x << ", " << p.y;
     }
 }
 
