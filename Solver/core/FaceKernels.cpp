@@ -47,6 +47,21 @@ double lineDistance2(double across, double z, double edgeLength)
     return std::max(across * across + z * z, floor * floor);
 }
 
+/// Whether the field point lies on the edge from (ax, ay) to (bx, by) itself, its corners
+/// included: within the floor distance of the edge's line, with its foot between the ends (to
+/// the same floor). There the edge's logarithms are left out, as the guard on a vanishing
+/// logarithm does. The test uses only the edge's two ends, taken either way round, so the two
+/// triangles that share an edge decide alike and their shares along it still cancel.
+bool onEdgeSegment(double ax, double ay, double bx, double by, double x, double y, double z)
+{
+    const double ex = bx - ax, ey = by - ay;
+    const double len = std::hypot(ex, ey);
+    const double floor = kEdgeLineFloor * len;
+    const double across = (ex * (y - ay) - ey * (x - ax)) / len;
+    const double along = (ex * (x - ax) + ey * (y - ay)) / len;
+    return across * across + z * z <= floor * floor && along >= -floor && along <= len + floor;
+}
+
 /// One edge end's share of the solid angle a polygon subtends at a point at height z: δ is the
 /// offset of the point's foot from the edge's line (positive inside), s the distance along the
 /// edge from the foot to this end, r the distance from the point to the end. It is
@@ -115,9 +130,12 @@ Vec3 TriangleKernelGeneral(double X2, double Y2, double X3, double Y3, double x,
     const SlopedEdge e1 = slopedEdge(Y3 / X3, 0.0, std::hypot(X3, Y3), x, y, z);
     const SlopedEdge e2 = slopedEdge((Y3 - Y2) / (X3 - X2), X2, std::hypot(X3 - X2, Y3 - Y2), x, y, z);
     const double base = lineDistance2(y, z, std::hypot(X2, Y2));
-    auto L1 = [&](double a, double b, double beta, double rho) { return EdgeLogTerm(a, b, z, beta, rho, e1.d2); };
-    auto L2 = [&](double a, double b, double beta, double rho) { return EdgeLogTerm(a, b, z, beta, rho, e2.d2); };
-    auto LB = [&](double a, double b) { return EdgeLogTerm(a, b, z, 0.0, 1.0, base); };
+    const bool on1 = onEdgeSegment(0.0, 0.0, X3, Y3, x, y, z);
+    const bool on2 = onEdgeSegment(X2, Y2, X3, Y3, x, y, z);
+    const bool onBase = onEdgeSegment(0.0, 0.0, X2, Y2, x, y, z);
+    auto L1 = [&](double a, double b, double beta, double rho) { return on1 ? 0.0 : EdgeLogTerm(a, b, z, beta, rho, e1.d2); };
+    auto L2 = [&](double a, double b, double beta, double rho) { return on2 ? 0.0 : EdgeLogTerm(a, b, z, beta, rho, e2.d2); };
+    auto LB = [&](double a, double b) { return onBase ? 0.0 : EdgeLogTerm(a, b, z, 0.0, 1.0, base); };
 
     const double hx = (L2(Y3 - y, X3 - x, e2.beta, e2.rho) - L2(-y, X2 - x, e2.beta, e2.rho)) / e2.rho +
                       (L1(-y, 0.0 - x, e1.beta, e1.rho) - L1(Y3 - y, X3 - x, e1.beta, e1.rho)) / e1.rho;
@@ -135,9 +153,13 @@ Vec3 TriangleKernelRightAtV1(double X2, double Y2, double X3, double Y3, double 
     const SlopedEdge e2 = slopedEdge((Y3 - Y2) / (X3 - X2), X2, std::hypot(X3 - X2, Y3 - Y2), x, y, z);
     const double base = lineDistance2(y, z, std::hypot(X2, Y2));
     const double side = lineDistance2(x, z, std::hypot(X3, Y3));  // V1V3, taken over V1
-    auto L2 = [&](double a, double b, double beta, double rho) { return EdgeLogTerm(a, b, z, beta, rho, e2.d2); };
-    auto LB = [&](double a, double b) { return EdgeLogTerm(a, b, z, 0.0, 1.0, base); };
-    auto LS = [&](double a, double b) { return EdgeLogTerm(a, b, z, 0.0, 1.0, side); };
+    // Whether P is on an edge is judged on the true corners, as a neighbour sharing the edge sees them.
+    const bool on2 = onEdgeSegment(X2, Y2, X3, Y3, x, y, z);
+    const bool onBase = onEdgeSegment(0.0, 0.0, X2, Y2, x, y, z);
+    const bool onSide = onEdgeSegment(0.0, 0.0, X3, Y3, x, y, z);
+    auto L2 = [&](double a, double b, double beta, double rho) { return on2 ? 0.0 : EdgeLogTerm(a, b, z, beta, rho, e2.d2); };
+    auto LB = [&](double a, double b) { return onBase ? 0.0 : EdgeLogTerm(a, b, z, 0.0, 1.0, base); };
+    auto LS = [&](double a, double b) { return onSide ? 0.0 : EdgeLogTerm(a, b, z, 0.0, 1.0, side); };
 
     const double hx = (L2(Y3 - y, 0.0 - x, e2.beta, e2.rho) - L2(-y, X2 - x, e2.beta, e2.rho)) / e2.rho -
                       LS(Y3 - y, 0.0 - x) + LS(-y, 0.0 - x);
@@ -156,9 +178,12 @@ Vec3 TriangleKernelRightAtV2(double X2, double Y2, double X3, double Y3, double 
     const SlopedEdge e1 = slopedEdge(Y3 / X3, 0.0, std::hypot(X3, Y3), x, y, z);
     const double base = lineDistance2(y, z, std::hypot(X2, Y2));
     const double side = lineDistance2(X2 - x, z, std::hypot(X3 - X2, Y3 - Y2));  // V2V3, over V2
-    auto L1 = [&](double a, double b, double beta, double rho) { return EdgeLogTerm(a, b, z, beta, rho, e1.d2); };
-    auto LB = [&](double a, double b) { return EdgeLogTerm(a, b, z, 0.0, 1.0, base); };
-    auto LS = [&](double a, double b) { return EdgeLogTerm(a, b, z, 0.0, 1.0, side); };
+    const bool on1 = onEdgeSegment(0.0, 0.0, X3, Y3, x, y, z);
+    const bool onBase = onEdgeSegment(0.0, 0.0, X2, Y2, x, y, z);
+    const bool onSide = onEdgeSegment(X2, Y2, X3, Y3, x, y, z);
+    auto L1 = [&](double a, double b, double beta, double rho) { return on1 ? 0.0 : EdgeLogTerm(a, b, z, beta, rho, e1.d2); };
+    auto LB = [&](double a, double b) { return onBase ? 0.0 : EdgeLogTerm(a, b, z, 0.0, 1.0, base); };
+    auto LS = [&](double a, double b) { return onSide ? 0.0 : EdgeLogTerm(a, b, z, 0.0, 1.0, side); };
 
     const double hx = (L1(-y, 0.0 - x, e1.beta, e1.rho) - L1(Y3 - y, X2 - x, e1.beta, e1.rho)) / e1.rho -
                       LS(-y, X2 - x) + LS(Y3 - y, X2 - x);
@@ -227,15 +252,21 @@ Vec3 RectangleKernel(double x, double y, double z, double a, double b, double si
     const double lineXp = std::max(xp * xp + zz, floorX * floorX), lineXm = std::max(xm * xm + zz, floorX * floorX);
     const double lineYp = std::max(yp * yp + zz, floorY * floorY), lineYm = std::max(ym * ym + zz, floorY * floorY);
 
+    // On an edge (corners included) one corner sum of that edge vanishes, and then the whole
+    // component across the edge is 0. The sums above hold the floor there instead, so the edge
+    // is recognised by the floor distance to its line and by the edge's extent.
+    const bool onEdgeX = std::min(xp * xp, xm * xm) + zz <= floorX * floorX && std::fabs(y) <= b + floorX;
+    const bool onEdgeY = std::min(yp * yp, ym * ym) + zz <= floorY * floorY && std::fabs(x) <= a + floorY;
+
     double hx = 0.0;
     const double p0 = cornerSum(ym, r2, lineXp) * cornerSum(yp, r3, lineXm);
     const double p1 = cornerSum(ym, r4, lineXm) * cornerSum(yp, r1, lineXp);
-    if (p0 != 0.0 && p1 != 0.0)
+    if (!onEdgeX && p0 != 0.0 && p1 != 0.0)
         hx = c * std::log(p0 / p1);
     double hy = 0.0;
     const double q0 = cornerSum(xm, r3, lineYp) * cornerSum(xp, r2, lineYm);
     const double q1 = cornerSum(xm, r4, lineYm) * cornerSum(xp, r1, lineYp);
-    if (q0 != 0.0 && q1 != 0.0)
+    if (!onEdgeY && q0 != 0.0 && q1 != 0.0)
         hy = c * std::log(q0 / q1);
     double hz = 0.0;
     if (std::fabs(z) > kRectangleInPlane)

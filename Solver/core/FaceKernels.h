@@ -5,8 +5,9 @@
 // metres. The routines are pure, allocate nothing and are safe to call from many threads.
 // Points on the face, on its edges and at its corners are allowed: the logarithm of an edge
 // end is taken in a cancellation-free form with the distance to the edge's line held at a
-// small floor (a vertex's own logarithm contributes 0), and the normal component is 0 within
-// the in-plane limit. The triangle's normal component is the solid angle it subtends, summed
+// small floor; on an edge itself (corners included) the logarithms of that edge are left out
+// (the rectangle's component across that edge is 0), and the normal component is 0 within the
+// in-plane limit. The triangle's normal component is the solid angle it subtends, summed
 // edge by edge in a form that stays accurate next to the edges.
 #include "Solver/core/ComModul.h"
 
@@ -38,9 +39,9 @@ double LogTerm(double a, double b, double h, double beta, double rho);
 /// (s the signed distance along the edge, (β + ρ²·a)/ρ) when s is negative: there it takes
 /// ln(ρ·d²/(R − s)), d² = `lineDist2` being the squared distance from the field point to the
 /// edge's line, computed once per edge. Equals `LogTerm` where that is well conditioned. On
-/// the line beyond the edge the two ends' d² cancel exactly, which gives the true field; on
-/// the edge itself d² is held at its floor, so the edge shared by two coplanar triangles of one
-/// charge cancels between them.
+/// the line beyond the edge the two ends' d² cancel exactly, which gives the true field; next
+/// to the edge both triangles that share it see the same d², so their shares cancel. (On the
+/// edge itself the kernels leave the edge's logarithms out instead.)
 double EdgeLogTerm(double a, double b, double h, double beta, double rho, double lineDist2);
 
 /// The three triangle cases, in the triangle frame with V1 at the origin: V2 = (X2, Y2, 0)

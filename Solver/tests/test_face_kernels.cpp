@@ -119,6 +119,67 @@ TEST(TriangleKernel, pointsOnTheFaceItsEdgesAndCornersGiveFiniteValues)
     }
 }
 
+/// One edge's share of a face's in-plane field, σ/(4π)·ν·ln((R_B + s_B)/(R_A + s_A)): ν the
+/// in-plane normal of the edge A→B pointing away from `inside`, s the distance along the edge
+/// from the foot of p, R the distance from p to the end. For p in the plane, off the edge.
+Vec3 edgeShare(const Vec3& a, const Vec3& b, const Vec3& inside, const Vec3& p)
+{
+    const Vec3 t = (b - a) * (1.0 / norm(b - a));
+    Vec3 nu = cross(t, cross(inside - a, t));  // towards the inside, across the edge
+    nu = nu * (-1.0 / norm(nu));
+    const double ra = norm(a - p), rb = norm(b - p);
+    const double sa = dot(a - p, t), sb = dot(b - p, t);
+    return nu * (std::log((rb + sb) / (ra + sa)) / (4.0 * M_PI));
+}
+
+TEST(TriangleKernel, onAnEdgeOrACornerThatEdgesLogarithmsAreLeftOut)
+{
+    // Hand-worked: right angle at V1, P the middle of the base. The base is left out; the
+    // hypotenuse (ν = (1, 1)/√2, ends at distances 0.5 and √1.25, foot offsets −0.5/√2 and
+    // 1.5/√2) and the side V3V1 (ν = (−1, 0), ends at √1.25 and 0.5, offsets −1 and 0) remain.
+    const double r = std::sqrt(1.25), k = 1.0 / std::sqrt(2.0);
+    const double hyp = std::log((r + 1.5 * k) / (0.5 - 0.5 * k)), side = std::log(0.5 / (r - 1.0));
+    const Vec3 want{(hyp * k - side) / (4 * M_PI), hyp * k / (4 * M_PI), 0.0};
+    expectNear(triangleField({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0.5, 0, 0}), want, 1e-14);
+
+    // Every case and vertex order, points along each edge and at each corner (fraction 0),
+    // exactly on the edge and within rounding of it: the edges through P give nothing, the
+    // others their usual share, and the normal component is 0.
+    struct Tri { const char* name; Vec3 v[3]; };
+    const Tri tris[] = {
+        {"acute", {{0, 0, 0}, {1, 0, 0}, {0.3, 0.8, 0}}},
+        {"right angle", {{0, 0, 0}, {1, 0, 0}, {0, 0.8, 0}}},
+        {"obtuse", {{0, 0, 0}, {1, 0, 0}, {1.6, 0.5, 0}}},
+        {"tilted in space", {{0.1, 0.2, 0.3}, {0.9, -0.1, 0.5}, {0.4, 0.7, -0.2}}},
+    };
+    for (const Tri& tri : tris) {
+        const Vec3 inside = (tri.v[0] + tri.v[1] + tri.v[2]) * (1.0 / 3);
+        const Vec3 area = cross(tri.v[1] - tri.v[0], tri.v[2] - tri.v[0]);
+        const Vec3 normal = area * (1.0 / norm(area));
+        for (int e = 0; e < 3; ++e)
+            for (double f : {0.0, 0.3, 0.5, 0.85}) {
+                const Vec3 a = tri.v[e], b = tri.v[(e + 1) % 3];
+                const Vec3 p = a + (b - a) * f;
+                Vec3 want;
+                for (int k = 0; k < 3; ++k) {
+                    const bool throughP = k == e || (f == 0.0 && k == (e + 2) % 3);
+                    if (!throughP)
+                        want += edgeShare(tri.v[k], tri.v[(k + 1) % 3], inside, p);
+                }
+                const Vec3 (&v)[3] = tri.v;
+                const std::array<std::array<Vec3, 3>, 4> orders = {
+                    {{v[0], v[1], v[2]}, {v[1], v[2], v[0]}, {v[2], v[0], v[1]}, {v[0], v[2], v[1]}}};
+                for (const Vec3& q : {p, p + normal * 1e-12, p + (b - a) * 1e-13})
+                    for (const auto& o : orders) {
+                        const Vec3 h = triangleField(o[0], o[1], o[2], q);
+                        EXPECT_NEAR(norm(h - want), 0.0, 1e-12)
+                            << tri.name << ", edge " << e << " at " << f;
+                        EXPECT_NEAR(dot(h, normal), 0.0, 1e-15);  // in the frame: exactly 0
+                    }
+            }
+    }
+}
+
 TEST(TriangleKernel, normalComponentJumpsByHalfTheDensityAcrossTheFace)
 {
     const Vec3 h = triangleField({0, 0, 0}, {1, 0, 0}, {0.3, 0.8, 0}, {0.4, 0.3, 2e-6});
@@ -304,17 +365,61 @@ TEST(RectangleKernel, agreesWithTheTwoTrianglesOfTheSameFace)
 {
     const double a = 0.7, b = 0.4;
     const Vec3 c1{-a, -b, 0}, c2{a, -b, 0}, c3{a, b, 0}, c4{-a, b, 0};
-    // The last five lie on or just off the line of an edge beyond the edge, where the sums
-    // y + R and x + R of a corner cancel; the last is on an edge, where both forms hold the
-    // distance to the line at the same floor.
+    // The last four lie on or just off the line of an edge beyond the edge, where the sums
+    // y + R and x + R of a corner cancel. (On an edge itself the two forms part: see below.)
     const Vec3 points[] = {{0.3, 0.2, 0.5}, {-1.1, 0.6, -0.3}, {2, 1, 0}, {0.1, -0.05, 0.01},
-                           {-0.7, -1.5, 0}, {-0.7, -1.5, 1e-7}, {-2.0, 0.4, 0}, {0.7, -0.9, -1e-9},
-                           {-0.7, 0.1, 0}};
+                           {-0.7, -1.5, 0}, {-0.7, -1.5, 1e-7}, {-2.0, 0.4, 0}, {0.7, -0.9, -1e-9}};
     for (const Vec3& p : points) {
         SCOPED_TRACE(std::to_string(p.x));
         const Vec3 rect = RectangleKernel(p.x, p.y, p.z, a, b, 1.0);
         const Vec3 tris = triangleField(c1, c2, c4, p) + triangleField(c3, c4, c2, p);
         expectNear(rect, tris, 1e-7 * norm(tris));
+    }
+}
+
+/// The rectangle's corner-sum formulas as written, with their guard: a component whose
+/// product of corner sums is 0 is 0. Valid exactly on an edge, where a corner sum is exactly 0.
+Vec3 rectangleAsWritten(double x, double y, double a, double b)
+{
+    const double xp = x + a, xm = x - a, yp = y + b, ym = y - b;
+    const double r1 = std::hypot(xp, yp), r2 = std::hypot(xp, ym), r3 = std::hypot(xm, yp), r4 = std::hypot(xm, ym);
+    const double p0 = (ym + r2) * (yp + r3), p1 = (ym + r4) * (yp + r1);
+    const double q0 = (xm + r3) * (xp + r2), q1 = (xm + r4) * (xp + r1);
+    return {p0 == 0.0 || p1 == 0.0 ? 0.0 : kInvFourPiSingle * std::log(p0 / p1),
+            q0 == 0.0 || q1 == 0.0 ? 0.0 : kInvFourPiSingle * std::log(q0 / q1), 0.0};
+}
+
+TEST(RectangleKernel, onAnEdgeOrACornerTheComponentAcrossTheEdgeIsZero)
+{
+    const double a = 0.7, b = 0.4;
+    // Hand-worked: on the edge x = −a at y = 0.1 the x sum y⁻ + R2 is 0, so hx = 0, and
+    // hy = ln(((x⁻ + R3)·R2)/((x⁻ + R4)·R1)) with x⁻ = −1.4, R1 = 0.5, R2 = 0.3.
+    const double hy = kInvFourPiSingle * std::log((-1.4 + std::hypot(1.4, 0.5)) * 0.3 / ((-1.4 + std::hypot(1.4, 0.3)) * 0.5));
+    expectNear(RectangleKernel(-0.7, 0.1, 0.0, a, b, 1.0), {0.0, hy, 0.0}, 1e-15);
+
+    // On each edge and at each corner, exactly and within rounding of it (off the line, along
+    // the edge past a corner, above the plane), against the formulas as written.
+    const Vec3 points[] = {{-0.7, 0.1, 0}, {0.7, -0.25, 0}, {0.2, 0.4, 0}, {-0.55, -0.4, 0},
+                           {-0.7, -0.4, 0}, {0.7, 0.4, 0}, {0.7, -0.4, 0}, {-0.7, 0.4, 0}};
+    for (const Vec3& p : points) {
+        const Vec3 want = rectangleAsWritten(p.x, p.y, a, b);
+        const bool corner = std::fabs(p.x) == a && std::fabs(p.y) == b;
+        EXPECT_EQ(corner, want.x == 0.0 && want.y == 0.0);
+        for (const Vec3& d : {Vec3{}, Vec3{1e-13, 0, 0}, Vec3{0, -1e-13, 0}, Vec3{0, 0, 1e-12}}) {
+            const Vec3 q = p + d;
+            SCOPED_TRACE(std::to_string(q.x) + " " + std::to_string(q.y) + " " + std::to_string(q.z));
+            expectNear(RectangleKernel(q.x, q.y, q.z, a, b, 1.0), want, 1e-13);
+            if (corner)
+                continue;
+            // Along the edge the field is that of the face's two triangles, which leave out
+            // only the edge's own share (across the edge).
+            const Vec3 c1{-a, -b, 0}, c2{a, -b, 0}, c3{a, b, 0}, c4{-a, b, 0};
+            const Vec3 tris = (triangleField(c1, c2, c4, q) + triangleField(c3, c4, c2, q)) * (kInvFourPiSingle / kInvFourPi);
+            if (std::fabs(p.x) == a)
+                EXPECT_NEAR(tris.y, want.y, 1e-13);
+            else
+                EXPECT_NEAR(tris.x, want.x, 1e-13);
+        }
     }
 }
 
