@@ -89,6 +89,39 @@ void readGraphTexts(BinaryReader& r, GraphSettings& g)
     g.comment = readTextField(r, kText80);
 }
 
+/// The graph block, the same fields in both forms; `colour` reads a colour field (an RGB
+/// value in version 4, a palette number in version 3).
+template <class ReadColour>
+void readGraphBlock(BinaryReader& r, GraphSettings& g, ReadColour colour)
+{
+    g.styleC[2] = colour(r);
+    readGraphTexts(r, g);
+    g.axisStyle = r.int16();
+    g.styleC[5] = r.int16();
+    g.styleC[3] = r.int16();
+    g.styleC[4] = r.int16();
+    g.styleColour = colour(r);
+    g.styleC[1] = colour(r);
+    g.styleC[6] = colour(r);
+    for (int i = 1; i <= 3; ++i)
+        g.styleA[static_cast<std::size_t>(i)] = colour(r);
+    for (int i = 7; i <= 10; ++i)
+        g.styleC[static_cast<std::size_t>(i)] = colour(r);
+    g.styleD[1] = colour(r);
+    g.styleD[2] = colour(r);
+    for (int i = 1; i <= 3; ++i)
+        g.styleB[static_cast<std::size_t>(i)] = r.int16();
+    for (int i = 11; i <= 14; ++i)
+        g.styleC[static_cast<std::size_t>(i)] = r.int16();
+    g.styleD[3] = r.int16();
+    g.styleD[4] = r.int16();
+    g.sheetOption = r.int16();
+    for (double& v : g.sheetBox)
+        v = r.float64();
+    r.float64();
+    r.float64();
+}
+
 /// What a successful read does to the window: bars and the view matrix.
 void finishDisplayRecord(ModelStore& s)
 {
@@ -213,33 +246,7 @@ void readGrphRecord(BinaryReader& r, ModelStore& s, ReadWork& work)
         p.legendInsetTop = r.float64();
         r.int16();
 
-        auto& g = s.graph;
-        g.styleC[2] = r.int32();
-        readGraphTexts(r, g);
-        g.axisStyle = r.int16();
-        g.styleC[5] = r.int16();
-        g.styleC[3] = r.int16();
-        g.styleC[4] = r.int16();
-        g.styleColour = r.int32();
-        g.styleC[1] = r.int32();
-        g.styleC[6] = r.int32();
-        for (int i = 1; i <= 3; ++i)
-            g.styleA[static_cast<std::size_t>(i)] = r.int32();
-        for (int i = 7; i <= 10; ++i)
-            g.styleC[static_cast<std::size_t>(i)] = r.int32();
-        g.styleD[1] = r.int32();
-        g.styleD[2] = r.int32();
-        for (int i = 1; i <= 3; ++i)
-            g.styleB[static_cast<std::size_t>(i)] = r.int16();
-        for (int i = 11; i <= 14; ++i)
-            g.styleC[static_cast<std::size_t>(i)] = r.int16();
-        g.styleD[3] = r.int16();
-        g.styleD[4] = r.int16();
-        g.sheetOption = r.int16();
-        for (double& v : g.sheetBox)
-            v = r.float64();
-        r.float64();
-        r.float64();
+        readGraphBlock(r, s.graph, [](BinaryReader& in) { return in.int32(); });
         work.grphRead = true;
         work.grphV3 = false;
         finishDisplayRecord(s);
@@ -279,33 +286,7 @@ void readGrphRecordV3(BinaryReader& r, ModelStore& s, ReadWork& work)
         readDrawFlags(r, s.draw);
         r.int16();
 
-        auto& g = s.graph;
-        g.styleC[2] = colourNumber(r);
-        readGraphTexts(r, g);
-        g.axisStyle = r.int16();
-        g.styleC[5] = r.int16();
-        g.styleC[3] = r.int16();
-        g.styleC[4] = r.int16();
-        g.styleColour = colourNumber(r);
-        g.styleC[1] = colourNumber(r);
-        g.styleC[6] = colourNumber(r);
-        for (int i = 1; i <= 3; ++i)
-            g.styleA[static_cast<std::size_t>(i)] = colourNumber(r);
-        for (int i = 7; i <= 10; ++i)
-            g.styleC[static_cast<std::size_t>(i)] = colourNumber(r);
-        g.styleD[1] = colourNumber(r);
-        g.styleD[2] = colourNumber(r);
-        for (int i = 1; i <= 3; ++i)
-            g.styleB[static_cast<std::size_t>(i)] = r.int16();
-        for (int i = 11; i <= 14; ++i)
-            g.styleC[static_cast<std::size_t>(i)] = r.int16();
-        g.styleD[3] = r.int16();
-        g.styleD[4] = r.int16();
-        g.sheetOption = r.int16();
-        for (double& v : g.sheetBox)
-            v = r.float64();
-        r.float64();
-        r.float64();
+        readGraphBlock(r, s.graph, colourNumber);
         work.grphRead = true;
         work.grphV3 = true;
         work.grphMaterialsRead = false;
