@@ -164,6 +164,15 @@ struct SymmetryPlaneTable {
     std::vector<Point3> planeNormal;
     std::int32_t nextPlaneSlot = 0;
     std::array<std::int32_t, 3> pickNodes{};
+    /// Drops every plane; the pick state and the next slot stay.
+    void clearPlanes()
+    {
+        definedPlaneCount = planeSlotCount = 0;
+        planeDefined.clear();
+        planeType.clear();
+        planePoint.clear();
+        planeNormal.clear();
+    }
 };
 
 /// Material names are UTF-8 with trailing blanks removed; two names are one material when
