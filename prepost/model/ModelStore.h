@@ -108,6 +108,9 @@ struct NodeTable {
     std::vector<double> x, y, z;          ///< metres, [0..count]
     std::vector<std::int16_t> live;       ///< 1 = node exists
     std::vector<std::int16_t> used;       ///< 1 = used by an element
+
+    /// Sizes every per-node list for nodes 1..n, keeping what is there.
+    void resize(std::int32_t n);
 };
 
 using ElementSlots = std::array<std::int32_t, 9>; ///< node numbers in slots 1..8; [0] unused
