@@ -6,6 +6,7 @@
 #include "prepost/model/Defaults.h"
 
 #include <algorithm>
+#include <array>
 
 namespace kv::prepost::records {
 
@@ -40,6 +41,13 @@ Colour colourNumber(BinaryReader& r)
     if (n < 0 || n > 15)
         fail("UK530", kReadFailed);
     return paletteColour(n);
+}
+
+/// The arrow, node and axis colours, in the order both record forms hold them.
+std::array<Colour*, 10> listedColours(ColourSettings& c)
+{
+    return {&c.moment, &c.flux, &c.current, &c.magnet, &c.force, &c.emForce, &c.mmForce, &c.spareArrow, &c.node,
+            &c.axis};
 }
 
 void readArrowsToTolerance(BinaryReader& r, ModelStore& s)
@@ -168,16 +176,8 @@ void readGrphRecord(BinaryReader& r, ModelStore& s, ReadWork& work)
         s.app.statusBarShown = flag(r, "UK534");
         for (int i = 1; i <= 10; ++i)
             c.groupPalette[static_cast<std::size_t>(i)] = r.int32();
-        c.moment = r.int32();
-        c.flux = r.int32();
-        c.current = r.int32();
-        c.magnet = r.int32();
-        c.force = r.int32();
-        c.emForce = r.int32();
-        c.mmForce = r.int32();
-        c.spareArrow = r.int32();
-        c.node = r.int32();
-        c.axis = r.int32();
+        for (Colour* target : listedColours(c))
+            *target = r.int32();
         r.int32();
         c.background = r.int32();
         readArrowsToTolerance(r, s);
@@ -268,8 +268,7 @@ void readGrphRecordV3(BinaryReader& r, ModelStore& s, ReadWork& work)
         s.app.statusBarShown = flag(r, "UK534");
         for (int i = 1; i <= 6; ++i)
             c.groupPalette[static_cast<std::size_t>(i)] = colourNumber(r);
-        for (Colour* target : {&c.moment, &c.flux, &c.current, &c.magnet, &c.force, &c.emForce, &c.mmForce,
-                               &c.spareArrow, &c.node, &c.axis})
+        for (Colour* target : listedColours(c))
             *target = colourNumber(r);
         r.int16();
         readArrowsToTolerance(r, s);
