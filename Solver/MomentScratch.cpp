@@ -26,10 +26,7 @@ std::optional<std::filesystem::path> createTempFile(const std::string& prefix)
 
 ScratchFile::~ScratchFile()
 {
-    if (owned_)
-        remove();
-    else if (fd_ >= 0)
-        ::close(fd_);
+    remove(); // closes the file; deletes it only when it is ours
 }
 
 ScratchFile::ScratchFile(ScratchFile&& o) noexcept
@@ -41,10 +38,7 @@ ScratchFile::ScratchFile(ScratchFile&& o) noexcept
 ScratchFile& ScratchFile::operator=(ScratchFile&& o) noexcept
 {
     if (this != &o) {
-        if (owned_)
-            remove();
-        else if (fd_ >= 0)
-            ::close(fd_);
+        remove();
         fd_ = std::exchange(o.fd_, -1);
         owned_ = std::exchange(o.owned_, false);
         path_ = std::move(o.path_);
