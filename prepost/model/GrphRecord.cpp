@@ -82,8 +82,12 @@ void readArrowsToTolerance(BinaryReader& r, ModelStore& s)
     s.selection.minDragSquared = r.float64();
 }
 
-void readDrawFlags(BinaryReader& r, DrawOptions& d)
+void readShrinkAndDrawFlags(BinaryReader& r, DrawOptions& d)
 {
+    const double shrink = r.float64();
+    if (shrink < 0.0)
+        fail("UK538", kBadData);
+    d.shrinkRatio = shrink;
     d.showCentres = flag(r, "UK539");
     d.showAxes = flag(r, "UK540");
     d.showNodes = flag(r, "UK541");
@@ -187,11 +191,7 @@ void readGrphRecord(BinaryReader& r, ModelStore& s, ReadWork& work)
         work.grphNewMaterialName = readTextField(r, kText20);
         s.newElement.type = inRange(r, 1, 8, "UK536", kUnsupported);
         s.draw.drawMethod = inRange(r, 0, 7, "UK537");
-        const double shrink = r.float64();
-        if (shrink < 0.0)
-            fail("UK538", kBadData);
-        s.draw.shrinkRatio = shrink;
-        readDrawFlags(r, s.draw);
+        readShrinkAndDrawFlags(r, s.draw);
         s.selective.mode = r.int16();
 
         const std::int32_t groupCount = r.int32();
@@ -278,11 +278,7 @@ void readGrphRecordV3(BinaryReader& r, ModelStore& s, ReadWork& work)
         work.grphV3NewMaterial = r.int16();
         s.newElement.type = inRange(r, 0, 11, "UK536", kUnsupported);
         s.draw.drawMethod = inRange(r, 0, 6, "UK537");
-        const double shrink = r.float64();
-        if (shrink < 0.0)
-            fail("UK538", kBadData);
-        s.draw.shrinkRatio = shrink;
-        readDrawFlags(r, s.draw);
+        readShrinkAndDrawFlags(r, s.draw);
         r.int16();
 
         readGraphBlock(r, s.graph, colourNumber);
