@@ -26,10 +26,7 @@ std::optional<std::filesystem::path> createTempFile(const std::string& prefix)
 
 ScratchFile::~ScratchFile()
 {
-    if (owned_)
-        remove();
-    else if (fd_ >= 0)
-        ::close(fd_);
+    remove(); // closes the file; deletes it only when it is ours
 }
 
 ScratchFile::ScratchFile(ScratchFile&& o) noexcept
@@ -41,10 +38,7 @@ ScratchFile::ScratchFile(ScratchFile&& o) noexcept
 ScratchFile& ScratchFile::operator=(ScratchFile&& o) noexcept
 {
     if (this != &o) {
-        if (owned_)
-            remove();
-        else if (fd_ >= 0)
-            ::close(fd_);
+        remove();
         fd_ = std::exchange(o.fd_, -1);
         owned_ = std::exchange(o.owned_, false);
         path_ = std::move(o.path_);
@@ -82,11 +76,15 @@ std::optional<ScratchFile> ScratchFile::openExisting(const std::filesystem::path
     return f;
 }
 
-bool ScratchFile::writeAt(std::uint64_t offset, const void* data, std::size_t bytes)
+namespace {
+
+/// Repeats a positional read or write until every byte has moved; false on an error or at
+/// the end of the file.
+template <class Byte, class Transfer>
+bool transferAll(Transfer transfer, Byte* p, std::size_t bytes, std::uint64_t offset)
 {
-    const auto* p = static_cast<const char*>(data);
     while (bytes > 0) {
-        const ssize_t done = ::pwrite(fd_, p, bytes, static_cast<off_t>(offset));
+        const ssize_t done = transfer(p, bytes, static_cast<off_t>(offset));
         if (done < 0 && errno == EINTR)
             continue;
         if (done <= 0)
@@ -98,20 +96,18 @@ bool ScratchFile::writeAt(std::uint64_t offset, const void* data, std::size_t by
     return true;
 }
 
+} // namespace
+
+bool ScratchFile::writeAt(std::uint64_t offset, const void* data, std::size_t bytes)
+{
+    const auto write = [this](const char* p, std::size_t n, off_t at) { return ::pwrite(fd_, p, n, at); };
+    return transferAll(write, static_cast<const char*>(data), bytes, offset);
+}
+
 bool ScratchFile::readAt(std::uint64_t offset, void* data, std::size_t bytes) const
 {
-    auto* p = static_cast<char*>(data);
-    while (bytes > 0) {
-        const ssize_t done = ::pread(fd_, p, bytes, static_cast<off_t>(offset));
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        p += done;
-        bytes -= static_cast<std::size_t>(done);
-        offset += static_cast<std::uint64_t>(done);
-    }
-    return true;
+    const auto read = [this](char* p, std::size_t n, off_t at) { return ::pread(fd_, p, n, at); };
+    return transferAll(read, static_cast<char*>(data), bytes, offset);
 }
 
 void ScratchFile::remove()

@@ -42,7 +42,7 @@ public:
     /// Writes/reads `bytes` at `offset`; false on any failure or short transfer.
     bool writeAt(std::uint64_t offset, const void* data, std::size_t bytes);
     bool readAt(std::uint64_t offset, void* data, std::size_t bytes) const;
-    /// Closes and deletes the file now.
+    /// Closes the file now, and deletes it when this object owns it (not after openExisting).
     void remove();
     /// Closes the file and hands its path over; it is kept on disk.
     std::filesystem::path release();

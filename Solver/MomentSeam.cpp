@@ -32,21 +32,6 @@ Vec3 magnetisedField(const ComModul& m, int e, const Vec3& p, const Vec3& magnet
 
 namespace {
 
-/// Outward unit normal of a face from its corner loop, as the magnetised-element rule takes it.
-Vec3 loopNormal(const Corners& c, const FaceCorners& fc)
-{
-    const auto& face = fc.corner;
-    const int k = fc.cornerCount;
-    Vec3 e[4];
-    for (int i = 0; i < k; ++i)
-        e[i] = c[face[(i + 1) % k]] - c[face[i]];
-    Vec3 n;
-    for (int i = 0; i < k; ++i)
-        n += cross(e[i], e[(i + 1) % k]);
-    const double nn = dot(n, n);
-    return nn > 0.0 ? n * (1.0 / std::sqrt(nn)) : Vec3{};
-}
-
 /// The field is linear in M: each triangle is evaluated once with unit density, and the three
 /// unit columns weight it with the components of its face normal.
 std::array<Vec3, 3> unitTriangulated(int type, const Corners& c, const std::array<Frame3, 13>& frames,
@@ -54,7 +39,7 @@ std::array<Vec3, 3> unitTriangulated(int type, const Corners& c, const std::arra
 {
     std::array<Vec3, 3> h{};
     for (int f = 1; f <= faceCount(type); ++f) {
-        const Vec3 n = loopNormal(c, ElementFaceTable(type, f));
+        const Vec3 n = FaceUnitNormal(c, ElementFaceTable(type, f));
         const TriangleRange r = TrianglesOfFace(type, f);
         for (int t = r.first; t < r.first + r.count; ++t) {
             const auto& k = SurfaceTriangleTable(type, t).corner;

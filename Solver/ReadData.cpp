@@ -1,5 +1,6 @@
 #include "Solver/ReadData.h"
 
+#include "Solver/ModelFileFormat.h"
 #include "Solver/Util.h"
 #include "Solver/core/Geometry.h"
 #include "Solver/core/Orientation.h"
@@ -17,6 +18,7 @@ namespace kv::solver {
 
 namespace {
 
+namespace mf = modelfile;
 using io::BinaryReader;
 using io::BinaryWriter;
 
@@ -48,7 +50,7 @@ public:
         readCode_ = 128;
         checkHeadRecord();
         std::string tag = "    ";
-        while (tag != "END ") {
+        while (tag != mf::kTagEnd) {
             tag = loadRecordTag();
             dispatch(tag);
         }
@@ -74,37 +76,37 @@ private:
 
     void checkHeadRecord()
     {
-        if (in_.rawString(4) != "HEAD")
+        if (in_.rawString(4) != mf::kTagHead)
             fault(129, "the file does not start with HEAD");
-        if (const auto n = in_.int32(); n != 11)
+        if (const auto n = in_.int32(); n != mf::kHeadCount)
             fault(130, "HEAD count " + std::to_string(n));
-        if (const auto s = in_.int16(); s != 0)
+        if (const auto s = in_.int16(); s != mf::kFixedBodyItemSize)
             fault(131, "HEAD item size " + std::to_string(s));
-        if (in_.rawString(50) != kModelIdentText)
+        if (in_.rawString(mf::kIdentification.size()) != mf::kIdentification)
             fault(132, "identification text differs");
         if (in_.int16() != 1)
             fault(133, "HEAD format short is not 1");
         const int creatorKind = in_.int16();
-        if (creatorKind != 1 && creatorKind != 2)
+        if (!mf::isKnownWriter(creatorKind))
             fault(134, "creator kind " + std::to_string(creatorKind));
         const int creatorVersion = in_.int16();
-        if (creatorVersion >= 5)
+        if (!mf::isReadableVersion(creatorVersion))
             fault(135, "creator version " + std::to_string(creatorVersion));
-        std::string creatorDate = in_.rawString(19);
+        std::string creatorDate = in_.rawString(mf::kDateChars);
         const int writerKind = in_.int16();
-        if (writerKind != 1 && writerKind != 2)
+        if (!mf::isKnownWriter(writerKind))
             fault(136, "last-writer kind " + std::to_string(writerKind));
         const int writerVersion = in_.int16();
-        if (writerVersion >= 5)
+        if (!mf::isReadableVersion(writerVersion))
             fault(137, "last-writer version " + std::to_string(writerVersion));
-        in_.skip(19 + 2 + 8 + 8); // last-writer date, results flag, two reserved doubles
+        in_.skip(mf::kDateChars + 2 + 8 + 8); // last-writer date, results flag, two reserved doubles
         m_.header.creatorKind = creatorKind;
         m_.header.creatorVersion = creatorVersion;
         m_.header.creatorDate = std::move(creatorDate);
         m_.header.fileVersion = writerVersion;
     }
 
-    bool oldLayout() const { return m_.header.fileVersion < 4; }
+    bool oldLayout() const { return mf::usesVersion3Layout(m_.header.fileVersion); }
 
     // ---- tag loop ---------------------------------------------------------------------
 
@@ -129,30 +131,30 @@ private:
 
     void dispatch(const std::string& tag)
     {
-        if (tag == "END ") return;
-        if (tag == "CNTL") { once(tag, 102); loadCntlRecord(); return; }
-        if (tag == "NODE") { once(tag, 147); loadNodeRecord(); return; }
-        if (tag == "ELEM") { once(tag, 127); loadElemRecord(); return; }
-        if (tag == "MTRL") { once(tag, 164); loadMtrlRecord(); return; }
-        if (tag == "CURR") { once(tag, 143); loadGroupVectors("CURR", m_.sources.current, m_.sources.currentCount, {142, 143}); return; }
-        if (tag == "MGNT") { once(tag, 145); loadGroupVectors("MGNT", m_.sources.magnet, m_.sources.magnetCount, {144, 145}); return; }
-        if (tag == "EFLD") { once(tag, 168); loadElementVectors("EFLD", efld_, {167, 168}); return; }
-        if (tag == "SYMM") { once(tag, 140); loadSymmRecord(); return; }
-        if (tag == "MOME") { once(tag, 151); loadElementVectors("MOME", mome_, {150, 151}); return; }
-        if (tag == "PERM") { once(tag, 153); loadPermRecord(); return; }
-        if (tag == "FLUX") { once(tag, 149); loadResultList("FLUX", m_.results.flux, {148, 149}); return; }
-        if (tag == "FORC") { once(tag, 155); loadResultList("FORC", m_.results.totalForce, {154, 155}); return; }
-        if (tag == "ELFC") { once(tag, 157); loadResultList("ELFC", m_.results.emForce, {156, 157}); return; }
-        if (tag == "MGFC") { once(tag, 159); loadResultList("MGFC", m_.results.magneticForce, {158, 159}); return; }
-        if (tag == "GRPH") { oldLayout() ? carryGrphRecordV3() : carryGrphRecord(); return; }
-        if (tag == "MATF") { carryMatfRecord(); return; }
-        if (tag == "POTE") { carryPoteRecord(); return; }
+        if (tag == mf::kTagEnd) return;
+        if (tag == mf::kTagCntl) { once(tag, 102); loadCntlRecord(); return; }
+        if (tag == mf::kTagNode) { once(tag, 147); loadNodeRecord(); return; }
+        if (tag == mf::kTagElem) { once(tag, 127); loadElemRecord(); return; }
+        if (tag == mf::kTagMtrl) { once(tag, 164); loadMtrlRecord(); return; }
+        if (tag == mf::kTagCurr) { once(tag, 143); loadGroupVectors(mf::kTagCurr, m_.sources.current, m_.sources.currentCount, {142, 143}); return; }
+        if (tag == mf::kTagMgnt) { once(tag, 145); loadGroupVectors(mf::kTagMgnt, m_.sources.magnet, m_.sources.magnetCount, {144, 145}); return; }
+        if (tag == mf::kTagEfld) { once(tag, 168); loadElementVectors(mf::kTagEfld, efld_, {167, 168}); return; }
+        if (tag == mf::kTagSymm) { once(tag, 140); loadSymmRecord(); return; }
+        if (tag == mf::kTagMome) { once(tag, 151); loadElementVectors(mf::kTagMome, mome_, {150, 151}); return; }
+        if (tag == mf::kTagPerm) { once(tag, 153); loadPermRecord(); return; }
+        if (tag == mf::kTagFlux) { once(tag, 149); loadResultList(mf::kTagFlux, m_.results.flux, {148, 149}); return; }
+        if (tag == mf::kTagForc) { once(tag, 155); loadResultList(mf::kTagForc, m_.results.totalForce, {154, 155}); return; }
+        if (tag == mf::kTagElfc) { once(tag, 157); loadResultList(mf::kTagElfc, m_.results.emForce, {156, 157}); return; }
+        if (tag == mf::kTagMgfc) { once(tag, 159); loadResultList(mf::kTagMgfc, m_.results.magneticForce, {158, 159}); return; }
+        if (tag == mf::kTagGrph) { oldLayout() ? carryGrphRecordV3() : carryGrphRecord(); return; }
+        if (tag == mf::kTagMatf) { carryMatfRecord(); return; }
+        if (tag == mf::kTagPote) { carryPoteRecord(); return; }
         skipUnknownRecord(tag);
     }
 
     /// Count and item size of a record with fixed items: the item size must be `itemSize`,
     /// the count not negative and the items must fit in what is left of the file.
-    std::int32_t fixedItems(const char* tag, int itemSize, VectorCodes codes)
+    std::int32_t fixedItems(std::string_view tag, int itemSize, VectorCodes codes)
     {
         readCode_ = codes.read;
         const std::int32_t n = in_.int32();
@@ -210,9 +212,9 @@ private:
     {
         readCode_ = 101;
         AnalysisSettings& a = m_.analysis;
-        if (const auto n = in_.int32(); n != 31)
+        if (const auto n = in_.int32(); n != mf::kCntlCount)
             fault(102, "CNTL count " + std::to_string(n));
-        if (const auto s = in_.int16(); s != 0)
+        if (const auto s = in_.int16(); s != mf::kFixedBodyItemSize)
             fault(103, "CNTL item size " + std::to_string(s));
         if (const auto method = in_.int16(); method != 0)
             fault(104, "analysis method " + std::to_string(method));
@@ -241,7 +243,7 @@ private:
 
     void loadNodeRecord()
     {
-        const std::int32_t n = fixedItems("NODE", 28, {146, 147});
+        const std::int32_t n = fixedItems(mf::kTagNode, mf::kVectorItemSize, {146, 147});
         NodeArrays& nodes = m_.nodes;
         nodes.nodeCount = n;
         nodes.nodeNumber.assign(static_cast<std::size_t>(n) + 1, 0);
@@ -265,7 +267,7 @@ private:
     void loadElemRecord()
     {
         const bool old = oldLayout();
-        const std::int32_t n = fixedItems("ELEM", old ? 42 : 46, {126, 127});
+        const std::int32_t n = fixedItems(mf::kTagElem, old ? mf::kElemItemSizeV3 : mf::kElemItemSize, {126, 127});
         ElementArrays& ea = m_.elements;
         ea.elementCount = n;
         ea.element.assign(static_cast<std::size_t>(n) + 1, Element{});
@@ -297,12 +299,12 @@ private:
             fault(164, "MTRL item size " + std::to_string(size));
         if (n < 0)
             fault(164, "MTRL count " + std::to_string(n));
-        if (!in_.canHold(n, 4 + 20)) // an id and at least 20 bytes of name
+        if (!in_.canHold(n, 4 + mf::kMaterialNameChars)) // an id and at least 20 bytes of name
             fault(163, "MTRL count " + std::to_string(n) + " exceeds the rest of the file");
         std::vector<MaterialEntry> items(static_cast<std::size_t>(n));
         for (auto& it : items) {
             it.id = in_.int32();
-            it.name = in_.cp932Field(20);
+            it.name = in_.cp932Field(mf::kMaterialNameChars);
             if (it.id < 1)
                 fault(164, "material number " + std::to_string(it.id));
         }
@@ -323,9 +325,9 @@ private:
 
     // ---- vector records ---------------------------------------------------------------
 
-    void loadGroupVectors(const char* tag, std::vector<Vec3>& triple, int& count, VectorCodes codes)
+    void loadGroupVectors(std::string_view tag, std::vector<Vec3>& triple, int& count, VectorCodes codes)
     {
-        const std::int32_t n = fixedItems(tag, 28, codes);
+        const std::int32_t n = fixedItems(tag, mf::kVectorItemSize, codes);
         std::vector<std::pair<int, Vec3>> items;
         items.reserve(static_cast<std::size_t>(n));
         int largest = 0;
@@ -343,17 +345,17 @@ private:
             triple[static_cast<std::size_t>(g)] = v; // a later item for the same group wins
     }
 
-    void loadElementVectors(const std::string& tag, std::vector<ElementValue>& items, VectorCodes codes)
+    void loadElementVectors(std::string_view tag, std::vector<ElementValue>& items, VectorCodes codes)
     {
-        const std::int32_t n = fixedItems(tag.c_str(), 28, codes);
+        const std::int32_t n = fixedItems(tag, mf::kVectorItemSize, codes);
         items.clear();
         items.reserve(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
             const int e = in_.int32();
             const Vec3 v = vec3();
             if (e < 1)
-                fault(codes.format, tag + " element number " + std::to_string(e));
-            if (tag == "EFLD") {
+                fault(codes.format, std::string(tag) + " element number " + std::to_string(e));
+            if (tag == mf::kTagEfld) {
                 // The external field is held as whole A/m: a value no integer holds is a fault.
                 for (double c : {v.x, v.y, v.z})
                     if (!(std::fabs(c) < 2147483648.0))
@@ -365,7 +367,7 @@ private:
 
     void loadPermRecord()
     {
-        const std::int32_t n = fixedItems("PERM", 12, {152, 153});
+        const std::int32_t n = fixedItems(mf::kTagPerm, mf::kPermItemSize, {152, 153});
         perm_.clear();
         perm_.reserve(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
@@ -377,9 +379,9 @@ private:
         }
     }
 
-    void loadResultList(const char* tag, std::vector<IndexedVector>& list, VectorCodes codes)
+    void loadResultList(std::string_view tag, std::vector<IndexedVector>& list, VectorCodes codes)
     {
-        const std::int32_t n = fixedItems(tag, 28, codes);
+        const std::int32_t n = fixedItems(tag, mf::kVectorItemSize, codes);
         list.assign(static_cast<std::size_t>(n), IndexedVector{});
         for (auto& e : list) {
             e.index = in_.int32();
@@ -396,7 +398,7 @@ private:
         if (n < 0 || n > kMaxPlaneCount)
             fault(139, "SYMM count " + std::to_string(n));
         const bool old = oldLayout();
-        const int itemSize = old ? 52 : 54;
+        const int itemSize = old ? mf::kSymmItemSizeV3 : mf::kSymmItemSize;
         if (const int s = in_.int16(); s != itemSize)
             fault(140, "SYMM item size " + std::to_string(s));
         if (!in_.canHold(n, itemSize))
@@ -430,7 +432,7 @@ private:
     void carryGrphRecord()
     {
         readCode_ = 141;
-        carry_.rawString("GRPH");
+        carry_.rawString(mf::kTagGrph);
         copyBytes(344);   // count, item size, flags, colours, scales: blocks A to G
         copyChars(20);    // H: the material name for new elements
         copyBytes(22);    // I
@@ -470,7 +472,7 @@ private:
     void carryGrphRecordV3()
     {
         readCode_ = 141;
-        carry_.rawString("GRPH");
+        carry_.rawString(mf::kTagGrph);
         // The old count's low half stays; its high half and the old item size become the
         // integer 102, so the header reads count 65,536 · 102 + old count, item size 0.
         copyBytes(2);
@@ -508,16 +510,14 @@ private:
         readCode_ = 173;
         const std::int32_t n = in_.int32();
         const int size = in_.int16();
-        if (size != 260 || n < 0)
+        if (size != mf::kMatfItemSize || n < 0)
             fault(174, "MATF count " + std::to_string(n) + ", item size " + std::to_string(size));
-        if (!in_.canHold(n, 260))
+        if (!in_.canHold(n, mf::kMatfItemSize))
             fault(173, "MATF count exceeds the rest of the file");
-        carry_.rawString("MATF");
-        carry_.int32(n);
-        carry_.int16(static_cast<std::int16_t>(size));
+        mf::writeRecordHeader(carry_, mf::kTagMatf, n, static_cast<std::int16_t>(size));
         for (int i = 0; i < n; ++i) {
             copyBytes(4);
-            const std::string path = in_.rawString(256);
+            const std::string path = in_.rawString(mf::kMatfPathBytes);
             carry_.rawString(path);
             m_.materialFilePaths.push_back(text::trimField(path));
         }
@@ -532,9 +532,7 @@ private:
             fault(166, "POTE count " + std::to_string(n) + ", item size " + std::to_string(size));
         if (!in_.canHold(n, size))
             fault(165, "POTE exceeds the rest of the file");
-        carry_.rawString("POTE");
-        carry_.int32(n);
-        carry_.int16(static_cast<std::int16_t>(size));
+        mf::writeRecordHeader(carry_, mf::kTagPote, n, static_cast<std::int16_t>(size));
         copyBytes(static_cast<std::size_t>(n) * static_cast<std::size_t>(size));
     }
 
@@ -552,11 +550,9 @@ private:
         in_.skip(static_cast<std::size_t>(n) * static_cast<std::size_t>(size));
     }
 
-    void carryResultList(const char* tag, const std::vector<IndexedVector>& list)
+    void carryResultList(std::string_view tag, const std::vector<IndexedVector>& list)
     {
-        carry_.rawString(tag);
-        carry_.int32(static_cast<std::int32_t>(list.size()));
-        carry_.int16(28);
+        mf::writeRecordHeader(carry_, tag, static_cast<std::int32_t>(list.size()), mf::kVectorItemSize);
         for (const auto& e : list) {
             carry_.int32(e.index);
             carry_.float64(e.value.x);
@@ -570,13 +566,13 @@ private:
         SolverResults& r = m_.results;
         const AnalysisSettings& a = m_.analysis;
         if (!r.flux.empty() && a.fluxDensityOn == 0)
-            carryResultList("FLUX", r.flux);
+            carryResultList(mf::kTagFlux, r.flux);
         if (!r.totalForce.empty() && a.total.mode == 0)
-            carryResultList("FORC", r.totalForce);
+            carryResultList(mf::kTagForc, r.totalForce);
         if (!r.emForce.empty() && a.em.mode == 0)
-            carryResultList("ELFC", r.emForce);
+            carryResultList(mf::kTagElfc, r.emForce);
         if (!r.magneticForce.empty() && a.magnetic.mode == 0)
-            carryResultList("MGFC", r.magneticForce);
+            carryResultList(mf::kTagMgfc, r.magneticForce);
         // Only results computed in this run are held at write time.
         r.flux.clear();
         r.totalForce.clear();

@@ -1,13 +1,14 @@
 #include "Solver/Wrtedata.h"
 
+#include "Solver/ModelFileFormat.h"
 #include "platform/io/BinaryStream.h"
 #include "platform/text/Cp932.h"
+#include "platform/text/DateTime.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
@@ -25,6 +26,7 @@ int ResultsFlag(const AnalysisSettings& a)
 namespace {
 
 namespace fs = std::filesystem;
+namespace mf = modelfile;
 using io::BinaryWriter;
 
 struct WriteFault {
@@ -118,19 +120,6 @@ private:
     int fd_ = -1;
 };
 
-std::string localDateText()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm t{};
-    localtime_r(&now, &t);
-    char buf[80];
-    std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d/%02d/%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-                  t.tm_hour, t.tm_min, t.tm_sec);
-    std::string text(buf);
-    text.resize(19, ' ');
-    return text;
-}
-
 class ModelWriter {
 public:
     ModelWriter(const ComModul& m, AtomicFile& out) : m_(m), out_(out) {}
@@ -147,9 +136,9 @@ public:
         if (m_.materials.materialCount > 0)
             record(215, [&](BinaryWriter& w) { saveMtrl(w); });
         if (m_.sources.currentCount > 0)
-            record(203, [&](BinaryWriter& w) { saveGroupVectors(w, "CURR", m_.sources.current, m_.sources.currentCount, 203); });
+            record(203, [&](BinaryWriter& w) { saveGroupVectors(w, mf::kTagCurr, m_.sources.current, m_.sources.currentCount, 203); });
         if (m_.sources.magnetCount > 0)
-            record(204, [&](BinaryWriter& w) { saveGroupVectors(w, "MGNT", m_.sources.magnet, m_.sources.magnetCount, 204); });
+            record(204, [&](BinaryWriter& w) { saveGroupVectors(w, mf::kTagMgnt, m_.sources.magnet, m_.sources.magnetCount, 204); });
         if (m_.sources.externalFieldCount > 0)
             record(207, [&](BinaryWriter& w) { saveEfld(w); });
         if (m_.symmetry.planeCount > 0)
@@ -161,16 +150,16 @@ public:
         if (r.momentCount > 0 && std::min(r.momentCount, r.permeabilityCount) > 0)
             record(210, [&](BinaryWriter& w) { savePerm(w); });
         if (!r.flux.empty())
-            record(211, [&](BinaryWriter& w) { saveList(w, "FLUX", r.flux, 211); });
+            record(211, [&](BinaryWriter& w) { saveList(w, mf::kTagFlux, r.flux, 211); });
         if (!r.totalForce.empty())
-            record(212, [&](BinaryWriter& w) { saveList(w, "FORC", r.totalForce, 212); });
+            record(212, [&](BinaryWriter& w) { saveList(w, mf::kTagForc, r.totalForce, 212); });
         if (!r.emForce.empty())
-            record(213, [&](BinaryWriter& w) { saveList(w, "ELFC", r.emForce, 213); });
+            record(213, [&](BinaryWriter& w) { saveList(w, mf::kTagElfc, r.emForce, 213); });
         if (!r.magneticForce.empty())
-            record(214, [&](BinaryWriter& w) { saveList(w, "MGFC", r.magneticForce, 214); });
+            record(214, [&](BinaryWriter& w) { saveList(w, mf::kTagMgfc, r.magneticForce, 214); });
         if (m_.carry.carriedBytes > 0)
             copyCarriedRecords();
-        record(216, [&](BinaryWriter& w) { w.rawString("END "); });
+        record(216, [&](BinaryWriter& w) { w.rawString(mf::kTagEnd); });
     }
 
 private:
@@ -184,13 +173,6 @@ private:
         build(w);
         if (!out_.write(w.data().data(), w.size()))
             fault(code, std::string("write failed: ") + std::strerror(errno));
-    }
-
-    static void header(BinaryWriter& w, std::string_view tag, std::int32_t count, std::int16_t itemSize)
-    {
-        w.rawString(tag);
-        w.int32(count);
-        w.int16(itemSize);
     }
 
     static void vec3(BinaryWriter& w, const Vec3& v)
@@ -217,20 +199,16 @@ private:
     void saveHead(BinaryWriter& w) const
     {
         const ModelFileHeader& h = m_.header;
-        header(w, "HEAD", 11, 0);
-        w.rawString(kModelIdentText);
-        w.int16(1);
-        w.int16(toShort(h.creatorKind, 201, "creator kind"));
-        w.int16(toShort(h.creatorVersion, 201, "creator version"));
-        std::string date = h.creatorDate.substr(0, std::min<std::size_t>(h.creatorDate.size(), 19));
-        date.resize(19, ' ');
-        w.rawString(date);
-        w.int16(2);
-        w.int16(4);
-        w.rawString(localDateText());
-        w.int16(static_cast<std::int16_t>(ResultsFlag(m_.analysis)));
-        w.float64(0.0);
-        w.float64(0.0);
+        mf::HeadRecord head;
+        head.creatorKind = toShort(h.creatorKind, 201, "creator kind");
+        head.creatorVersion = toShort(h.creatorVersion, 201, "creator version");
+        head.creatorDate = h.creatorDate;
+        head.writerKind = mf::kWriterSolver;
+        head.writerVersion = mf::kCurrentVersion;
+        // The solver's stamp has '/' between the parts of the time too.
+        head.writerDate = text::dateTimeStamp(text::localNow(), '/');
+        head.resultsFlag = static_cast<std::int16_t>(ResultsFlag(m_.analysis));
+        mf::writeHeadRecord(w, head);
     }
 
     static void forceBlock(BinaryWriter& w, const ForceSetting& f)
@@ -250,7 +228,7 @@ private:
     void saveCntl(BinaryWriter& w) const
     {
         const AnalysisSettings& a = m_.analysis;
-        header(w, "CNTL", 31, 0);
+        mf::writeRecordHeader(w, mf::kTagCntl, mf::kCntlCount, mf::kFixedBodyItemSize);
         w.int16(0);
         w.int16(toShort(a.surfaceDivisionCount, 202, "surface division count"));
         forceBlock(w, a.em);
@@ -271,7 +249,7 @@ private:
     void saveElem(BinaryWriter& w) const
     {
         const ElementArrays& ea = m_.elements;
-        header(w, "ELEM", ea.elementCount, 46);
+        mf::writeRecordHeader(w, mf::kTagElem, ea.elementCount, mf::kElemItemSize);
         for (int i = 1; i <= ea.elementCount; ++i) {
             const Element& el = ea.element[static_cast<std::size_t>(i)];
             w.int32(el.number);
@@ -286,7 +264,7 @@ private:
     void saveNode(BinaryWriter& w) const
     {
         const NodeArrays& n = m_.nodes;
-        header(w, "NODE", n.nodeCount, 28);
+        mf::writeRecordHeader(w, mf::kTagNode, n.nodeCount, mf::kVectorItemSize);
         for (int i = 1; i <= n.nodeCount; ++i) {
             w.int32(n.nodeNumber[static_cast<std::size_t>(i)]);
             vec3(w, n.nodeXyz[static_cast<std::size_t>(i)]);
@@ -296,19 +274,19 @@ private:
     void saveMtrl(BinaryWriter& w) const
     {
         const MaterialTable& t = m_.materials;
-        header(w, "MTRL", t.materialCount, 0);
+        mf::writeRecordHeader(w, mf::kTagMtrl, t.materialCount, mf::kFixedBodyItemSize);
         for (int k = 1; k <= t.materialCount; ++k) {
             const MaterialEntry& e = t.entry[static_cast<std::size_t>(k)];
             w.int32(e.id);
             // The name as read: 20 characters, a lead byte with its trail byte.
-            w.cp932Field(e.name, 20);
+            w.cp932Field(e.name, mf::kMaterialNameChars);
         }
     }
 
     static void saveGroupVectors(BinaryWriter& w, std::string_view tag, const std::vector<Vec3>& v, int count, int code)
     {
         requireEntries(v.size(), count, code, "group");
-        header(w, tag, count, 28);
+        mf::writeRecordHeader(w, tag, count, mf::kVectorItemSize);
         for (int g = 1; g <= count; ++g) {
             w.int32(g);
             vec3(w, v[static_cast<std::size_t>(g)]);
@@ -319,7 +297,7 @@ private:
     {
         const FieldSources& s = m_.sources;
         requireEntries(s.externalField.size(), s.externalFieldCount, 207, "external-field");
-        header(w, "EFLD", s.externalFieldCount, 28);
+        mf::writeRecordHeader(w, mf::kTagEfld, s.externalFieldCount, mf::kVectorItemSize);
         for (int e = 1; e <= s.externalFieldCount; ++e) {
             w.int32(elementNumberAt(e, 207));
             for (int c : s.externalField[static_cast<std::size_t>(e)])
@@ -330,7 +308,7 @@ private:
     void saveSymm(BinaryWriter& w) const
     {
         const SymmetryData& s = m_.symmetry;
-        header(w, "SYMM", s.planeCount, 54);
+        mf::writeRecordHeader(w, mf::kTagSymm, s.planeCount, mf::kSymmItemSize);
         for (int p = 1; p <= s.planeCount; ++p) {
             // Planes are numbered by position: after a zero-normal plane was dropped the
             // numbers read would leave a gap that the next reading refuses.
@@ -345,7 +323,7 @@ private:
     {
         const SolverResults& r = m_.results;
         requireEntries(r.moment.size(), r.momentCount, 209, "moment");
-        header(w, "MOME", r.momentCount, 28);
+        mf::writeRecordHeader(w, mf::kTagMome, r.momentCount, mf::kVectorItemSize);
         for (int i = 1; i <= r.momentCount; ++i) {
             w.int32(elementNumberAt(i, 209));
             vec3(w, r.moment[static_cast<std::size_t>(i)] * kInvMu0);
@@ -356,7 +334,7 @@ private:
     {
         const SolverResults& r = m_.results;
         requireEntries(r.faceCharge.size(), r.chargeCount, 209, "face-charge");
-        header(w, "CHRG", r.chargeCount, 52);
+        mf::writeRecordHeader(w, mf::kTagChrg, r.chargeCount, mf::kChrgItemSize);
         for (int i = 1; i <= r.chargeCount; ++i) {
             w.int32(elementNumberAt(i, 209));
             for (int f = 1; f <= 6; ++f)
@@ -371,7 +349,7 @@ private:
         const SolverResults& r = m_.results;
         const int count = std::min(r.momentCount, r.permeabilityCount);
         requireEntries(r.permeability.size(), count, 210, "permeability");
-        header(w, "PERM", count, 12);
+        mf::writeRecordHeader(w, mf::kTagPerm, count, mf::kPermItemSize);
         for (int i = 1; i <= count; ++i) {
             w.int32(elementNumberAt(i, 210));
             w.float64(r.permeability[static_cast<std::size_t>(i)]);
@@ -380,7 +358,7 @@ private:
 
     static void saveList(BinaryWriter& w, std::string_view tag, const std::vector<IndexedVector>& list, int code)
     {
-        header(w, tag, toInt(list.size(), code, "list length"), 28);
+        mf::writeRecordHeader(w, tag, toInt(list.size(), code, "list length"), mf::kVectorItemSize);
         for (const auto& e : list) {
             w.int32(e.index);
             vec3(w, e.value);

@@ -12,6 +12,7 @@
 #include "Solver/core/Orientation.h"
 #include "Solver/core/Symmetry.h"
 #include "Solver/tests/support/ModelBuilder.h"
+#include "Solver/tests/support/TempFolder.h"
 #include "platform/process/Process.h"
 
 #include <gtest/gtest.h>
@@ -32,14 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 using solver::ComModul;
 using solver::Vec3;
-
-std::string readFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 /// A magnet, iron of constant and compound elements and a copper coil, in a half space of a
 /// symmetric plane and a quarter of an antisymmetric one. Some node numbers leave gaps.
@@ -143,7 +136,7 @@ TEST_F(SolvedModel, SolvedByTheSolverStagesTheLibraryGivesTheSolversField)
     solver::PrepareMoments(model, system);
     solver::CalcPermeability(model, system);
     ASSERT_EQ(solver::EvaluatePointList(model, run, pointsPath_), solver::PointListOutcome::Rewritten);
-    expectLibraryMatches(model, readFile(pointsPath_));
+    expectLibraryMatches(model, solver::testing::readText(pointsPath_));
 }
 
 /// Element number -> face charges (A/m) of the CHRG record the solver writes (item: int32
@@ -180,7 +173,7 @@ TEST_F(SolvedModel, SolvedByTorvaneTheLibraryGivesTheSolversField)
     // The solved file as the pre/post-processor reads it: moments from MOME, face charges
     // from CHRG (the solver's reader leaves CHRG aside).
     ComModul model = readModel();
-    const auto charges = readFaceCharges(readFile(modelPath_));
+    const auto charges = readFaceCharges(solver::testing::readText(modelPath_));
     ASSERT_EQ(charges.size(), static_cast<std::size_t>(model.elements.elementCount));
     model.results.chargeCount = model.elements.elementCount;
     model.results.faceCharge.assign(static_cast<std::size_t>(model.elements.elementCount) + 1, {});
@@ -189,7 +182,7 @@ TEST_F(SolvedModel, SolvedByTorvaneTheLibraryGivesTheSolversField)
         for (int f = 1; f <= 6; ++f)
             model.results.faceCharge[e][f] = sigma[f - 1] * solver::kMu0;
     }
-    expectLibraryMatches(model, readFile(pointsPath_));
+    expectLibraryMatches(model, solver::testing::readText(pointsPath_));
 }
 
 } // namespace

@@ -7,13 +7,11 @@
 
 namespace kv::solver {
 
-namespace {
-
-/// Outward unit normal of a face from its corner loop: the sum of incoming × outgoing edge
-/// over the corners (twice or three times the vector area).
-Vec3 faceUnitNormal(const Corners& c, const std::array<int, 4>& face)
+Vec3 FaceUnitNormal(const Corners& c, const FaceCorners& fc)
 {
-    const int k = face[3] == 0 ? 3 : 4;
+    // The sum of incoming × outgoing edge over the corners (twice or three times the vector area).
+    const auto& face = fc.corner;
+    const int k = fc.cornerCount;
     Vec3 e[4];
     for (int i = 0; i < k; ++i)
         e[i] = c[face[(i + 1) % k]] - c[face[i]];
@@ -24,6 +22,8 @@ Vec3 faceUnitNormal(const Corners& c, const std::array<int, 4>& face)
     // A face without area carries no charge.
     return nn > 0.0 ? n * (1.0 / std::sqrt(nn)) : Vec3{};
 }
+
+namespace {
 
 Vec3 triangleOf(int type, int t, const Corners& c, const TriangleFrames& frames, const Vec3& p,
                 double sigma)
@@ -40,7 +40,7 @@ Vec3 MagnetFieldTriangulated(int type, const Corners& corners, const TriangleFra
     Vec3 h;
     const int faces = faceCount(type);
     for (int f = 1; f <= faces; ++f) {
-        const Vec3 n = faceUnitNormal(corners, ElementFaceTable(type, f).corner);
+        const Vec3 n = FaceUnitNormal(corners, ElementFaceTable(type, f));
         const double sigma = n.x * m.x + n.y * m.y + n.z * m.z;
         const TriangleRange r = TrianglesOfFace(type, f);
         for (int t = r.first; t < r.first + r.count; ++t)

@@ -11,6 +11,9 @@ namespace kv::solver {
 /// Frames of surface triangles 1..12 of one element, as stored with the element.
 using TriangleFrames = std::array<Frame3, 13>;
 
+/// Outward unit normal of face `fc` from its corner loop; zero for a face without area.
+Vec3 FaceUnitNormal(const Corners& corners, const FaceCorners& fc);
+
 /// Field of a magnetised hexahedron, prism or tetrahedron (`type` 1-3 or 5-7) with
 /// magnetisation m: the sum over its surface triangles with the densities of their faces.
 Vec3 MagnetFieldTriangulated(int type, const Corners& corners, const TriangleFrames& frames,

@@ -3,6 +3,7 @@
 #include "Solver/core/CurrentField.h"
 #include "Solver/core/MagnetField.h"
 #include "Solver/tests/support/FieldModels.h"
+#include "Solver/tests/support/VecExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,7 @@ namespace {
 
 using testing::BoxCorners;
 using testing::MakeTriangleFrames;
-
-void expectNear(const Vec3& got, const Vec3& want, double tol)
-{
-    EXPECT_NEAR(got.x, want.x, tol);
-    EXPECT_NEAR(got.y, want.y, tol);
-    EXPECT_NEAR(got.z, want.z, tol);
-}
+using testing::expectVecNear;
 
 /// Reference values carry seven significant digits.
 void expectSevenDigits(const Vec3& got, const Vec3& want)
@@ -92,7 +87,7 @@ TEST(CurrentField, boxRuleAgreesWithBiotSavartQuadrature)
             return cross(kJ, r) * (1e-7 / r3);
         });
         // The single-precision 1e-7 of the rule differs from 1e-7 by 1.2e-8 relative.
-        expectNear(CurrentFieldBox(box, c, p, kJ), want, 1e-6 * norm(want));
+        expectVecNear(CurrentFieldBox(box, c, p, kJ), want, 1e-6 * norm(want));
     }
 }
 
@@ -100,8 +95,8 @@ TEST(CurrentField, boxRuleIsFiniteEverywhereAndZeroAtTheCentre)
 {
     const Corners box = BoxCorners({0, 0, 0}, {0.2, 0.3, 0.4});
     const Vec3 c{0.1, 0.15, 0.2};
-    expectNear(CurrentFieldBox(box, c, c, kJ), {}, 1e-12);
-    expectNear(CurrentFieldHexa(box, c, 0.024, c, kJ), {}, 1e-12);
+    expectVecNear(CurrentFieldBox(box, c, c, kJ), {}, 1e-12);
+    expectVecNear(CurrentFieldHexa(box, c, 0.024, c, kJ), {}, 1e-12);
     const Vec3 points[] = {{0, 0, 0}, {0.2, 0.3, 0.4}, {0.1, 0, 0}, {0.2, 0.15, 0}, {0.1, 0.15, 0.4},
                            {0.05, 0.1, 0.3}, {0.2, 0.3, 0.2}, {-0.1, 0, 0}};
     for (const Vec3& p : points)
@@ -115,8 +110,8 @@ TEST(CurrentField, samplingRulesApproachTheFarField)
     const Vec3 p = c + Vec3{2.5, -3.0, 4.0};  // ten longest edges away
     const Vec3 r = p - c;
     const Vec3 far = cross(kJ, r) * (1.0000000116860974e-07 * 0.024 / std::pow(norm(r), 3));
-    expectNear(CurrentFieldHexa(box, c, 0.024, p, kJ), far, 1e-3 * norm(far));
-    expectNear(CurrentFieldBox(box, c, p, kJ), CurrentFieldHexa(box, c, 0.024, p, kJ), 1e-3 * norm(far));
+    expectVecNear(CurrentFieldHexa(box, c, 0.024, p, kJ), far, 1e-3 * norm(far));
+    expectVecNear(CurrentFieldBox(box, c, p, kJ), CurrentFieldHexa(box, c, 0.024, p, kJ), 1e-3 * norm(far));
     EXPECT_EQ(norm(CurrentFieldBox(box, c, p, {})), 0.0);
 }
 
@@ -151,16 +146,16 @@ TEST(MagnetField, cuboidAgreesWithClosedFormOnItsAxisAndDipoleQuadratureOffIt)
         const double rm = std::sqrt(a * a + b * b + (z - c) * (z - c));
         const double rp = std::sqrt(a * a + b * b + (z + c) * (z + c));
         const double want = m.z / M_PI * (std::atan(a * b / ((z - c) * rm)) - std::atan(a * b / ((z + c) * rp)));
-        expectNear(MagnetFieldBox(corners, {0, 0, z}, m), {0, 0, want}, 1e-7 * std::fabs(want));
-        expectNear(MagnetFieldHexa(corners, frames, {0, 0, z}, m), {0, 0, want}, 1e-7 * std::fabs(want));
+        expectVecNear(MagnetFieldBox(corners, {0, 0, z}, m), {0, 0, want}, 1e-7 * std::fabs(want));
+        expectVecNear(MagnetFieldHexa(corners, frames, {0, 0, z}, m), {0, 0, want}, 1e-7 * std::fabs(want));
     }
     const Vec3 m2{0.3, -0.8, 0.5};
     const Vec3 points[] = {{0.3, 0.2, 0.1}, {-0.25, 0.4, -0.35}, {0.05, -0.1, 0.6}};
     for (const Vec3& p : points) {
         SCOPED_TRACE(std::to_string(p.x));
         const Vec3 want = dipoleQuadrature(lo, hi, m2, p);
-        expectNear(MagnetFieldBox(corners, p, m2), want, 1e-6 * norm(want));
-        expectNear(MagnetFieldHexa(corners, frames, p, m2), want, 1e-6 * norm(want));
+        expectVecNear(MagnetFieldBox(corners, p, m2), want, 1e-6 * norm(want));
+        expectVecNear(MagnetFieldHexa(corners, frames, p, m2), want, 1e-6 * norm(want));
     }
 }
 
@@ -169,10 +164,10 @@ TEST(MagnetField, cubeCentreFieldIsMinusAThirdOfM)
     const Corners cube = BoxCorners({0, 0, 0}, {1, 1, 1});
     const Vec3 centre{0.5, 0.5, 0.5};
     for (const Vec3& m : {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}}) {
-        expectNear(MagnetFieldBox(cube, centre, m), m * (-1.0 / 3.0), 1e-7);
-        expectNear(MagnetFieldHexa(cube, MakeTriangleFrames(1, cube), centre, m), m * (-1.0 / 3.0), 1e-12);
+        expectVecNear(MagnetFieldBox(cube, centre, m), m * (-1.0 / 3.0), 1e-7);
+        expectVecNear(MagnetFieldHexa(cube, MakeTriangleFrames(1, cube), centre, m), m * (-1.0 / 3.0), 1e-12);
     }
-    expectNear(MagnetFieldBox(cube, centre, {}), {}, 0.0);
+    expectVecNear(MagnetFieldBox(cube, centre, {}), {}, 0.0);
 }
 
 TEST(MagnetField, rotatedBoxMatchesItsTrianglesNearTheElement)
@@ -190,7 +185,7 @@ TEST(MagnetField, rotatedBoxMatchesItsTrianglesNearTheElement)
     const auto frames = MakeTriangleFrames(1, c);
     for (const Vec3& p : {Vec3{0.5, 0.3, 0.6}, Vec3{0.1, -0.4, 0.2}, Vec3{0.6, 0.1, 0.4}}) {
         const Vec3 tri = MagnetFieldHexa(c, frames, p, m);
-        expectNear(MagnetFieldBox(c, p, m), tri, 1e-7 * norm(tri));
+        expectVecNear(MagnetFieldBox(c, p, m), tri, 1e-7 * norm(tri));
     }
 }
 
@@ -213,7 +208,7 @@ TEST(MagnetField, triangulatedShapeEqualsSumOfItsChargedTriangles)
             const Vec3 n = n0 * (1.0 / norm(n0));
             sum += CompoundFaceField(type + 4, f, corners, frames, p, dot(n, m));
         }
-        expectNear(MagnetFieldTriangulated(type, corners, frames, p, m), sum, 1e-12);
+        expectVecNear(MagnetFieldTriangulated(type, corners, frames, p, m), sum, 1e-12);
     }
 }
 
@@ -227,7 +222,7 @@ TEST(MagnetField, compoundBoxFacesAddUpToTheMagnetisedBox)
         const Vec3 n0 = cross(cube[q[1]] - cube[q[0]], cube[q[2]] - cube[q[0]]);
         sum += CompoundFaceField(8, f, cube, {}, p, dot(n0 * (1.0 / norm(n0)), m));
     }
-    expectNear(MagnetFieldBox(cube, p, m), sum, 1e-7 * norm(sum));
+    expectVecNear(MagnetFieldBox(cube, p, m), sum, 1e-7 * norm(sum));
 }
 
 TEST(MagnetField, pointsOnFacesEdgesAndCornersGiveFiniteValues)

@@ -1,6 +1,7 @@
 // Element geometry and vector routines against hand-computed values.
 #include "Solver/core/Geometry.h"
 #include "Solver/tests/support/MemoryModel.h"
+#include "Solver/tests/support/VecExpect.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,8 @@ namespace {
 using testing::addBox;
 using testing::addElement;
 using testing::addNode;
+using testing::expectVecNear;
 using testing::finishGeometry;
-
-void expectVecNear(const Vec3& got, const Vec3& want, double tol)
-{
-    EXPECT_NEAR(got.x, want.x, tol);
-    EXPECT_NEAR(got.y, want.y, tol);
-    EXPECT_NEAR(got.z, want.z, tol);
-}
 
 TEST(VectorRoutines, matchTheirFormulas)
 {

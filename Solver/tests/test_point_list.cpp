@@ -3,13 +3,13 @@
 #include "Solver/PointList.h"
 #include "Solver/core/FieldAtPoint.h"
 #include "Solver/tests/support/FieldModels.h"
+#include "Solver/tests/support/TempFolder.h"
 #include "platform/text/Numbers.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <fstream>
 #include <sstream>
 
@@ -18,6 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FieldModelBuilder;
+using testing::PrivateTempDir;
+using testing::readText;
+using testing::writeText;
 
 /// A small solved model: a magnetised box and a current-carrying box.
 ComModul smallModel()
@@ -29,19 +32,6 @@ ComModul smallModel()
     b.box(4, 2, 2, {0.3, 0, 0}, {0.4, 0.1, 0.1});
     b.current(2, {1e6, 0, 2e5});
     return b.build();
-}
-
-std::string readText(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeText(const fs::path& p, const std::string& text)
-{
-    std::ofstream(p, std::ios::binary) << text;
 }
 
 std::vector<fs::path> scratchFiles(const fs::path& folder)
@@ -57,27 +47,10 @@ std::vector<fs::path> scratchFiles(const fs::path& folder)
 /// runs (so scratch files of tests running in parallel are not counted); removed afterwards.
 class PointListFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() / ("kv_points_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-        path_ = dir_ / "points.txt";
-        if (const char* t = std::getenv("TMPDIR"))
-            oldTmp_ = t;
-        ::setenv("TMPDIR", dir_.c_str(), 1);
-    }
-    void TearDown() override
-    {
-        if (oldTmp_)
-            ::setenv("TMPDIR", oldTmp_->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-        fs::remove_all(dir_);
-    }
     std::size_t scratchCount() const { return scratchFiles(dir_).size(); }
-    fs::path dir_, path_;
-    std::optional<std::string> oldTmp_;
+    PrivateTempDir tmp_;
+    fs::path dir_ = tmp_.path();
+    fs::path path_ = dir_ / "points.txt";
 };
 
 TEST(ParsePointList, readsFreeFormPoints)

@@ -5,6 +5,7 @@
 #include "Solver/Messages.h"
 #include "Solver/ReadData.h"
 #include "Solver/tests/support/ModelBuilder.h"
+#include "Solver/tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 namespace fs = std::filesystem;
 using namespace kv::solver;
 using kv::solver::testing::ModelBuilder;
+using kv::solver::testing::readText;
 
 namespace {
 
@@ -31,14 +33,6 @@ struct RecordingDisplay : SolverDisplay {
         events.push_back((finished ? "done " : "start ") + std::to_string(index));
     }
 };
-
-std::string fileText(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 /// A 2 × 1 × 1 mesh of one material in an external field along z.
 ModelBuilder ironModel(const char* material = "IRON-1000")
@@ -97,7 +91,7 @@ TEST_F(DriverTest, LinearRunGoesThroughEveryListedStageAndRewritesTheModel)
     b.cntl->fluxDensityOn = 1;
     b.cntl->total.wanted = 1;
     b.write(model);
-    const std::string before = fileText(model);
+    const std::string before = readText(model);
     const fs::path args = dir / "args.txt";
     std::ofstream(args) << "-L\n";
     RunState run = runState();
@@ -113,13 +107,13 @@ TEST_F(DriverTest, LinearRunGoesThroughEveryListedStageAndRewritesTheModel)
     EXPECT_EQ(display.counts.magnetic, 2);
     EXPECT_EQ(display.counts.unknowns, 6);
     EXPECT_EQ(run.stage, kStageFinished);
-    EXPECT_TRUE(fileText(model) != before);
+    EXPECT_TRUE(readText(model) != before);
     ComModul back;
     ASSERT_TRUE(LoadModelData(back, model).ok());
     EXPECT_EQ(back.results.momentCount, 2);
     EXPECT_GT(back.results.moment[1].z, 0.0) << "iron magnetised along the applied field";
     EXPECT_FALSE(fs::exists(args)) << "-K deletes the argument file after a complete run";
-    const std::string log = fileText(dir / "model.LOG");
+    const std::string log = readText(dir / "model.LOG");
     EXPECT_NE(log.find("線型計算"), std::string::npos);
     EXPECT_NE(log.find("IRON-1000"), std::string::npos);
     EXPECT_NE(log.find("(標準材質ファイル)"), std::string::npos);
@@ -154,14 +148,14 @@ TEST_F(DriverTest, CodedEndingsLeaveTheModelAndNoCarryOverFile)
         SCOPED_TRACE(c.name);
         display.messages.clear();
         c.builder.write(model);
-        const std::string before = fileText(model);
+        const std::string before = readText(model);
         RunState run = runState();
         EXPECT_EQ(execute(run), RunOutcome::Failed);
         ASSERT_EQ(display.messages.size(), 1u);
         EXPECT_EQ(display.messages[0].rfind(c.message, 0), 0u) << display.messages[0];
-        EXPECT_TRUE(fileText(model) == before) << "the model file is unchanged";
+        EXPECT_TRUE(readText(model) == before) << "the model file is unchanged";
         EXPECT_EQ(tempFiles(), 0u);
-        const std::string log = fileText(dir / "model.LOG");
+        const std::string log = readText(dir / "model.LOG");
         EXPECT_NE(log.find("Started at 12/ 3/2026 14: 5: 7"), std::string::npos);
         EXPECT_EQ(log.find("節点数             = ") != std::string::npos, c.summaryInLog);
         EXPECT_EQ(log.find("*** 計算時間 (s) ***"), std::string::npos);
@@ -178,7 +172,7 @@ TEST_F(DriverTest, MaterialMessagesAreShownAndLoggedBeforeTheSummary)
     // The message carries the first 40 characters of the path.
     const std::string text = "UA303  材質データファイル" + (dir / "gone.kmf").string().substr(0, 40) + "が開けません";
     EXPECT_EQ(display.messages, std::vector<std::string>{text});
-    const std::string log = fileText(dir / "model.LOG");
+    const std::string log = readText(dir / "model.LOG");
     EXPECT_NE(log.find("\n\n\n\n " + text + "\n\n\n\n\n          節点数"), std::string::npos) << log;
 }
 
@@ -215,7 +209,7 @@ TEST_F(DriverTest, SkipWithStoredMomentsListsOnlyResultStages)
     EXPECT_EQ(execute(run), RunOutcome::Completed);
     EXPECT_EQ(display.events, (std::vector<std::string>{"done 1", "start 5", "done 5"}));
     EXPECT_EQ(run.stageTime[2] + run.stageTime[3] + run.stageTime[4], 0.0);
-    EXPECT_NE(fileText(dir / "model.LOG").find("スキップ"), std::string::npos);
+    EXPECT_NE(readText(dir / "model.LOG").find("スキップ"), std::string::npos);
 }
 
 TEST_F(DriverTest, SkipWithoutStoredMomentsIsIgnoredWithUA400)
@@ -240,7 +234,7 @@ TEST_F(DriverTest, NonLinearRunLogsItsConvergence)
     b.write(model);
     RunState run = runState();
     EXPECT_EQ(execute(run), RunOutcome::Completed);
-    const std::string log = fileText(dir / "model.LOG");
+    const std::string log = readText(dir / "model.LOG");
     EXPECT_NE(log.find("非線型計算"), std::string::npos);
     EXPECT_NE(log.find("*** 収束過程 ***"), std::string::npos);
     EXPECT_NE(log.find("     繰り返し  相対誤差\n          1  "), std::string::npos) << log;
@@ -264,7 +258,7 @@ TEST_F(DriverTest, StopAtEachStageLeavesNothingAndChangesNothing)
     b.cntl->magnetic.wanted = 1;
     b.graph = kv::solver::testing::sampleGraph();
     b.write(model);
-    const std::string before = fileText(model);
+    const std::string before = readText(model);
     const fs::path args = dir / "args.txt";
     for (int stage : {2, 3, 4, 5, 7}) {
         SCOPED_TRACE(stage);
@@ -276,7 +270,7 @@ TEST_F(DriverTest, StopAtEachStageLeavesNothingAndChangesNothing)
         run.deleteArgumentFile = true;
         run.argumentFileRead = args.string();
         EXPECT_EQ(execute(run), RunOutcome::Stopped);
-        EXPECT_TRUE(fileText(model) == before) << "the model file is unchanged";
+        EXPECT_TRUE(readText(model) == before) << "the model file is unchanged";
         EXPECT_FALSE(fs::exists(dir / "model.LOG")) << "a stopped run leaves no log";
         EXPECT_EQ(tempFiles(), 0u);
         EXPECT_TRUE(fs::exists(args)) << "-K only after a complete run";
@@ -292,7 +286,7 @@ TEST_F(DriverTest, StopInTheMiddleOfAStageLeavesNothing)
         b.externalField(e, {0, 0, 1000});
     b.cntl->linearOn = 0;
     b.write(model);
-    const std::string before = fileText(model);
+    const std::string before = readText(model);
     for (int stage : {2, 3, 4}) {
         SCOPED_TRACE(stage);
         control.stopRequested.store(0);
@@ -305,7 +299,7 @@ TEST_F(DriverTest, StopInTheMiddleOfAStageLeavesNothing)
         };
         RunState run = runState();
         EXPECT_EQ(execute(run), RunOutcome::Stopped);
-        EXPECT_TRUE(fileText(model) == before) << "the model file is unchanged";
+        EXPECT_TRUE(readText(model) == before) << "the model file is unchanged";
         EXPECT_FALSE(fs::exists(dir / "model.LOG"));
         EXPECT_EQ(tempFiles(), 0u);
     }
@@ -316,8 +310,8 @@ TEST_F(DriverTest, StopDuringThePointListKeepsTheRewrittenModelAndThePointList)
     ironModel().write(model);
     const fs::path points = dir / "points.txt";
     std::ofstream(points) << "0 0 0.5\n0 0 0.6\n";
-    const std::string pointText = fileText(points);
-    const std::string before = fileText(model);
+    const std::string pointText = readText(points);
+    const std::string before = readText(model);
     StageSet stages = DefaultStageSet();
     auto save = stages.saveModel;
     stages.saveModel = [&](ComModul& m, const RunState& r) {
@@ -329,8 +323,8 @@ TEST_F(DriverTest, StopDuringThePointListKeepsTheRewrittenModelAndThePointList)
     run.pointListWanted = true;
     run.pointListPath = points.string();
     EXPECT_EQ(execute(run, stages), RunOutcome::Stopped);
-    EXPECT_TRUE(fileText(model) != before) << "the model was rewritten before the stop";
-    EXPECT_EQ(fileText(points), pointText);
+    EXPECT_TRUE(readText(model) != before) << "the model was rewritten before the stop";
+    EXPECT_EQ(readText(points), pointText);
     EXPECT_FALSE(fs::exists(dir / "model.LOG"));
     EXPECT_EQ(tempFiles(), 0u);
 }
@@ -346,7 +340,7 @@ TEST_F(DriverTest, FailedRewriteStillRunsTheLogAndEndsWithError)
     RunState run = runState();
     EXPECT_EQ(execute(run, stages), RunOutcome::Failed);
     EXPECT_EQ(display.messages, std::vector<std::string>{WriteErrorText(16)});
-    EXPECT_NE(fileText(dir / "model.LOG").find("*** 計算時間 (s) ***"), std::string::npos);
+    EXPECT_NE(readText(dir / "model.LOG").find("*** 計算時間 (s) ***"), std::string::npos);
     EXPECT_EQ(tempFiles(), 0u) << "the carry-over file goes with a failed rewrite";
 }
 

@@ -2,6 +2,7 @@
 // exit codes, messages on stderr, files left beside the model, and SIGINT/SIGTERM as the
 // stop button.
 #include "Solver/tests/support/ModelBuilder.h"
+#include "Solver/tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +21,9 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 using kv::solver::testing::ModelBuilder;
+using kv::solver::testing::readText;
 
 namespace {
-
-std::string fileText(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 /// A running Torvane with stdin from /dev/null (or a file) and stderr into a file.
 class Torvane {
@@ -99,7 +93,7 @@ protected:
         EXPECT_TRUE(t.started());
         return t.wait();
     }
-    std::string stderrText() const { return fileText(err); }
+    std::string stderrText() const { return readText(err); }
     std::size_t tempFiles() const
     {
         return static_cast<std::size_t>(std::distance(fs::directory_iterator(tmp), fs::directory_iterator{}));
@@ -119,10 +113,10 @@ protected:
 TEST_F(TorvaneProgram, CompletesWithCompletedNameAndLogBesideTheModel)
 {
     ironModel().write(dir / "m.kdf");
-    const std::string before = fileText(dir / "m.kdf");
+    const std::string before = readText(dir / "m.kdf");
     EXPECT_EQ(run({"-F" + (dir / "m").string(), "-L", "-D", "-U" + (dir / "none").string()}), 0) << stderrText();
-    EXPECT_NE(fileText(dir / "m.kdf"), before);
-    const std::string log = fileText(dir / "m.LOG");
+    EXPECT_NE(readText(dir / "m.kdf"), before);
+    const std::string log = readText(dir / "m.LOG");
     EXPECT_NE(log.find("*** 計算時間 (s) ***"), std::string::npos);
     const std::string e = stderrText();
     EXPECT_NE(e.find("KAVRO MOMENT - ..."), std::string::npos) << "a long path is shortened: " << e;
@@ -188,7 +182,7 @@ TEST_F(TorvaneProgram, FieldPointsFromStandardInput)
     const fs::path out = dir / "stdout.txt";
     Torvane t({"-F" + (dir / "m").string(), "-C"}, err, dir, input, out);
     EXPECT_EQ(t.wait(), 0) << stderrText();
-    std::istringstream lines(fileText(out));
+    std::istringstream lines(readText(out));
     std::string first, second;
     std::getline(lines, first);
     std::getline(lines, second);
@@ -214,7 +208,7 @@ TEST_F(TorvaneProgram, SignalsStopTheRunAndLeaveNothing)
     // Big enough that the matrix takes a while.
     ModelBuilder b = ironModel(10);
     b.write(dir / "big.kdf");
-    const std::string before = fileText(dir / "big.kdf");
+    const std::string before = readText(dir / "big.kdf");
     for (int sig : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(sig);
         Torvane t({"-F" + (dir / "big").string(), "-L", "-D"}, err, dir);
@@ -225,7 +219,7 @@ TEST_F(TorvaneProgram, SignalsStopTheRunAndLeaveNothing)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         t.signal(sig);
         EXPECT_EQ(t.wait(), 2) << stderrText();
-        EXPECT_EQ(fileText(dir / "big.kdf"), before);
+        EXPECT_EQ(readText(dir / "big.kdf"), before);
         EXPECT_FALSE(fs::exists(dir / "big.LOG"));
         EXPECT_EQ(tempFiles(), 0u);
     }

@@ -1,5 +1,6 @@
 #include "platform/io/BinaryStream.h"
 #include "platform/io/Files.h"
+#include "platform/tests/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -15,47 +16,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh folder per test under the build's private temp area.
-fs::path freshFolder(const std::string& name)
-{
-    const fs::path dir = fs::path(KV_TEST_TMP) / "files" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+using kv::testing::readText;
+
+fs::path freshFolder(const std::string& name) { return kv::testing::freshTestFolder("files", name); }
 
 void writeText(const fs::path& p, const std::string& text)
 {
     std::ofstream(p, std::ios::binary) << text;
 }
 
-std::string readText(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Points TMPDIR somewhere for the life of the object.
-struct TmpDirOverride {
-    std::string saved;
-    bool had;
-    explicit TmpDirOverride(const std::string& value)
-    {
-        const char* old = std::getenv("TMPDIR");
-        had = old != nullptr;
-        if (had)
-            saved = old;
-        ::setenv("TMPDIR", value.c_str(), 1);
-    }
-    ~TmpDirOverride()
-    {
-        if (had)
-            ::setenv("TMPDIR", saved.c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-    }
+struct TmpDirOverride : kv::testing::EnvOverride {
+    explicit TmpDirOverride(const std::string& value) : EnvOverride("TMPDIR", value.c_str()) {}
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/process/Process.h"
+#include "platform/tests/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path freshFolder(const std::string& name)
-{
-    const fs::path dir = fs::path(KV_TEST_TMP) / "process" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+fs::path freshFolder(const std::string& name) { return kv::testing::freshTestFolder("process", name); }
 
 // True once no process (not even a zombie) with this id is our child any more.
 bool reaped(pid_t pid)

@@ -1,5 +1,6 @@
 #include "platform/io/BinaryStream.h"
 #include "platform/settings/Settings.h"
+#include "platform/tests/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -12,45 +13,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path freshFolder(const std::string& name)
-{
-    const fs::path dir = fs::path(KV_TEST_TMP) / "settings" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+using kv::testing::EnvOverride;
+using kv::testing::readText;
 
-std::string readText(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Sets an environment variable for the life of the object.
-struct EnvOverride {
-    std::string name, saved;
-    bool had;
-    EnvOverride(std::string n, const char* value) : name(std::move(n))
-    {
-        const char* old = std::getenv(name.c_str());
-        had = old != nullptr;
-        if (had)
-            saved = old;
-        if (value)
-            ::setenv(name.c_str(), value, 1);
-        else
-            ::unsetenv(name.c_str());
-    }
-    ~EnvOverride()
-    {
-        if (had)
-            ::setenv(name.c_str(), saved.c_str(), 1);
-        else
-            ::unsetenv(name.c_str());
-    }
-};
+fs::path freshFolder(const std::string& name) { return kv::testing::freshTestFolder("settings", name); }
 
 } // namespace
 

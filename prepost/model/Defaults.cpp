@@ -169,12 +169,7 @@ void resetForNewModel(ModelStore& store, const ProgramEnvironment& env)
     store.results.clear();
     store.resultsValid = 0;
 
-    auto& s = store.symmetry;
-    s.definedPlaneCount = s.planeSlotCount = 0;
-    s.planeDefined.clear();
-    s.planeType.clear();
-    s.planePoint.clear();
-    s.planeNormal.clear();
+    store.symmetry.clearPlanes();
 
     store.materials = MaterialList{};
     store.materialFiles.modelFiles.clear();

@@ -6,6 +6,7 @@
 #include "prepost/model/Defaults.h"
 
 #include <algorithm>
+#include <array>
 
 namespace kv::prepost::records {
 
@@ -42,6 +43,13 @@ Colour colourNumber(BinaryReader& r)
     return paletteColour(n);
 }
 
+/// The arrow, node and axis colours, in the order both record forms hold them.
+std::array<Colour*, 10> listedColours(ColourSettings& c)
+{
+    return {&c.moment, &c.flux, &c.current, &c.magnet, &c.force, &c.emForce, &c.mmForce, &c.spareArrow, &c.node,
+            &c.axis};
+}
+
 void readArrowsToTolerance(BinaryReader& r, ModelStore& s)
 {
     auto& sc = s.scales;
@@ -74,8 +82,12 @@ void readArrowsToTolerance(BinaryReader& r, ModelStore& s)
     s.selection.minDragSquared = r.float64();
 }
 
-void readDrawFlags(BinaryReader& r, DrawOptions& d)
+void readShrinkAndDrawFlags(BinaryReader& r, DrawOptions& d)
 {
+    const double shrink = r.float64();
+    if (shrink < 0.0)
+        fail("UK538", kBadData);
+    d.shrinkRatio = shrink;
     d.showCentres = flag(r, "UK539");
     d.showAxes = flag(r, "UK540");
     d.showNodes = flag(r, "UK541");
@@ -87,6 +99,39 @@ void readGraphTexts(BinaryReader& r, GraphSettings& g)
     g.title = readTextField(r, kText80);
     g.caption = readTextField(r, kText80);
     g.comment = readTextField(r, kText80);
+}
+
+/// The graph block, the same fields in both forms; `colour` reads a colour field (an RGB
+/// value in version 4, a palette number in version 3).
+template <class ReadColour>
+void readGraphBlock(BinaryReader& r, GraphSettings& g, ReadColour colour)
+{
+    g.styleC[2] = colour(r);
+    readGraphTexts(r, g);
+    g.axisStyle = r.int16();
+    g.styleC[5] = r.int16();
+    g.styleC[3] = r.int16();
+    g.styleC[4] = r.int16();
+    g.styleColour = colour(r);
+    g.styleC[1] = colour(r);
+    g.styleC[6] = colour(r);
+    for (int i = 1; i <= 3; ++i)
+        g.styleA[static_cast<std::size_t>(i)] = colour(r);
+    for (int i = 7; i <= 10; ++i)
+        g.styleC[static_cast<std::size_t>(i)] = colour(r);
+    g.styleD[1] = colour(r);
+    g.styleD[2] = colour(r);
+    for (int i = 1; i <= 3; ++i)
+        g.styleB[static_cast<std::size_t>(i)] = r.int16();
+    for (int i = 11; i <= 14; ++i)
+        g.styleC[static_cast<std::size_t>(i)] = r.int16();
+    g.styleD[3] = r.int16();
+    g.styleD[4] = r.int16();
+    g.sheetOption = r.int16();
+    for (double& v : g.sheetBox)
+        v = r.float64();
+    r.float64();
+    r.float64();
 }
 
 /// What a successful read does to the window: bars and the view matrix.
@@ -135,16 +180,8 @@ void readGrphRecord(BinaryReader& r, ModelStore& s, ReadWork& work)
         s.app.statusBarShown = flag(r, "UK534");
         for (int i = 1; i <= 10; ++i)
             c.groupPalette[static_cast<std::size_t>(i)] = r.int32();
-        c.moment = r.int32();
-        c.flux = r.int32();
-        c.current = r.int32();
-        c.magnet = r.int32();
-        c.force = r.int32();
-        c.emForce = r.int32();
-        c.mmForce = r.int32();
-        c.spareArrow = r.int32();
-        c.node = r.int32();
-        c.axis = r.int32();
+        for (Colour* target : listedColours(c))
+            *target = r.int32();
         r.int32();
         c.background = r.int32();
         readArrowsToTolerance(r, s);
@@ -154,11 +191,7 @@ void readGrphRecord(BinaryReader& r, ModelStore& s, ReadWork& work)
         work.grphNewMaterialName = readTextField(r, kText20);
         s.newElement.type = inRange(r, 1, 8, "UK536", kUnsupported);
         s.draw.drawMethod = inRange(r, 0, 7, "UK537");
-        const double shrink = r.float64();
-        if (shrink < 0.0)
-            fail("UK538", kBadData);
-        s.draw.shrinkRatio = shrink;
-        readDrawFlags(r, s.draw);
+        readShrinkAndDrawFlags(r, s.draw);
         s.selective.mode = r.int16();
 
         const std::int32_t groupCount = r.int32();
@@ -213,33 +246,7 @@ void readGrphRecord(BinaryReader& r, ModelStore& s, ReadWork& work)
         p.legendInsetTop = r.float64();
         r.int16();
 
-        auto& g = s.graph;
-        g.styleC[2] = r.int32();
-        readGraphTexts(r, g);
-        g.axisStyle = r.int16();
-        g.styleC[5] = r.int16();
-        g.styleC[3] = r.int16();
-        g.styleC[4] = r.int16();
-        g.styleColour = r.int32();
-        g.styleC[1] = r.int32();
-        g.styleC[6] = r.int32();
-        for (int i = 1; i <= 3; ++i)
-            g.styleA[static_cast<std::size_t>(i)] = r.int32();
-        for (int i = 7; i <= 10; ++i)
-            g.styleC[static_cast<std::size_t>(i)] = r.int32();
-        g.styleD[1] = r.int32();
-        g.styleD[2] = r.int32();
-        for (int i = 1; i <= 3; ++i)
-            g.styleB[static_cast<std::size_t>(i)] = r.int16();
-        for (int i = 11; i <= 14; ++i)
-            g.styleC[static_cast<std::size_t>(i)] = r.int16();
-        g.styleD[3] = r.int16();
-        g.styleD[4] = r.int16();
-        g.sheetOption = r.int16();
-        for (double& v : g.sheetBox)
-            v = r.float64();
-        r.float64();
-        r.float64();
+        readGraphBlock(r, s.graph, [](BinaryReader& in) { return in.int32(); });
         work.grphRead = true;
         work.grphV3 = false;
         finishDisplayRecord(s);
@@ -261,8 +268,7 @@ void readGrphRecordV3(BinaryReader& r, ModelStore& s, ReadWork& work)
         s.app.statusBarShown = flag(r, "UK534");
         for (int i = 1; i <= 6; ++i)
             c.groupPalette[static_cast<std::size_t>(i)] = colourNumber(r);
-        for (Colour* target : {&c.moment, &c.flux, &c.current, &c.magnet, &c.force, &c.emForce, &c.mmForce,
-                               &c.spareArrow, &c.node, &c.axis})
+        for (Colour* target : listedColours(c))
             *target = colourNumber(r);
         r.int16();
         readArrowsToTolerance(r, s);
@@ -272,40 +278,10 @@ void readGrphRecordV3(BinaryReader& r, ModelStore& s, ReadWork& work)
         work.grphV3NewMaterial = r.int16();
         s.newElement.type = inRange(r, 0, 11, "UK536", kUnsupported);
         s.draw.drawMethod = inRange(r, 0, 6, "UK537");
-        const double shrink = r.float64();
-        if (shrink < 0.0)
-            fail("UK538", kBadData);
-        s.draw.shrinkRatio = shrink;
-        readDrawFlags(r, s.draw);
+        readShrinkAndDrawFlags(r, s.draw);
         r.int16();
 
-        auto& g = s.graph;
-        g.styleC[2] = colourNumber(r);
-        readGraphTexts(r, g);
-        g.axisStyle = r.int16();
-        g.styleC[5] = r.int16();
-        g.styleC[3] = r.int16();
-        g.styleC[4] = r.int16();
-        g.styleColour = colourNumber(r);
-        g.styleC[1] = colourNumber(r);
-        g.styleC[6] = colourNumber(r);
-        for (int i = 1; i <= 3; ++i)
-            g.styleA[static_cast<std::size_t>(i)] = colourNumber(r);
-        for (int i = 7; i <= 10; ++i)
-            g.styleC[static_cast<std::size_t>(i)] = colourNumber(r);
-        g.styleD[1] = colourNumber(r);
-        g.styleD[2] = colourNumber(r);
-        for (int i = 1; i <= 3; ++i)
-            g.styleB[static_cast<std::size_t>(i)] = r.int16();
-        for (int i = 11; i <= 14; ++i)
-            g.styleC[static_cast<std::size_t>(i)] = r.int16();
-        g.styleD[3] = r.int16();
-        g.styleD[4] = r.int16();
-        g.sheetOption = r.int16();
-        for (double& v : g.sheetBox)
-            v = r.float64();
-        r.float64();
-        r.float64();
+        readGraphBlock(r, s.graph, colourNumber);
         work.grphRead = true;
         work.grphV3 = true;
         work.grphMaterialsRead = false;

@@ -378,12 +378,7 @@ void clearModel(ModelStore& s)
     s.newElement.material = 0;
     s.newElement.type = 0;
     s.results.clear();
-    auto& sy = s.symmetry;
-    sy.planeSlotCount = sy.definedPlaneCount = 0;
-    sy.planeDefined.clear();
-    sy.planeType.clear();
-    sy.planePoint.clear();
-    sy.planeNormal.clear();
+    s.symmetry.clearPlanes();
     s.selective.groupFlagCount = 0;
     s.selective.materialFlagCount = 0;
 }

@@ -45,23 +45,23 @@ bool encodeModelFile(ModelStore& s, const ModelFileContext& ctx, std::vector<std
         record([&](auto& bw) { records::writeMtrlRecord(bw, s); });
     }
     if (res.current.count > 0)
-        record([&](auto& bw) { records::writeVectorRecord(bw, 8, "CURR", res.current); });
+        record([&](auto& bw) { records::writeVectorRecord(bw, 8, mf::kTagCurr, res.current); });
     if (res.flux.count > 0)
-        record([&](auto& bw) { records::writeVectorRecord(bw, 9, "FLUX", res.flux); });
+        record([&](auto& bw) { records::writeVectorRecord(bw, 9, mf::kTagFlux, res.flux); });
     if (res.magnet.count > 0)
-        record([&](auto& bw) { records::writeVectorRecord(bw, 10, "MGNT", res.magnet); });
+        record([&](auto& bw) { records::writeVectorRecord(bw, 10, mf::kTagMgnt, res.magnet); });
     if (res.moment.count > 0)
-        record([&](auto& bw) { records::writeVectorRecord(bw, 11, "MOME", res.moment); });
+        record([&](auto& bw) { records::writeVectorRecord(bw, 11, mf::kTagMome, res.moment); });
     if (res.permeability.count > 0)
         record([&](auto& bw) { records::writePermRecord(bw, 12, res.permeability); });
     if (s.symmetry.planeSlotCount > 0)
         record([&](auto& bw) { records::writeSymmRecord(bw, s); });
     if (res.totalForce.count > 0)
-        record([&](auto& bw) { records::writeVectorRecord(bw, 13, "FORC", res.totalForce); });
+        record([&](auto& bw) { records::writeVectorRecord(bw, 13, mf::kTagForc, res.totalForce); });
     if (res.emForce.count > 0)
-        record([&](auto& bw) { records::writeVectorRecord(bw, 16, "ELFC", res.emForce); });
+        record([&](auto& bw) { records::writeVectorRecord(bw, 16, mf::kTagElfc, res.emForce); });
     if (res.mmForce.count > 0)
-        record([&](auto& bw) { records::writeVectorRecord(bw, 17, "MGFC", res.mmForce); });
+        record([&](auto& bw) { records::writeVectorRecord(bw, 17, mf::kTagMgfc, res.mmForce); });
     if (s.materialFiles.modelFileCount > 0)
         record([&](auto& bw) { records::writeMatfRecord(bw, s); });
     w.rawString(mf::kTagEnd);

@@ -7,6 +7,7 @@
 #include "platform/io/BinaryStream.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kv::prepost::records {
@@ -63,7 +64,7 @@ void writeCntlRecord(io::BinaryWriter& w, const ModelStore& store);
 void writeGrphRecord(io::BinaryWriter& w, const ModelStore& store);
 void writeElemRecord(io::BinaryWriter& w, const ModelStore& store);
 void writeMtrlRecord(io::BinaryWriter& w, const ModelStore& store);
-void writeVectorRecord(io::BinaryWriter& w, int number, const char* tag, const VectorSet& set);
+void writeVectorRecord(io::BinaryWriter& w, int number, std::string_view tag, const VectorSet& set);
 void writeNodeRecord(io::BinaryWriter& w, const NodeTable& nodes);
 void writePermRecord(io::BinaryWriter& w, int number, const ScalarSet& set);
 void writeSymmRecord(io::BinaryWriter& w, const ModelStore& store);

@@ -75,6 +75,19 @@ void growTo(std::vector<T>& v, std::int32_t highest, const T& fill = T{})
     v.resize(static_cast<std::size_t>(highest) + 1, fill);
 }
 
+/// Makes the parallel tables hold slot `index` when it lies past `highest`: the record's
+/// first item clears what was there before, later items only grow the tables.
+template <class... Tables>
+void growSlots(std::int32_t index, std::int32_t& highest, Tables&... tables)
+{
+    if (index <= highest)
+        return;
+    if (highest == 0)
+        (tables.clear(), ...);
+    (growTo(tables, index), ...);
+    highest = index;
+}
+
 std::int16_t flag01(BinaryReader& r, const char* code)
 {
     const std::int16_t v = r.int16();
@@ -250,19 +263,7 @@ void readVectorRecord(BinaryReader& r, int number, VectorRefs t)
         for (std::int32_t i = 0; i < h.count; ++i) {
             const std::int32_t index = r.int32();
             requireIndex(index, h.count, readCode);
-            if (index > highest) {
-                if (highest == 0) {
-                    t.x.clear();
-                    t.y.clear();
-                    t.z.clear();
-                    t.present.clear();
-                }
-                growTo(t.x, index);
-                growTo(t.y, index);
-                growTo(t.z, index);
-                growTo(t.present, index);
-                highest = index;
-            }
+            growSlots(index, highest, t.x, t.y, t.z, t.present);
             const auto k = static_cast<std::size_t>(index);
             t.x[k] = r.float64();
             t.y[k] = r.float64();
@@ -339,19 +340,7 @@ void readSymmRecord(BinaryReader& r, ModelStore& store)
         for (std::int32_t i = 0; i < count; ++i) {
             const std::int32_t slot = v3 ? r.int16() : r.int32();
             requireIndex(slot, count, "UK543");
-            if (slot > highest) {
-                if (highest == 0) {
-                    s.planeDefined.clear();
-                    s.planeType.clear();
-                    s.planePoint.clear();
-                    s.planeNormal.clear();
-                }
-                growTo(s.planeDefined, slot);
-                growTo(s.planeType, slot);
-                growTo(s.planePoint, slot);
-                growTo(s.planeNormal, slot);
-                highest = slot;
-            }
+            growSlots(slot, highest, s.planeDefined, s.planeType, s.planePoint, s.planeNormal);
             const auto k = static_cast<std::size_t>(slot);
             s.planeType[k] = r.int16();
             s.planeNormal[k] = {r.float64(), r.float64(), r.float64()};

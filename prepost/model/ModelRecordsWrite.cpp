@@ -63,7 +63,7 @@ std::int32_t presentCount(std::int32_t count, const Present& present, const std:
     return narrow32(n, code);
 }
 
-void writeVectorItems(BinaryWriter& w, const char* tag, std::int32_t count, const std::vector<double>& x,
+void writeVectorItems(BinaryWriter& w, std::string_view tag, std::int32_t count, const std::vector<double>& x,
                       const std::vector<double>& y, const std::vector<double>& z,
                       const std::vector<std::int16_t>& present, const std::string& code)
 {
@@ -168,14 +168,14 @@ void writeMtrlRecord(BinaryWriter& w, const ModelStore& s)
     }
 }
 
-void writeVectorRecord(BinaryWriter& w, int number, const char* tag, const VectorSet& set)
+void writeVectorRecord(BinaryWriter& w, int number, std::string_view tag, const VectorSet& set)
 {
     writeVectorItems(w, tag, set.count, set.x, set.y, set.z, set.present, code6(number));
 }
 
 void writeNodeRecord(BinaryWriter& w, const NodeTable& nodes)
 {
-    writeVectorItems(w, "NODE", nodes.count, nodes.x, nodes.y, nodes.z, nodes.live, code6(7));
+    writeVectorItems(w, mf::kTagNode, nodes.count, nodes.x, nodes.y, nodes.z, nodes.live, code6(7));
 }
 
 void writePermRecord(BinaryWriter& w, int number, const ScalarSet& set)

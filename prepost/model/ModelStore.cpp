@@ -2,6 +2,16 @@
 
 namespace kv::prepost {
 
+void NodeTable::resize(std::int32_t n)
+{
+    const auto size = static_cast<std::size_t>(n) + 1;
+    x.resize(size, 0.0);
+    y.resize(size, 0.0);
+    z.resize(size, 0.0);
+    live.resize(size, 0);
+    used.resize(size, 0);
+}
+
 void ElementTable::resize(std::int32_t n)
 {
     const auto size = static_cast<std::size_t>(n) + 1;

@@ -108,6 +108,9 @@ struct NodeTable {
     std::vector<double> x, y, z;          ///< metres, [0..count]
     std::vector<std::int16_t> live;       ///< 1 = node exists
     std::vector<std::int16_t> used;       ///< 1 = used by an element
+
+    /// Sizes every per-node list for nodes 1..n, keeping what is there.
+    void resize(std::int32_t n);
 };
 
 using ElementSlots = std::array<std::int32_t, 9>; ///< node numbers in slots 1..8; [0] unused
@@ -164,6 +167,15 @@ struct SymmetryPlaneTable {
     std::vector<Point3> planeNormal;
     std::int32_t nextPlaneSlot = 0;
     std::array<std::int32_t, 3> pickNodes{};
+    /// Drops every plane; the pick state and the next slot stay.
+    void clearPlanes()
+    {
+        definedPlaneCount = planeSlotCount = 0;
+        planeDefined.clear();
+        planeType.clear();
+        planePoint.clear();
+        planeNormal.clear();
+    }
 };
 
 /// Material names are UTF-8 with trailing blanks removed; two names are one material when

@@ -28,16 +28,6 @@ double squaredDistance(const NodeTable& n, std::size_t i, std::size_t j)
     return dx * dx + dy * dy + dz * dz;
 }
 
-void resizeNodes(NodeTable& n, std::int32_t count)
-{
-    const auto size = static_cast<std::size_t>(count) + 1;
-    n.x.resize(size, 0.0);
-    n.y.resize(size, 0.0);
-    n.z.resize(size, 0.0);
-    n.live.resize(size, 0);
-    n.used.resize(size, 0);
-}
-
 } // namespace
 
 bool nodesCoincide(double dx, double dy, double dz, double tolerance)
@@ -61,7 +51,7 @@ std::int32_t findNodeAt(const ModelStore& store, double x, double y, double z)
 void mergeCoincidentNodes(ModelStore& store)
 {
     auto& n = store.nodes;
-    resizeNodes(n, n.count);
+    n.resize(n.count);
     const double tol = store.selection.nodeTolerance;
     NodeMap m(static_cast<std::size_t>(n.count) + 1);
     for (std::int32_t i = 0; i <= n.count; ++i)
@@ -99,7 +89,7 @@ void mergeCoincidentNodes(ModelStore& store)
         }
     }
     n.count = k;
-    resizeNodes(n, k);
+    n.resize(k);
     std::fill(n.used.begin(), n.used.end(), 0);
 
     rewriteSlots(store.elements, m);
@@ -117,10 +107,10 @@ void mergeCoincidentNodes(ModelStore& store)
 void compactNodes(ModelStore& store)
 {
     auto& n = store.nodes;
-    resizeNodes(n, n.count);
+    n.resize(n.count);
     NodeMap m(static_cast<std::size_t>(n.count) + 1, 0);
     NodeTable kept;
-    resizeNodes(kept, n.count);
+    kept.resize(n.count);
     std::int32_t count = 0;
     for (std::int32_t j = 1; j <= n.count; ++j) {
         const auto kj = static_cast<std::size_t>(j);
@@ -137,7 +127,7 @@ void compactNodes(ModelStore& store)
     }
     rewriteSlots(store.elements, m);
     kept.count = count;
-    resizeNodes(kept, count);
+    kept.resize(count);
     n = std::move(kept);
     store.selection.pickedNodes.assign(static_cast<std::size_t>(count) + 1, 0);
     store.selection.pickedNodeCount = 0;

@@ -6,6 +6,8 @@ namespace kv::prepost {
 
 namespace {
 
+constexpr NumberedList kRecentFileList{"RecentFileNumber", "FileNumber", "RecentFileName"};
+
 void ensureItems(MainWindowModel& w, std::int32_t n)
 {
     if (w.recentItems.size() < static_cast<std::size_t>(n) + 1)
@@ -92,35 +94,16 @@ void buildRecentMenu(ModelStore& store)
 
 void saveRecentFiles(ModelStore& store, SettingsStore& settings)
 {
-    try {
-        try {
-            settings.deleteSection("RecentFileName");
-        } catch (...) {
-        }
-        auto& r = store.recent;
-        if (r.enabled == 0)
-            r.count = 0;
-        settings.set("RecentFileNumber", "FileNumber", integerText(r.count));
-        for (std::int32_t k = 1; k <= r.count && static_cast<std::size_t>(k) < r.paths.size(); ++k)
-            settings.set("RecentFileName", integerText(k), r.paths[static_cast<std::size_t>(k)]);
-    } catch (...) {
-    }
+    auto& r = store.recent;
+    if (r.enabled == 0)
+        r.count = 0;
+    saveNumberedList(settings, kRecentFileList, r.count, r.paths);
 }
 
 void loadRecentFiles(ModelStore& store, SettingsStore& settings)
 {
-    try {
-        const auto n = parseInt32(settings.get("RecentFileNumber", "FileNumber", "0"));
-        if (!n)
-            return;
-        auto& r = store.recent;
-        r.count = *n;
-        if (*n <= 0)
-            return;
-        r.paths = readNumberedSection(settings, "RecentFileName", *n);
-        r.count = static_cast<std::int32_t>(r.paths.size()) - 1;
-    } catch (...) {
-    }
+    auto& r = store.recent;
+    loadNumberedList(settings, kRecentFileList, r.count, r.paths);
 }
 
 } // namespace kv::prepost

@@ -184,6 +184,37 @@ std::vector<std::string> readNumberedSection(SettingsStore& settings, const std:
     return out;
 }
 
+void saveNumberedList(SettingsStore& settings, const NumberedList& list, std::int32_t count,
+                      const std::vector<std::string>& paths)
+{
+    try {
+        try {
+            settings.deleteSection(list.listSection);
+        } catch (...) {
+        }
+        settings.set(list.countSection, list.countKey, integerText(count));
+        for (std::int32_t k = 1; k <= count && static_cast<std::size_t>(k) < paths.size(); ++k)
+            settings.set(list.listSection, integerText(k), paths[static_cast<std::size_t>(k)]);
+    } catch (...) {
+    }
+}
+
+void loadNumberedList(SettingsStore& settings, const NumberedList& list, std::int32_t& count,
+                      std::vector<std::string>& paths)
+{
+    try {
+        const auto n = parseInt32(settings.get(list.countSection, list.countKey, "0"));
+        if (!n)
+            return;
+        count = *n;
+        if (*n <= 0)
+            return;
+        paths = readNumberedSection(settings, list.listSection, *n);
+        count = static_cast<std::int32_t>(paths.size()) - 1;
+    } catch (...) {
+    }
+}
+
 std::string integerText(std::int64_t value) { return std::to_string(value); }
 
 std::string doubleText(double value)
@@ -248,35 +279,20 @@ void applySettings(ModelStore& store)
     buildRecentMenu(store);
 }
 
+namespace {
+constexpr NumberedList kMaterialFileList{"MaterialFileNumber", "StartUpNumber", "MaterialFileName"};
+}
+
 void saveMaterialFileList(const ModelStore& store, SettingsStore& settings)
 {
-    try {
-        try {
-            settings.deleteSection("MaterialFileName");
-        } catch (...) {
-        }
-        const auto& f = store.materialFiles;
-        settings.set("MaterialFileNumber", "StartUpNumber", integerText(f.userFileCount));
-        for (std::int32_t i = 1; i <= f.userFileCount && static_cast<std::size_t>(i) < f.userFiles.size(); ++i)
-            settings.set("MaterialFileName", integerText(i), f.userFiles[static_cast<std::size_t>(i)]);
-    } catch (...) {
-    }
+    const auto& f = store.materialFiles;
+    saveNumberedList(settings, kMaterialFileList, f.userFileCount, f.userFiles);
 }
 
 void loadMaterialFileList(ModelStore& store, SettingsStore& settings)
 {
-    try {
-        const auto n = parseInt32(settings.get("MaterialFileNumber", "StartUpNumber", "0"));
-        if (!n)
-            return;
-        auto& f = store.materialFiles;
-        f.userFileCount = *n;
-        if (*n <= 0)
-            return;
-        f.userFiles = readNumberedSection(settings, "MaterialFileName", *n);
-        f.userFileCount = static_cast<std::int32_t>(f.userFiles.size()) - 1;
-    } catch (...) {
-    }
+    auto& f = store.materialFiles;
+    loadNumberedList(settings, kMaterialFileList, f.userFileCount, f.userFiles);
 }
 
 void loadStartupSettings(ModelStore& store, SettingsStore& settings)

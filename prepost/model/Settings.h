@@ -31,6 +31,22 @@ void saveExitSettings(ModelStore& store, SettingsStore& settings);
 /// each into the slot its key names when 1 <= key <= n; returns [0..m] with the gaps closed.
 std::vector<std::string> readNumberedSection(SettingsStore& settings, const std::string& section, std::int32_t n);
 
+/// Where a numbered path list lives in the store: its count under `countKey` of
+/// `countSection`, the paths under keys "1".."count" of `listSection`.
+struct NumberedList {
+    const char* countSection;
+    const char* countKey;
+    const char* listSection;
+};
+/// Replaces the list's section by paths 1..count (those the table holds) and writes the
+/// count; ends silently at the first failure of the store.
+void saveNumberedList(SettingsStore& settings, const NumberedList& list, std::int32_t count,
+                      const std::vector<std::string>& paths);
+/// Reads the count and then the paths (readNumberedSection), `count` ending as the number of
+/// paths read; a count that is no number leaves both, one of 0 or below only sets `count`.
+void loadNumberedList(SettingsStore& settings, const NumberedList& list, std::int32_t& count,
+                      std::vector<std::string>& paths);
+
 /// The number texts of the store: integers as decimal digits, doubles in the shortest text
 /// (15 significant digits where that reads back as the same number).
 std::string integerText(std::int64_t value);

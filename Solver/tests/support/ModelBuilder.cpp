@@ -1,5 +1,6 @@
 #include "Solver/tests/support/ModelBuilder.h"
 
+#include "Solver/ModelFileFormat.h"
 #include "platform/io/BinaryStream.h"
 #include "platform/text/Cp932.h"
 
@@ -10,18 +11,12 @@
 
 namespace kv::solver::testing {
 
+namespace mf = modelfile;
 using io::BinaryWriter;
 
 std::string cp932(std::string_view utf8) { return text::utf8ToCp932(utf8); }
 
 namespace {
-
-void header(BinaryWriter& w, std::string_view tag, std::int32_t count, std::int16_t itemSize)
-{
-    w.rawString(tag);
-    w.int32(count);
-    w.int16(itemSize);
-}
 
 void fixedBytes(BinaryWriter& w, std::string_view s, std::size_t n, char pad)
 {
@@ -177,7 +172,7 @@ Bytes graphBody(const GraphState& g)
     w.int16(g.fShort);
     doubles(w, g.fDoubles);
     w.int32(g.gInt);
-    w.cp932Field(g.newElementMaterial, 20);
+    w.cp932Field(g.newElementMaterial, mf::kMaterialNameChars);
     shorts(w, g.iShortsA);
     w.float64(g.iDouble);
     shorts(w, g.iShortsB);
@@ -185,7 +180,7 @@ Bytes graphBody(const GraphState& g)
     ints(w, g.selectedGroups);
     w.int32(static_cast<std::int32_t>(g.selectedMaterials.size()));
     for (const auto& m : g.selectedMaterials)
-        w.cp932Field(m, 20);
+        w.cp932Field(m, mf::kMaterialNameChars);
     w.int16(g.l1);
     doubles(w, g.l2);
     w.int16(g.l5);
@@ -206,7 +201,7 @@ Bytes graphBody(const GraphState& g)
 Bytes graphRecord(const GraphState& g)
 {
     BinaryWriter w;
-    header(w, "GRPH", 113 + static_cast<std::int32_t>(g.selectedGroups.size() + g.selectedMaterials.size()), 0);
+    mf::writeRecordHeader(w, mf::kTagGrph, mf::kGrphMinCount + static_cast<std::int32_t>(g.selectedGroups.size() + g.selectedMaterials.size()), 0);
     w.bytes(graphBody(g));
     return w.data();
 }
@@ -214,7 +209,7 @@ Bytes graphRecord(const GraphState& g)
 Bytes graphRecordV3(const GraphStateV3& g)
 {
     BinaryWriter w;
-    header(w, "GRPH", g.count, g.itemSize);
+    mf::writeRecordHeader(w, mf::kTagGrph, g.count, g.itemSize);
     shorts(w, g.flags);
     shorts(w, g.paletteNumbers);
     shorts(w, g.colourNumbers);
@@ -290,7 +285,7 @@ ModelBuilder& ModelBuilder::materialFile(std::string path, int index)
 
 ModelBuilder& ModelBuilder::pote(std::int32_t count, std::int16_t itemSize, Bytes payload)
 {
-    return rawRecord("POTE", count, itemSize, std::move(payload));
+    return rawRecord(std::string(mf::kTagPote), count, itemSize, std::move(payload));
 }
 
 ModelBuilder& ModelBuilder::rawRecord(std::string tag, std::int32_t count, std::int16_t itemSize, Bytes payload)
@@ -333,15 +328,16 @@ ModelBuilder& ModelBuilder::boxMesh(Vec3 lo, Vec3 hi, int nx, int ny, int nz, in
 
 namespace {
 
-const std::vector<std::string> kDefaultOrder = {"HEAD", "CNTL", "GRPH", "NODE", "ELEM", "MTRL",
-                                                "CURR", "FLUX", "MGNT", "MOME", "PERM", "SYMM",
-                                                "FORC", "ELFC", "MGFC", "MATF", "EFLD"};
+constexpr std::string_view kDefaultOrder[] = {
+    mf::kTagHead, mf::kTagCntl, mf::kTagGrph, mf::kTagNode, mf::kTagElem, mf::kTagMtrl,
+    mf::kTagCurr, mf::kTagFlux, mf::kTagMgnt, mf::kTagMome, mf::kTagPerm, mf::kTagSymm,
+    mf::kTagForc, mf::kTagElfc, mf::kTagMgfc, mf::kTagMatf, mf::kTagEfld};
 
 } // namespace
 
 Bytes ModelBuilder::bytes() const
 {
-    const bool old = head.writerVersion < 4;
+    const bool old = mf::usesVersion3Layout(head.writerVersion);
     auto count = [&](const std::string& tag, std::size_t n) {
         auto it = countOverride.find(tag);
         return it != countOverride.end() ? it->second : static_cast<std::int32_t>(n);
@@ -364,7 +360,7 @@ Bytes ModelBuilder::bytes() const
     auto vectors = [&](const std::string& tag, const std::vector<VectorItem>& items) {
         if (items.empty() && !countOverride.contains(tag))
             return;
-        header(w, tag, count(tag, items.size()), size(tag, 28));
+        mf::writeRecordHeader(w, tag, count(tag, items.size()), size(tag, mf::kVectorItemSize));
         for (const auto& it : items) {
             w.int32(it.index);
             w.float64(it.value.x);
@@ -377,24 +373,24 @@ Bytes ModelBuilder::bytes() const
         if (auto it = nulsBefore.find(tag); it != nulsBefore.end())
             for (int i = 0; i < it->second; ++i)
                 w.byte(0);
-        if (tag == "HEAD") {
-            header(w, "HEAD", head.count, head.itemSize);
-            fixedBytes(w, head.ident, 50, ' ');
+        if (tag == mf::kTagHead) {
+            mf::writeRecordHeader(w, mf::kTagHead, head.count, head.itemSize);
+            fixedBytes(w, head.ident, mf::kIdentification.size(), ' ');
             w.int16(head.one);
             w.int16(head.creatorKind);
             w.int16(head.creatorVersion);
-            fixedBytes(w, head.creatorDate, 19, ' ');
+            fixedBytes(w, head.creatorDate, mf::kDateChars, ' ');
             w.int16(head.writerKind);
             w.int16(head.writerVersion);
-            fixedBytes(w, head.writerDate, 19, ' ');
+            fixedBytes(w, head.writerDate, mf::kDateChars, ' ');
             w.int16(head.resultsFlag);
             w.float64(head.reserved1);
             w.float64(head.reserved2);
-        } else if (tag == "CNTL") {
+        } else if (tag == mf::kTagCntl) {
             if (!cntl)
                 return;
             const CntlFields& c = *cntl;
-            header(w, "CNTL", c.count, c.itemSize);
+            mf::writeRecordHeader(w, mf::kTagCntl, c.count, c.itemSize);
             w.int16(c.analysisMethod);
             w.int16(c.surfaceDivisionCount);
             forceBlockHead(w, c.em);
@@ -411,25 +407,25 @@ Bytes ModelBuilder::bytes() const
             doubles(w, c.em.reservedValues);
             doubles(w, c.total.reservedValues);
             doubles(w, c.magnetic.reservedValues);
-        } else if (tag == "GRPH") {
+        } else if (tag == mf::kTagGrph) {
             if (graphV3)
                 w.bytes(graphRecordV3(*graphV3));
             else if (graph)
                 w.bytes(graphRecord(*graph));
-        } else if (tag == "NODE") {
+        } else if (tag == mf::kTagNode) {
             if (nodes.empty() && !countOverride.contains(tag))
                 return;
-            header(w, "NODE", count(tag, nodes.size()), size(tag, 28));
+            mf::writeRecordHeader(w, mf::kTagNode, count(tag, nodes.size()), size(tag, mf::kVectorItemSize));
             for (const auto& n : nodes) {
                 w.int32(n.number);
                 w.float64(n.xyz.x);
                 w.float64(n.xyz.y);
                 w.float64(n.xyz.z);
             }
-        } else if (tag == "ELEM") {
+        } else if (tag == mf::kTagElem) {
             if (elements.empty() && !countOverride.contains(tag))
                 return;
-            header(w, "ELEM", count(tag, elements.size()), size(tag, old ? 42 : 46));
+            mf::writeRecordHeader(w, mf::kTagElem, count(tag, elements.size()), size(tag, old ? mf::kElemItemSizeV3 : mf::kElemItemSize));
             for (const auto& e : elements) {
                 w.int32(e.number);
                 if (old) {
@@ -443,42 +439,42 @@ Bytes ModelBuilder::bytes() const
                 }
                 ints(w, e.nodes);
             }
-        } else if (tag == "MTRL") {
+        } else if (tag == mf::kTagMtrl) {
             if (mtrl.empty() && !countOverride.contains(tag))
                 return;
-            header(w, "MTRL", count(tag, mtrl.size()), size(tag, 0));
+            mf::writeRecordHeader(w, mf::kTagMtrl, count(tag, mtrl.size()), size(tag, mf::kFixedBodyItemSize));
             for (const auto& m : mtrl) {
                 w.int32(m.id);
-                w.cp932Field(m.name, 20);
+                w.cp932Field(m.name, mf::kMaterialNameChars);
             }
-        } else if (tag == "CURR") {
+        } else if (tag == mf::kTagCurr) {
             vectors(tag, currents);
-        } else if (tag == "MGNT") {
+        } else if (tag == mf::kTagMgnt) {
             vectors(tag, magnets);
-        } else if (tag == "EFLD") {
+        } else if (tag == mf::kTagEfld) {
             vectors(tag, externalFields);
-        } else if (tag == "MOME") {
+        } else if (tag == mf::kTagMome) {
             vectors(tag, moments);
-        } else if (tag == "FLUX") {
+        } else if (tag == mf::kTagFlux) {
             vectors(tag, fluxes);
-        } else if (tag == "FORC") {
+        } else if (tag == mf::kTagForc) {
             vectors(tag, totalForces);
-        } else if (tag == "ELFC") {
+        } else if (tag == mf::kTagElfc) {
             vectors(tag, emForces);
-        } else if (tag == "MGFC") {
+        } else if (tag == mf::kTagMgfc) {
             vectors(tag, magneticForces);
-        } else if (tag == "PERM") {
+        } else if (tag == mf::kTagPerm) {
             if (permeabilities.empty() && !countOverride.contains(tag))
                 return;
-            header(w, "PERM", count(tag, permeabilities.size()), size(tag, 12));
+            mf::writeRecordHeader(w, mf::kTagPerm, count(tag, permeabilities.size()), size(tag, mf::kPermItemSize));
             for (const auto& p : permeabilities) {
                 w.int32(p.element);
                 w.float64(p.value);
             }
-        } else if (tag == "SYMM") {
+        } else if (tag == mf::kTagSymm) {
             if (planes.empty() && !countOverride.contains(tag))
                 return;
-            header(w, "SYMM", count(tag, planes.size()), size(tag, old ? 52 : 54));
+            mf::writeRecordHeader(w, mf::kTagSymm, count(tag, planes.size()), size(tag, old ? mf::kSymmItemSizeV3 : mf::kSymmItemSize));
             for (const auto& p : planes) {
                 if (old)
                     w.int16(static_cast<std::int16_t>(p.number));
@@ -492,26 +488,26 @@ Bytes ModelBuilder::bytes() const
                 w.float64(p.point.y);
                 w.float64(p.point.z);
             }
-        } else if (tag == "MATF") {
+        } else if (tag == mf::kTagMatf) {
             if (materialFiles.empty() && !countOverride.contains(tag))
                 return;
-            header(w, "MATF", count(tag, materialFiles.size()), size(tag, 260));
+            mf::writeRecordHeader(w, mf::kTagMatf, count(tag, materialFiles.size()), size(tag, mf::kMatfItemSize));
             for (const auto& p : materialFiles) {
                 w.int32(p.index);
-                fixedBytes(w, p.path, 256, '\0');
+                fixedBytes(w, p.path, mf::kMatfPathBytes, '\0');
             }
         } else {
             for (const auto& r : raws)
                 if (r.tag == tag) {
-                    header(w, r.tag, r.count, r.itemSize);
+                    mf::writeRecordHeader(w, r.tag, r.count, r.itemSize);
                     w.bytes(r.payload);
                 }
         }
     };
 
     if (order.empty()) {
-        for (const auto& tag : kDefaultOrder)
-            emit(tag);
+        for (std::string_view tag : kDefaultOrder)
+            emit(std::string(tag));
         std::set<std::string> done;
         for (const auto& r : raws)
             if (done.insert(r.tag).second)
@@ -521,10 +517,10 @@ Bytes ModelBuilder::bytes() const
             emit(tag);
     }
     if (writeEnd) {
-        if (auto it = nulsBefore.find("END "); it != nulsBefore.end())
+        if (auto it = nulsBefore.find(std::string(mf::kTagEnd)); it != nulsBefore.end())
             for (int i = 0; i < it->second; ++i)
                 w.byte(0);
-        w.rawString("END ");
+        w.rawString(mf::kTagEnd);
     }
     w.bytes(afterEnd);
     return w.data();

@@ -48,5 +48,8 @@ std::vector<std::string> folderEntries(const std::filesystem::path& folder);
 
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& p);
 void writeBytes(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes);
+/// The whole file as bytes in a string; empty when it cannot be read (a log not written).
+std::string readText(const std::filesystem::path& p);
+void writeText(const std::filesystem::path& p, std::string_view text);
 
 } // namespace kv::solver::testing

@@ -18,12 +18,7 @@ inline void setNode(ModelStore& s, std::int32_t n, double x, double y, double z)
     auto& t = s.nodes;
     if (n > t.count) {
         t.count = n;
-        const auto size = static_cast<std::size_t>(n) + 1;
-        t.x.resize(size, 0);
-        t.y.resize(size, 0);
-        t.z.resize(size, 0);
-        t.live.resize(size, 0);
-        t.used.resize(size, 0);
+        t.resize(n);
     }
     const auto k = static_cast<std::size_t>(n);
     t.x[k] = x;
@@ -177,10 +172,10 @@ struct FileBuilder {
     explicit FileBuilder(int writerVersion = 4, int creatorVersion = 4, int resultsFlag = 0)
     {
         mf::HeadRecord h;
-        h.creatorKind = 2;
+        h.creatorKind = mf::kWriterSolver;
         h.creatorVersion = static_cast<std::int16_t>(creatorVersion);
         h.creatorDate = "1999/12/31 23:59:58";
-        h.writerKind = 2;
+        h.writerKind = mf::kWriterSolver;
         h.writerVersion = static_cast<std::int16_t>(writerVersion);
         h.writerDate = "2000/01/01 00:00:00";
         h.resultsFlag = static_cast<std::int16_t>(resultsFlag);
@@ -193,7 +188,7 @@ struct FileBuilder {
     }
     FileBuilder& nodes(const std::vector<std::pair<int, Point3>>& items)
     {
-        header("NODE", static_cast<std::int32_t>(items.size()), 28);
+        header(mf::kTagNode, static_cast<std::int32_t>(items.size()), mf::kVectorItemSize);
         for (const auto& [n, p] : items) {
             w.int32(n);
             w.float64(p.x);
@@ -204,10 +199,10 @@ struct FileBuilder {
     }
     FileBuilder& mtrl(const std::vector<std::pair<int, std::string>>& rows, std::int16_t itemSize = 0)
     {
-        header("MTRL", static_cast<std::int32_t>(rows.size()), itemSize);
+        header(mf::kTagMtrl, static_cast<std::int32_t>(rows.size()), itemSize);
         for (const auto& [n, name] : rows) {
             w.int32(n);
-            w.cp932Field(text::utf8ToCp932(name), 20);
+            w.cp932Field(text::utf8ToCp932(name), mf::kMaterialNameChars);
         }
         return *this;
     }
@@ -224,7 +219,7 @@ struct FileBuilder {
     }
     FileBuilder& end()
     {
-        w.rawString("END ");
+        w.rawString(mf::kTagEnd);
         return *this;
     }
     std::vector<std::uint8_t> bytes() const { return w.data(); }
