@@ -1,0 +1,95 @@
+#pragma once
+// Drawing surfaces painted with Qt: a raster surface on a QImage (windows, picture boxes,
+// bitmaps) and a printer page on a PDF file or a real printer.
+#include "platform/draw/Surface.h"
+#include "platform/ui/Host.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <memory>
+
+class QPagedPaintDevice;
+
+namespace kv::qt {
+
+QColor toQColor(draw::Color c);
+draw::Color fromQColor(const QColor& c);
+QImage toQImage(const draw::Image& image);
+draw::Image fromQImage(const QImage& image);
+QFont toQFont(const draw::Font& font);
+
+/// A persistent picture in memory at 15 twips per pixel (96 dpi); XOR drawing is exact.
+class RasterSurface : public draw::Surface {
+public:
+    RasterSurface(int widthPx, int heightPx, draw::Color back = draw::white);
+    int widthPx() const override { return image_.width(); }
+    int heightPx() const override { return image_.height(); }
+    const QImage& image() const { return image_; }
+
+    void copyRegionPx(int srcX, int srcY, int w, int h, int dstX, int dstY) override;
+    draw::Image grabPx(int x, int y, int w, int h) const override;
+    void drawImagePx(const draw::Image& image, int x, int y) override;
+    void resizePx(int w, int h) override;
+
+protected:
+    void doClear(draw::Color c) override;
+    void doLine(draw::PointF a, draw::PointF b, const draw::Pen& pen) override;
+    void doRect(draw::PointF a, draw::PointF b, const draw::Pen& pen, const draw::Fill& fill) override;
+    void doPoint(draw::PointF p, const draw::Pen& pen) override;
+    void doCircle(draw::PointF centre, double radius, const draw::Pen& pen, const draw::Fill& fill) override;
+    void doPolygonPx(std::span<const draw::PointPx> points, const draw::Pen& pen, const draw::Fill& fill) override;
+    void doText(draw::PointF at, std::string_view text, const draw::Font& font, draw::Color color) override;
+    draw::PointF measureTextPx(std::string_view text, const draw::Font& font) const override;
+    std::optional<draw::Color> pixelAt(int x, int y) const override;
+
+private:
+    QImage image_;
+};
+
+/// A printer page: the printable area of the paper is the device, at the printer's
+/// resolution. Printing to a PDF file when the setup names one, else to the printer.
+class PageSurface : public ui::Page {
+public:
+    /// Opens the document; check isOpen().
+    explicit PageSurface(const ui::PrintSetup& setup, int dpi = 600);
+    ~PageSurface() override;
+    bool isOpen() const { return painter_.isActive(); }
+
+    int widthPx() const override { return widthPx_; }
+    int heightPx() const override { return heightPx_; }
+    double twipsPerPixelX() const override { return 1440.0 / dpi_; }
+    double twipsPerPixelY() const override { return 1440.0 / dpi_; }
+    double paperWidthTwips() const override { return paperW_; }
+    double paperHeightTwips() const override { return paperH_; }
+    double printableLeftTwips() const override { return marginTwips_; }
+    double printableTopTwips() const override { return marginTwips_; }
+    void newPage() override;
+    bool endDoc() override;
+
+    void copyRegionPx(int, int, int, int, int, int) override {}
+    draw::Image grabPx(int, int, int, int) const override { return {}; }
+    void drawImagePx(const draw::Image& image, int x, int y) override;
+    void resizePx(int, int) override {}
+
+protected:
+    void doClear(draw::Color c) override;
+    void doLine(draw::PointF a, draw::PointF b, const draw::Pen& pen) override;
+    void doRect(draw::PointF a, draw::PointF b, const draw::Pen& pen, const draw::Fill& fill) override;
+    void doPoint(draw::PointF p, const draw::Pen& pen) override;
+    void doCircle(draw::PointF centre, double radius, const draw::Pen& pen, const draw::Fill& fill) override;
+    void doPolygonPx(std::span<const draw::PointPx> points, const draw::Pen& pen, const draw::Fill& fill) override;
+    void doText(draw::PointF at, std::string_view text, const draw::Font& font, draw::Color color) override;
+    draw::PointF measureTextPx(std::string_view text, const draw::Font& font) const override;
+    std::optional<draw::Color> pixelAt(int, int) const override { return std::nullopt; }
+
+private:
+    std::unique_ptr<QPagedPaintDevice> device_;
+    QPainter painter_;
+    int dpi_;
+    int widthPx_ = 0, heightPx_ = 0;
+    double paperW_ = 0, paperH_ = 0, marginTwips_ = 360;
+    bool ended_ = false;
+};
+
+} // namespace kv::qt

@@ -1,0 +1,323 @@
+// The Qt host offscreen: each kind of control reaches its widget and back, XOR drawing
+// restores pixels, and a printed page lands in a one-page PDF.
+#include "platform/qt/QtHost.h"
+#include "platform/qt/QtSurfaces.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Lists.h"
+#include "platform/ui/Menu.h"
+#include "QtTestMain.h"
+
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+
+using namespace kv;
+
+int main(int argc, char** argv) { return runQtTests(argc, argv); }
+
+namespace {
+
+int inkPixels(const QImage& image, QRect area, QRgb background)
+{
+    int n = 0;
+    area = area.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != (background & 0xFFFFFF))
+                ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(RasterSurface, lineDrawnTwiceInXorModeRestoresThePixels)
+{
+    qt::RasterSurface s(120, 80, draw::rgb(255, 255, 255));
+    s.fillStyle = draw::FillStyle::Solid;
+    s.fillColor = draw::rgb(10, 200, 30);
+    s.circle(900, 600, 400);  // something under the line, so XOR meets more than white
+    const QImage before = s.image().copy();
+    s.drawMode = draw::DrawMode::XorPen;
+    s.foreColor = draw::rgb(128, 0, 128);
+    for (int pass = 0; pass < 2; ++pass) {
+        s.line(0, 0, 1700, 1100);
+        s.pset(300, 300);
+        s.box(150, 150, 1500, 1000);
+        s.box(1560, 30, 1740, 210, std::nullopt, true);  // a solid box is one XOR area
+        if (pass == 0) {
+            ASSERT_NE(s.image(), before);
+            // XOR of white with &H800080 is green 255 with red and blue 127.
+            EXPECT_EQ(s.point(0, 0), draw::rgb(127, 255, 127));
+            EXPECT_EQ(s.point(1560, 30), draw::rgb(127, 255, 127));   // its corner
+            EXPECT_EQ(s.point(1650, 120), draw::rgb(127, 255, 127));  // its inside
+        }
+    }
+    EXPECT_EQ(s.image(), before);
+}
+
+TEST(RasterSurface, drawsDottedLinesAndKeepsThePictureWhenResized)
+{
+    qt::RasterSurface s(100, 20);
+    s.drawStyle = draw::DrawStyle::Dot;
+    s.line(0, 150, 1499, 150);
+    const int dots = inkPixels(s.image(), QRect(0, 10, 100, 1), qRgb(255, 255, 255));
+    EXPECT_GT(dots, 20);
+    EXPECT_LT(dots, 80);  // gaps between the dots
+    s.resizePx(200, 40);
+    EXPECT_EQ(inkPixels(s.image(), QRect(0, 10, 100, 1), qRgb(255, 255, 255)), dots);
+}
+
+TEST(PageSurface, pageWithLinesCircleFilledPolygonAndJapaneseTextPrintsToOnePdfPage)
+{
+    const std::filesystem::path dir = std::filesystem::path(KV_TEST_TMP) / "page";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path pdf = dir / "page.pdf";
+    std::filesystem::remove(pdf);
+    ui::PrintSetup setup;
+    setup.outputFile = pdf.string();
+    qt::PageSurface page(setup, 300);
+    ASSERT_TRUE(page.isOpen());
+    EXPECT_NEAR(page.paperWidthTwips(), 210 * 56.7, 1e-6);
+    EXPECT_NEAR(page.printableWidthTwips(), 210 * 56.7 - 720, 30);
+    // Drawing-area twips onto the page at twice the size, 1 cm in from the printable corner.
+    page.setLinearMapping(2.0, 567, 567);
+    page.drawWidth = 3;
+    page.line(0, 0, 3000, 0);
+    page.lineTo(3000, 2000);
+    page.circle(1500, 1000, 500);
+    page.fillStyle = draw::FillStyle::Solid;
+    page.fillColor = draw::rgb(0, 0, 255);
+    const draw::PointPx tri[] = {{300, 900}, {600, 900}, {450, 1200}};
+    page.polygonPx(tri);
+    page.currentX = 0;
+    page.currentY = 2500;
+    page.font.sizePt = 24;
+    page.print("磁場分布 グラフ");
+    ASSERT_TRUE(page.endDoc());
+
+    QProcess info;
+    info.start("pdfinfo", {QString::fromStdString(pdf.string())});
+    ASSERT_TRUE(info.waitForFinished(20000));
+    EXPECT_TRUE(QString(info.readAllStandardOutput()).contains(QRegularExpression("Pages: +1\\n")));
+    QProcess render;
+    const QString prefix = QString::fromStdString((dir / "page").string());
+    render.start("pdftoppm", {"-png", "-r", "50", "-singlefile", QString::fromStdString(pdf.string()), prefix});
+    ASSERT_TRUE(render.waitForFinished(20000));
+    const QImage png(prefix + ".png");
+    ASSERT_FALSE(png.isNull());
+    // At 50 dpi a twip is 1/28.8 pixel; the printable area starts a quarter inch in.
+    const auto at = [&](double pageTwipsX, double pageTwipsY) {
+        return QPoint(int((360 + pageTwipsX) * 50 / 1440), int((360 + pageTwipsY) * 50 / 1440));
+    };
+    const QRgb white = qRgb(255, 255, 255);
+    const QPoint lineStart = at(567, 567);
+    EXPECT_GT(inkPixels(png, QRect(lineStart.x() + 10, lineStart.y() - 2, 50, 5), white), 20) << "the top line";
+    const QPoint triangle(int(450 * 50 / 300.0 + 360 * 50 / 1440.0), int(1000 * 50 / 300.0 + 360 * 50 / 1440.0));
+    const QRgb inside = png.pixel(triangle);
+    EXPECT_GT(qBlue(inside), 200);
+    EXPECT_LT(qRed(inside), 80) << "the polygon is filled in blue";
+    const QPoint text = at(567, 567 + 2 * 2500);
+    EXPECT_GT(inkPixels(png, QRect(text.x(), text.y(), 150, 25), white), 40) << "the Japanese text";
+}
+
+TEST(QtHost, controlsMapToWidgetsAndUserActionsReachTheModel)
+{
+    qt::QtHost host;
+    ui::HostScope scope(host);
+    ui::Form f("frmDrawopt");
+    f.setClientSize(4800, 3000);
+    ui::Frame Frame1{f, "Frame1"};
+    Frame1.move(120, 120, 2400, 1200);
+    ui::OptionButton optMesh{f, "optMesh", &Frame1}, optBound{f, "optBound", &Frame1};
+    optMesh.move(120, 240, 2000, 255);
+    optBound.move(120, 600, 2000, 255);
+    optMesh.caption = "ワイヤー(分割図)";
+    ui::CheckBox chk{f, "chkNodedisp"};
+    chk.move(120, 1500, 2000, 255);
+    ui::TextBox txt{f, "txtShrink"};
+    txt.move(120, 1900, 1000, 285);
+    ui::ScrollBar bar{f, "HScroll1", false};
+    bar.move(120, 2400, 2000, 255);
+    bar.min = 360;
+    bar.max = 0;
+    std::vector<std::string> log;
+    optBound.onClick = [&] { log.push_back("optBound"); };
+    chk.onClick = [&] { log.push_back("chk " + std::to_string(chk.value())); };
+    txt.onChange = [&] { log.push_back("txt " + txt.text()); };
+    bar.onChange = [&] { log.push_back("bar " + std::to_string(bar.value())); };
+    f.show();
+    optMesh.setValue(true);
+    host.syncAll();
+
+    auto* radio = qobject_cast<QRadioButton*>(host.widgetOf(optBound));
+    ASSERT_TRUE(radio);
+    EXPECT_EQ(radio->geometry(), QRect(8, 40, 133, 17));  // 15 twips to a pixel, inside the frame
+    const QPoint indicator(6, 8);  // the buttons hit only on their indicator and caption
+    QTest::mouseClick(radio, Qt::LeftButton, {}, indicator);
+    EXPECT_TRUE(optBound.value());
+    EXPECT_FALSE(qobject_cast<QRadioButton*>(host.widgetOf(optMesh))->isChecked());
+    QTest::mouseClick(qobject_cast<QCheckBox*>(host.widgetOf(chk)), Qt::LeftButton, {}, indicator);
+    auto* edit = qobject_cast<QLineEdit*>(host.widgetOf(txt));
+    edit->setFocus();
+    QTest::keyClicks(edit, "0.5");
+    EXPECT_EQ(txt.text(), "0.5");
+    auto* scroll = qobject_cast<QScrollBar*>(host.widgetOf(bar));
+    scroll->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    const std::vector<std::string> expected = {"optBound", "chk 1", "txt 0", "txt 0.", "txt 0.5", "bar 1"};
+    EXPECT_EQ(log, expected);
+    chk.visible = false;
+    host.syncAll();
+    EXPECT_FALSE(host.widgetOf(chk)->isVisible());
+    f.unload();
+    EXPECT_EQ(host.windowOf(f), nullptr);
+}
+
+TEST(QtHost, modalFormsNestAndReturnInOrder)
+{
+    qt::QtHost host;
+    ui::HostScope scope(host);
+    std::vector<std::string> log;
+    struct Dialog : ui::Form {
+        ui::CommandButton cmdOk{*this, "cmdOk"};
+        explicit Dialog(std::string n) : Form(std::move(n))
+        {
+            cmdOk.isDefault = true;
+            cmdOk.caption = "Ok";
+            cmdOk.move(120, 120, 1000, 375);
+            cmdOk.onClick = [this] { unload(); };
+        }
+    };
+    Dialog a("frmA"), b("frmB"), c("frmC");
+    // Each form, once shown, opens the next; the innermost is closed by a key press.
+    a.onActivate = [&] { QTimer::singleShot(0, [&] { b.showModal(); log.push_back("B returned"); QTest::mouseClick(qobject_cast<QPushButton*>(host.widgetOf(a.cmdOk)), Qt::LeftButton); }); };
+    b.onActivate = [&] { QTimer::singleShot(0, [&] { c.showModal(); log.push_back("C returned"); b.unload(); }); };
+    c.onActivate = [&] {
+        QTimer::singleShot(0, [&] {
+            QTest::keyClick(host.widgetOf(c.cmdOk), Qt::Key_Return);  // the focused default button
+        });
+    };
+    QTimer watchdog;  // a modal loop that never ends would hang the run
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        fprintf(stderr, "modal loops did not end\n");
+        std::abort();
+    });
+    watchdog.start(20000);
+    a.showModal();
+    log.push_back("A returned");
+    EXPECT_EQ(log, (std::vector<std::string>{"C returned", "B returned", "A returned"}));
+    EXPECT_FALSE(c.isLoaded());
+}
+
+TEST(QtHost, menusShowCaptionsStateAndRunClick)
+{
+    qt::QtHost host;
+    ui::HostScope scope(host);
+    ui::Form f("frmMain");
+    ui::Menu mnuFile{f, "mnuFile", "ファイル(&F)"};
+    ui::Menu mnuOpen{mnuFile, "mnuOpen", "開く(&O)...", "Ctrl+O"};
+    ui::Menu mnuView{mnuFile, "mnuView", "視点(&V)..."};
+    int opens = 0;
+    mnuOpen.onClick = [&] { ++opens; };
+    f.show();
+    auto* main = qobject_cast<QMainWindow*>(host.windowOf(f));
+    ASSERT_TRUE(main);
+    ASSERT_EQ(main->menuBar()->actions().size(), 1);
+    QMenu* file = main->menuBar()->actions()[0]->menu();
+    ASSERT_EQ(file->actions().size(), 2);
+    EXPECT_EQ(file->actions()[0]->text(), QString("開く(&O)..."));
+    EXPECT_EQ(file->actions()[0]->shortcut(), QKeySequence("Ctrl+O"));
+    file->actions()[0]->trigger();
+    EXPECT_EQ(opens, 1);
+    mnuView.checked = true;
+    mnuOpen.enabled = false;
+    mnuFile.addItem("mnuFileArray", 1, "&1 a.kdf");
+    host.syncAll();
+    file = main->menuBar()->actions()[0]->menu();
+    ASSERT_EQ(file->actions().size(), 3);
+    EXPECT_TRUE(file->actions()[1]->isChecked());
+    EXPECT_FALSE(file->actions()[0]->isEnabled());
+    f.unload();
+}
+
+TEST(QtHost, formSurfaceIsPaintedInTheClientArea)
+{
+    qt::QtHost host;
+    ui::HostScope scope(host);
+    ui::Form f("frmMain");
+    f.setClientSize(3000, 1500);
+    f.show();
+    f.setBackColor(draw::rgb(0, 0, 0));
+    f.surface().foreColor = draw::rgb(255, 0, 0);
+    f.surface().box(150, 150, 1500, 750, std::nullopt, true);
+    const QImage shot = host.grabClient(f);
+    ASSERT_EQ(shot.size(), QSize(200, 100));
+    EXPECT_EQ(shot.pixel(50, 25) & 0xFFFFFF, qRgb(255, 0, 0) & 0xFFFFFF);
+    EXPECT_EQ(shot.pixel(150, 80) & 0xFFFFFF, 0u);
+    f.setClientSize(4500, 1500);  // from code: the window follows, the picture stays
+    const QImage wider = host.grabClient(f);
+    EXPECT_EQ(wider.size(), QSize(300, 100));
+    EXPECT_EQ(wider.pixel(50, 25) & 0xFFFFFF, qRgb(255, 0, 0) & 0xFFFFFF);
+    f.unload();
+}
+
+TEST(QtHost, controlsAddedAndRemovedWhileLoadedGainAndLoseTheirWidgets)
+{
+    qt::QtHost host;
+    ui::HostScope scope(host);
+    ui::Form f("frmGraph");
+    f.show();
+    auto extra = std::make_unique<ui::Label>(f, "lblTick");
+    extra->index = 3;
+    extra->caption = "0.5";
+    extra->move(120, 120, 600, 255);
+    host.syncAll();
+    auto* label = qobject_cast<QLabel*>(host.widgetOf(*extra));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), QString("0.5"));
+    EXPECT_TRUE(label->isVisible());
+    extra.reset();
+    host.syncAll();
+    EXPECT_TRUE(f.controls().empty());
+    f.unload();
+}
+
+// The toolbar's scale box: Enter reaches the box's KeyPress as character 13 when the form
+// has no default button, and a handler that swallows a key keeps it out of the widget.
+TEST(QtHost, keysReachTextBoxHandlersBeforeTheWidget)
+{
+    qt::QtHost host;
+    ui::HostScope scope(host);
+    ui::Form f("frmMain");
+    ui::TextBox txtScale{f, "txtScale"};
+    txtScale.move(120, 120, 1200, 285);
+    std::vector<int> presses;
+    txtScale.onKeyPress = [&](int& a) {
+        presses.push_back(a);
+        if (a == 'x')
+            a = 0;
+    };
+    f.show();
+    auto* edit = qobject_cast<QLineEdit*>(host.widgetOf(txtScale));
+    edit->setFocus();
+    QTest::keyClicks(edit, "1x2");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(presses, (std::vector<int>{'1', 'x', '2', 13}));
+    EXPECT_EQ(txtScale.text(), "12");
+    EXPECT_EQ(edit->text(), QString("12"));
+    f.unload();
+}

@@ -1,0 +1,62 @@
+// Services of the headless host: message boxes, dialogs, pages.
+#include "platform/ui/HeadlessHost.h"
+
+#include <gtest/gtest.h>
+
+using namespace kv::ui;
+
+TEST(HeadlessHost, messageBoxesAreRecordedAndEnterGivesTheDefaultButton)
+{
+    HeadlessHost h;
+    HostScope scope(h);
+    EXPECT_EQ(msgBox("note"), MsgResult::Ok);  // an Ok box needs no responder
+    h.respondToMessageBox(HeadlessHost::pressEnter());
+    EXPECT_EQ(msgBox("IK103\r\r…", MsgButtons::YesNo, "KAVRO Moment", 1), MsgResult::No);
+    h.respondToMessageBox(HeadlessHost::answer(MsgResult::Yes));
+    EXPECT_EQ(msgBox("q", MsgButtons::YesNo), MsgResult::Yes);
+    EXPECT_THROW(msgBox("nobody answers", MsgButtons::YesNo), UnexpectedInteraction);
+    h.respondToMessageBox(HeadlessHost::answer(MsgResult::Cancel));
+    EXPECT_THROW(msgBox("no cancel here", MsgButtons::YesNo), UnexpectedInteraction);
+    ASSERT_EQ(h.messageBoxes().size(), 5u);
+    EXPECT_EQ(h.messageBoxes()[1].title, "KAVRO Moment");
+}
+
+TEST(HeadlessHost, dialogsReportCancelAsNothing)
+{
+    HeadlessHost h;
+    HostScope scope(h);
+    h.respondToFileDialog(std::nullopt);
+    h.respondToFileDialog(FileDialogResult{{"/tmp/a.kdf"}, 1});
+    FileDialogRequest q;
+    q.title = "開く";
+    q.filter = "Model Files (*.kdf)|*.kdf|All Files (*.*)|*.*";
+    EXPECT_FALSE(h.fileDialog(q));
+    EXPECT_EQ(h.fileDialog(q)->paths.front(), "/tmp/a.kdf");
+    q.save = true;
+    q.defaultExt = "kdf";
+    h.respondToFileDialog(FileDialogResult{{"/tmp/new"}, 1});
+    EXPECT_EQ(h.fileDialog(q)->paths.front(), "/tmp/new.kdf");
+    q.save = false;
+    q.fileMustExist = true;
+    h.respondToFileDialog(FileDialogResult{{"/nonexistent/model.kdf"}, 1});
+    EXPECT_THROW(h.fileDialog(q), UnexpectedInteraction);
+    h.respondToColourDialog(kv::draw::rgb(1, 2, 3));
+    EXPECT_EQ(h.colourDialog(0), kv::draw::rgb(1, 2, 3));
+    EXPECT_THROW(h.inputBox("p", "t", ""), UnexpectedInteraction);
+    EXPECT_TRUE(h.allResponsesUsed());
+}
+
+TEST(HeadlessHost, pagesRecordEachSheetAtEndDoc)
+{
+    HeadlessHost h;
+    HostScope scope(h);
+    auto page = h.openPage(PrintSetup{});
+    ASSERT_TRUE(page);
+    EXPECT_NEAR(page->paperWidthTwips(), 210 * 56.7, 1e-9);
+    page->line(0, 0, 1000, 1000);
+    page->newPage();
+    page->circle(500, 500, 100);
+    EXPECT_TRUE(page->endDoc());
+    ASSERT_EQ(h.printedSheets().size(), 2u);
+    EXPECT_EQ(h.printedSheets()[1].front().kind, kv::draw::Primitive::Kind::Circle);
+}

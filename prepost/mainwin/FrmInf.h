@@ -1,0 +1,34 @@
+#pragma once
+// The message box form: every message of the pre/post-processor (and of the batch
+// controller) shows in it, headed by its five-character message code. A key pressed on its
+// Ok button while it shows the version code opens the logo.
+#include "platform/ui/Controls.h"
+#include "platform/ui/Form.h"
+
+#include <string>
+
+namespace kv::mainwin {
+
+class FrmInf : public ui::Form {
+public:
+    FrmInf();
+    ui::Label lblInfNo{*this, "lblInfNo"};  ///< the message code
+    ui::Label lblInf{*this, "lblInf"};      ///< the message text
+    ui::CommandButton Command1{*this, "Command1"};
+
+    /// The window whose mouse pointer goes back to the default when this form loads, so a
+    /// failing command's hourglass disappears with its message; nullptr resets nothing.
+    ui::Form* pointerOwner = nullptr;
+};
+
+/// Sets the window whose pointer every later message resets (the main window); the batch
+/// controller sets none, so its messages change nothing but the message form.
+void setMessagePointerOwner(ui::Form* owner);
+
+/// Shows a message modally: caption (the operation), code and text; returns when it is closed.
+void showMessage(const std::string& caption, const std::string& code, const std::string& text);
+
+/// The version code whose message box opens the logo on a key.
+inline constexpr const char* versionCode = "IK101";
+
+} // namespace kv::mainwin

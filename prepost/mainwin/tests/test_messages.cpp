@@ -1,0 +1,229 @@
+// The message box form, the discard question, the version box with its logo, and help.
+#include "platform/ui/HeadlessHost.h"
+#include "platform/ui/UserInput.h"
+#include "prepost/mainwin/FrmInf.h"
+#include "prepost/mainwin/FrmLogo.h"
+#include "prepost/mainwin/Question.h"
+#include "prepost/mainwin/VersionBox.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace kv;
+using namespace kv::mainwin;
+
+namespace {
+
+// A headless host installed for the test, and the message pointer owner cleared after it.
+struct MessageTest : ::testing::Test {
+    ui::HeadlessHost host;
+    ui::HostScope scope{host};
+    MessageTest()
+    {
+        host.onUnexpected = [](const std::string& what) { ADD_FAILURE() << what; };
+    }
+    ~MessageTest() override { setMessagePointerOwner(nullptr); }
+};
+
+} // namespace
+
+TEST_F(MessageTest, messageShowsCaptionCodeTextAndResetsTheHourglass)
+{
+    ui::Form frmMain("frmMain");
+    frmMain.mousePointer = ui::MousePointer::Hourglass;
+    setMessagePointerOwner(&frmMain);
+    bool seen = false;
+    host.respondTo("frmInf", [&](ui::Form& f) {
+        auto& inf = static_cast<FrmInf&>(f);
+        EXPECT_EQ(frmMain.mousePointer, ui::MousePointer::Default);  // already on load
+        EXPECT_EQ(inf.caption, "ファイル");
+        EXPECT_EQ(inf.lblInfNo.caption, "UK584");
+        EXPECT_EQ(inf.lblInf.caption, "ファイルの読み込みに失敗しました");
+        EXPECT_EQ(inf.activeControl(), &inf.Command1);
+        seen = true;
+        ui::pressKey(f, ui::key::Return);  // Ok is the default button
+    });
+    showMessage("ファイル", "UK584", "ファイルの読み込みに失敗しました");
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(host.modalLog(), std::vector<std::string>{"frmInf"});
+}
+
+TEST_F(MessageTest, batchControllerMessagesLeaveOtherWindowsAlone)
+{
+    ui::Form window("Cont_Calc");
+    window.mousePointer = ui::MousePointer::Hourglass;
+    host.respondTo("frmInf", [](ui::Form& f) { ui::click(static_cast<FrmInf&>(f).Command1); });
+    showMessage("ファイル", "UL001", "材質ファイルの読み込みに失敗しました");
+    EXPECT_EQ(window.mousePointer, ui::MousePointer::Hourglass);
+}
+
+TEST_F(MessageTest, messageFormHasTheLayoutOfItsDesign)
+{
+    FrmInf inf;
+    EXPECT_EQ(inf.clientWidth(), 3630);
+    EXPECT_EQ(inf.clientHeight(), 2535);
+    EXPECT_FALSE(inf.controlBox);
+    EXPECT_FALSE(inf.showInTaskbar);
+    EXPECT_EQ(inf.borderStyle, ui::BorderStyle::FixedDialog);
+    EXPECT_TRUE(inf.Command1.isDefault);
+    EXPECT_EQ(inf.Command1.caption, "Ok");
+    EXPECT_EQ(inf.lblInf.top, 600);
+    EXPECT_EQ(inf.lblInf.height, 1095);
+}
+
+TEST_F(MessageTest, discardQuestionAnsweredWithEnterGivesNo)
+{
+    host.respondToMessageBox(ui::HeadlessHost::pressEnter());
+    EXPECT_FALSE(askQuestion("IK103", "モデルが変更されています。保存せずに終了しますか。"));
+    host.respondToMessageBox(ui::HeadlessHost::answer(ui::MsgResult::Yes));
+    EXPECT_TRUE(askQuestion("IK104", "モデルが変更されています。保存せずに終了しますか。"));
+    const ui::MessageBoxRequest& q = host.messageBoxes().front();
+    EXPECT_EQ(q.text, "IK103\r\rモデルが変更されています。保存せずに終了しますか。");
+    EXPECT_EQ(q.title, "KAVRO Moment");
+    EXPECT_EQ(q.buttons, ui::MsgButtons::YesNo);
+    EXPECT_EQ(q.defaultResult(), ui::MsgResult::No);
+}
+
+TEST_F(MessageTest, keyOnTheVersionBoxOkOpensTheLogoAndAClickOnlyCloses)
+{
+    struct Case { const char* name; bool keyFirst; bool versionBox; std::vector<std::string> modals; };
+    const Case cases[] = {
+        {"key then click on the version box", true, true, {"frmInf", "frmLogo"}},
+        {"click only", false, true, {"frmInf"}},
+        {"key on another message", true, false, {"frmInf"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::HeadlessHost h;
+        ui::HostScope scope(h);
+        h.respondTo("frmInf", [&](ui::Form& f) {
+            auto& inf = static_cast<FrmInf&>(f);
+            if (c.keyFirst) {
+                ui::pressKey(f, 'A');
+                EXPECT_TRUE(inf.isVisible());  // the box is in front again after the logo
+            }
+            ui::click(inf.Command1);
+        });
+        if (c.versionBox) {
+            showVersionBox();
+        } else {
+            showMessage("ファイル", "UK600", "ファイルの書き込み失敗しました");
+        }
+        EXPECT_EQ(h.modalLog(), c.modals);
+        EXPECT_TRUE(h.loadedForms().empty());
+    }
+    ASSERT_FALSE(host.messageBoxes().size());
+}
+
+TEST_F(MessageTest, versionBoxShowsTheVersionText)
+{
+    host.respondTo("frmInf", [](ui::Form& f) {
+        auto& inf = static_cast<FrmInf&>(f);
+        EXPECT_EQ(inf.caption, "バージョン情報");
+        EXPECT_EQ(inf.lblInfNo.caption, "IK101");
+        EXPECT_EQ(inf.lblInf.caption, "ＫＡＶＲＯ ＭＯＭＥＮＴ  プリ／ポストプロセッサ  Ver. 2.1");
+        ui::click(inf.Command1);
+    });
+    showVersionBox();
+}
+
+// The logo on the virtual clock: each wait is a frame, and the labels must stand where the
+// animation's steps put them. w = 0.05 x 9795 = 489.75 twips; b = 0.45 w.
+TEST_F(MessageTest, logoLabelsFollowTheAnimationStepsOnTheClock)
+{
+    struct Frame { std::int64_t t; std::array<double, 6> left; std::array<bool, 6> visible; std::array<std::string, 6> caption; };
+    std::vector<Frame> frames;
+    FrmLogo logo;
+    host.onWait = [&](std::int64_t t) {
+        Frame fr{t, {}, {}, {}};
+        for (int i = 0; i < 6; ++i) {
+            fr.left[i] = logo.lblWord[i]->left;
+            fr.visible[i] = logo.lblWord[i]->visible;
+            fr.caption[i] = logo.lblWord[i]->caption;
+        }
+        frames.push_back(fr);
+    };
+    logo.showModal();  // animates in Activate and unloads itself
+    EXPECT_FALSE(logo.isLoaded());
+
+    const float w = 489.75f;
+    // Step 2: half a second with nothing shown.
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(frames[0].t, 500);
+    EXPECT_EQ(frames[0].visible, (std::array<bool, 6>{}));
+    // Step 3: word k appears at 20 w, then stands at n w for n = 20 down to 0, 20 ms apart,
+    // while the words after it stay hidden.
+    std::size_t f = 1;
+    for (int k = 0; k < 6; ++k) {
+        SCOPED_TRACE(k + 1);
+        EXPECT_DOUBLE_EQ(frames[f].left[k], 20 * w);
+        EXPECT_TRUE(frames[f].visible[k]);
+        for (int n = 20; n >= 0; --n) {
+            ++f;
+            EXPECT_DOUBLE_EQ(frames[f].left[k], float(n * w));
+            EXPECT_EQ(frames[f].t - frames[f - 1].t, 20);
+            if (k < 5)
+                EXPECT_FALSE(frames[f].visible[k + 1]);
+        }
+        ++f;  // the pause after the word
+        ++f;
+    }
+    --f;
+    EXPECT_EQ(frames[f].t, 500 + 6 * 460);
+    // Step 4 and 5: a second later the words are initials, the fourth empty.
+    ++f;
+    EXPECT_EQ(frames[f].t - frames[f - 1].t, 1000);
+    // Step 6: the initials spread out in 21 steps of 100 ms.
+    const float b = float(0.45 * w);
+    for (int i = 0; i <= 20; ++i) {
+        ++f;
+        SCOPED_TRACE(i);
+        EXPECT_EQ(frames[f].caption, (std::array<std::string, 6>{"K", "A", "V", "", "R", "O"}));
+        EXPECT_DOUBLE_EQ(frames[f].left[0], 0);
+        EXPECT_DOUBLE_EQ(frames[f].left[1], float(0.25 * b * i));
+        EXPECT_DOUBLE_EQ(frames[f].left[2], float(0.5 * b * i));
+        EXPECT_DOUBLE_EQ(frames[f].left[3], 0);
+        EXPECT_DOUBLE_EQ(frames[f].left[4], float(0.75 * b * i));
+        EXPECT_DOUBLE_EQ(frames[f].left[5], float(b * i));
+    }
+    EXPECT_EQ(logo.lblWord[3]->backStyle, ui::BackStyle::Transparent);
+    // Step 7: two seconds more, then the window is gone.
+    ++f;
+    ASSERT_EQ(f + 1, frames.size());
+    EXPECT_EQ(frames[f].t, 500 + 6 * 460 + 1000 + 21 * 100 + 2000);
+}
+
+TEST_F(MessageTest, helpOpensTheProgramFolderHelpFileWithTheDesktopOpener)
+{
+    const std::filesystem::path dir = std::filesystem::path(KV_TEST_TMP) / "help-present";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "Vorel.HLP") << "help";
+    std::vector<std::string> args;
+    std::filesystem::path program;
+    openHelpContents(dir, [&](const std::filesystem::path& p, const std::vector<std::string>& a) {
+        program = p;
+        args = a;
+    });
+    if (program.empty()) {
+        // No opener on PATH: reported, not ignored.
+        ASSERT_EQ(host.messageBoxes().size(), 1u);
+    } else {
+        EXPECT_EQ(program.filename(), "xdg-open");
+        EXPECT_EQ(args, std::vector<std::string>{(dir / "Vorel.HLP").string()});  // one argument, no shell
+        EXPECT_TRUE(host.messageBoxes().empty());
+    }
+}
+
+TEST_F(MessageTest, helpWithoutItsFileSaysSoAndStartsNothing)
+{
+    const std::filesystem::path dir = std::filesystem::path(KV_TEST_TMP) / "help-missing";
+    std::filesystem::create_directories(dir);
+    std::filesystem::remove(dir / "Vorel.HLP");
+    bool started = false;
+    openHelpContents(dir, [&](const auto&, const auto&) { started = true; });
+    EXPECT_FALSE(started);
+    ASSERT_EQ(host.messageBoxes().size(), 1u);
+    EXPECT_NE(host.messageBoxes()[0].text.find("Vorel.HLP"), std::string::npos);
+}
