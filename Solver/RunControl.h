@@ -37,8 +37,13 @@ struct RunControl {
         if (stopPending())
             throw StopRequested{};
     }
+    /// Starting or removing a bar also restarts the item count, so the next bar's steps show.
     void stageProgress(int index, long total) const
     {
+        {
+            std::lock_guard lock(progressMutex_);
+            lastStep_ = 0;
+        }
         if (onStageProgress)
             onStageProgress(index, total);
     }
@@ -85,7 +90,7 @@ struct RunControl {
 
 private:
     mutable std::mutex progressMutex_;
-    long lastStep_ = 0;
+    mutable long lastStep_ = 0;
     std::vector<std::filesystem::path> scratch_;
 };
 

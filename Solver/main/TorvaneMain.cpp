@@ -1,0 +1,103 @@
+// Torvane: the solver program. Reads its command line, then runs the computation on a
+// computing thread under the solver window, or in console mode without one.
+//
+// Console or window: console when KV_CONSOLE is set to anything but "0" (tests, scripts), or
+// when the window backend is not built, or when there is no display at all (none of DISPLAY,
+// WAYLAND_DISPLAY, QT_QPA_PLATFORM set). Otherwise the window.
+//
+// Exit code: 0 the run completed, 1 an "EA" message ended it (or the model could not be
+// rewritten), 2 it was stopped.
+#include "Solver/CalcThread.h"
+#include "Solver/CommandLine.h"
+#include "Solver/ConsoleDisplay.h"
+
+#ifdef KV_HAVE_SOLVERWIN
+#include "platform/solverwin/RunWithWindow.h"
+#endif
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace kv::solver;
+
+std::atomic<int>* gStopFlag = nullptr;
+
+extern "C" void onStopSignal(int)
+{
+    if (gStopFlag)
+        gStopFlag->store(1);
+    static const char notice[] = "終了処理中\n";
+    [[maybe_unused]] auto n = ::write(STDERR_FILENO, notice, sizeof notice - 1);
+}
+
+/// SIGINT and SIGTERM act as the stop button; a second one ends the program at once.
+void installStopSignals(RunControl& control)
+{
+    gStopFlag = &control.stopRequested;
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+std::string programFolder(const char* argv0)
+{
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty())
+        exe = std::filesystem::absolute(argv0, ec);
+    return exe.parent_path().string();
+}
+
+bool envSet(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+bool useConsole()
+{
+    if (envSet("KV_CONSOLE") && std::string(std::getenv("KV_CONSOLE")) != "0")
+        return true;
+#ifdef KV_HAVE_SOLVERWIN
+    return !envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY") && !envSet("QT_QPA_PLATFORM");
+#else
+    return true;
+#endif
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv, argv + argc);
+    RunState run;
+    ParseCommandLine(args, run, programFolder(argc > 0 ? argv[0] : "Torvane"), CurrentLocalTime());
+
+    RunControl control;
+    installStopSignals(control);
+    ComModul model;
+    const StageSet stages = DefaultStageSet();
+    auto work = [&](SolverDisplay& display) {
+        return static_cast<int>(RunSolver(run, model, display, control, stages));
+    };
+
+#ifdef KV_HAVE_SOLVERWIN
+    if (!useConsole())
+        return kv::solverwin::RunWithWindow(run, control, work);
+#endif
+    ConsoleDisplay console;
+    int result = 0;
+    std::thread computing([&] { result = work(console); });
+    computing.join();
+    return result;
+}
