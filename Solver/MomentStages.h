@@ -47,7 +47,8 @@ double RelativeChange(std::span<const double> x, std::span<const double> previou
 void PrepareMoments(ComModul& model, const MomentSystem& sys);
 void CompoundMoment(ComModul& model, int e);
 Vec3 CornerMoment(const ComModul& model, int e, int faceA, int faceB, int faceC);
-/// `x` may be empty for a linear run (the measure is then 1.0 for every element).
+/// Permeability from the curve at each element's measure (1.0 in linear runs, else its |M|²
+/// or FaceChargeMoment); μ0 for elements without unknowns or with a coefficient of 0.
 void CalcPermeability(ComModul& model, const MomentSystem& sys);
 
 } // namespace kv::solver
