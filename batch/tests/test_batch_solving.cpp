@@ -136,6 +136,17 @@ TEST_F(BatchSolving, stopDuringTheSecondOfFourLeavesTheLaterItemsUnrun)
     EXPECT_TRUE(ui::closeByUser(w)) << "idle: the window closes";
 }
 
+TEST_F(BatchSolving, stopBeforeTheFirstTickStillSolvesTheFirstModelOnly)
+{
+    const std::vector<std::string> paths = {writeModel("a.KDF").string(), writeModel("b.KDF").string()};
+    auto& w = open({paths});
+    ui::click(w.cmdStart);
+    ui::click(w.cmdStop);
+    ASSERT_TRUE(watchUntilIdle());
+    EXPECT_EQ(items(), (std::vector<std::string>{paths[0] + std::string(kDoneSuffix), paths[1]}));
+    EXPECT_TRUE(noChildLeft());
+}
+
 TEST_F(BatchSolving, missingSolverEndsTheBatchWithAMessageAndTheWindowCloses)
 {
     const std::string model = writeModel("m.KDF").string();
