@@ -25,7 +25,7 @@ struct Primitive {
 /// estimateTextPx. point() returns nothing (no pixels are kept).
 class RecordingSurface : public Surface {
 public:
-    RecordingSurface(int widthPx, int heightPx, double twipsPerPixel = 15.0)
+    RecordingSurface(int widthPx, int heightPx, double twipsPerPixel = screenTwipsPerPixel)
         : w_(widthPx), h_(heightPx), tpp_(twipsPerPixel) {}
 
     int widthPx() const override { return w_; }

@@ -13,6 +13,9 @@
 
 namespace kv::draw {
 
+/// Twips per pixel of the screen (96 dpi); windows and their controls are laid out in it.
+inline constexpr double screenTwipsPerPixel = 15.0;
+
 /// Line pattern of pens one pixel wide (wider pens always draw solid), numbered as the forms number it.
 enum class DrawStyle { Solid = 0, Dash = 1, Dot = 2, DashDot = 3, DashDotDot = 4, Transparent = 5, InsideSolid = 6 };
 
@@ -71,8 +74,8 @@ public:
     virtual int widthPx() const = 0;
     virtual int heightPx() const = 0;
     /// Twips per device pixel: 15 on the screen, 1440 / dpi on a printer page.
-    virtual double twipsPerPixelX() const { return 15.0; }
-    virtual double twipsPerPixelY() const { return 15.0; }
+    virtual double twipsPerPixelX() const { return screenTwipsPerPixel; }
+    virtual double twipsPerPixelY() const { return screenTwipsPerPixel; }
 
     // ---- state ---------------------------------------------------------------------
     Color foreColor = black;  ///< pen and text colour

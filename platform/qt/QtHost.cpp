@@ -54,7 +54,7 @@ namespace kv::qt {
 
 namespace {
 
-constexpr double twipsPerPixel = 15.0;
+constexpr double twipsPerPixel = draw::screenTwipsPerPixel;
 int px(double twips) { return int(std::lround(twips / twipsPerPixel)); }
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
@@ -365,7 +365,6 @@ bool QtHost::Window::eventFilter(QObject* obj, QEvent* e)
 
 void QtHost::Window::forwardMouse(ui::Control* c, QEvent::Type type, QMouseEvent* e, QWidget* w)
 {
-    QtHost& h = host;
     ui::Form& f = form;
     double x = e->position().x() * twipsPerPixel, y = e->position().y() * twipsPerPixel;
     draw::Surface* s = nullptr;
@@ -429,7 +428,6 @@ void QtHost::Window::forwardMouse(ui::Control* c, QEvent::Type type, QMouseEvent
         break;
     default: break;
     }
-    h.syncAll();
 }
 
 namespace {
@@ -555,9 +553,8 @@ QWidget* makeWidget(QtHost::Window& win, ui::Control& c)
         auto& pic = static_cast<ui::PictureBox&>(c);
         auto* v = new SurfaceView(parent);
         v->setFrameStyle(pic.border ? QFrame::Panel | QFrame::Sunken : QFrame::NoFrame);
-        const int border = pic.border ? 2 : 0;
-        pic.setSurface(std::make_unique<RasterSurface>(std::max(1, px(pic.width) - 2 * border),
-                                                       std::max(1, px(pic.height) - 2 * border), pic.backColor));
+        v->setLineWidth(2);  // the 2-pixel border the model's client size allows for
+        pic.setSurface(std::make_unique<RasterSurface>(pic.clientWidthPx(), pic.clientHeightPx(), pic.backColor));
         v->image = [&pic]() -> const QImage* {
             auto* r = dynamic_cast<RasterSurface*>(&pic.surface());
             return r ? &r->image() : nullptr;
@@ -908,6 +905,7 @@ void syncControl(QtHost::Window& win, ui::Control& c, QWidget* w)
         auto& pic = static_cast<ui::PictureBox&>(c);
         auto* v = static_cast<SurfaceView*>(w);
         v->setFrameStyle(pic.border ? QFrame::Panel | QFrame::Sunken : QFrame::NoFrame);
+        pic.surface();  // follows a size set by code
         v->update();
         break;
     }
@@ -945,7 +943,7 @@ void syncWindow(QtHost::Window& win)
     if (win.main->windowTitle() != qs(f.caption))
         win.main->setWindowTitle(qs(f.caption));
     // Size and position set by code; the user's resizing has already reached the form.
-    const QSize client(std::max(1, px(f.clientWidth())), std::max(1, px(f.clientHeight())));
+    const QSize client(f.clientWidthPx(), f.clientHeightPx());
     if (client != win.clientPx) {
         win.clientPx = client;
         if (win.client->size() != client) {
@@ -974,12 +972,6 @@ void syncWindow(QtHost::Window& win)
         auto it = win.widgets.find(c);
         if (it != win.widgets.end())
             syncControl(win, *c, it->second);
-    }
-    // Containers' children stack above the container, later controls above earlier ones.
-    for (ui::Control* c : f.controls()) {
-        auto it = win.widgets.find(c);
-        if (it != win.widgets.end() && c->kind() != ui::ControlKind::Shape)
-            it->second->raise();
     }
     for (auto& [t, q] : win.timers) {
         const bool run = t->isEnabled() && t->interval() > 0;
@@ -1053,8 +1045,7 @@ void QtHost::attach(ui::Form& form)
     w.main->setCentralWidget(w.client);
     w.client->installEventFilter(&w);
 
-    form.setSurface(std::make_unique<RasterSurface>(std::max(1, px(form.clientWidth())), std::max(1, px(form.clientHeight())),
-                                                    form.backColor()));
+    form.setSurface(std::make_unique<RasterSurface>(form.clientWidthPx(), form.clientHeightPx(), form.backColor()));
     ui::Form* fp = &form;
     w.client->image = [fp]() -> const QImage* {
         auto* r = dynamic_cast<RasterSurface*>(&fp->surface());
@@ -1094,11 +1085,11 @@ void QtHost::attach(ui::Form& form)
     }
     windows_[&form] = std::move(win);
 
-    w.clientPx = QSize(std::max(1, px(form.clientWidth())), std::max(1, px(form.clientHeight())));
+    w.clientPx = QSize(form.clientWidthPx(), form.clientHeightPx());
     w.positionPx = QPoint(px(form.left), px(form.top));
     syncWindow(w);
     const int menuHeight = form.menus().empty() ? 0 : w.main->menuBar()->sizeHint().height();
-    const QSize size(std::max(1, px(form.clientWidth())), std::max(1, px(form.clientHeight())) + menuHeight);
+    const QSize size(form.clientWidthPx(), form.clientHeightPx() + menuHeight);
     w.main->resize(size);
     if (fixed)
         w.main->setFixedSize(size);

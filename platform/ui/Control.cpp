@@ -47,6 +47,19 @@ bool Control::isShown() const
     return true;
 }
 
+bool Control::takesFocus() const
+{
+    switch (kind_) {
+    case ControlKind::Label:
+    case ControlKind::Frame:
+    case ControlKind::Image:
+    case ControlKind::Shape:
+    case ControlKind::Timer:
+    case ControlKind::Toolbar: return false;
+    default: return true;
+    }
+}
+
 bool Control::isUsable() const
 {
     for (const Control* c = this; c; c = c->container())

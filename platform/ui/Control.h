@@ -108,6 +108,9 @@ public:
     bool isShown() const;
     /// True when this control and every container up to the form are enabled.
     bool isUsable() const;
+    /// True for the kinds that can hold the focus (not labels, frames, shapes, images,
+    /// timers or toolbars).
+    bool takesFocus() const;
 
     /// Starts (true) or ends (false) a manual drag of this control; a drop ends it and
     /// raises DragDrop on the control or form under the pointer with this as the source.

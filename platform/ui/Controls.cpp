@@ -91,13 +91,22 @@ void UpDown::clickDown()
     fire(onDownClick);
 }
 
+int PictureBox::clientWidthPx() const
+{
+    return std::max(1, int(std::lround(width / draw::screenTwipsPerPixel)) - (border ? 4 : 0));
+}
+int PictureBox::clientHeightPx() const
+{
+    return std::max(1, int(std::lround(height / draw::screenTwipsPerPixel)) - (border ? 4 : 0));
+}
+
 draw::Surface& PictureBox::surface()
 {
     if (!surface_) {
-        const int w = std::max(1, int(std::lround(width / 15.0)));
-        const int h = std::max(1, int(std::lround(height / 15.0)));
-        surface_ = std::make_unique<draw::RecordingSurface>(w, h);
+        surface_ = std::make_unique<draw::RecordingSurface>(clientWidthPx(), clientHeightPx());
         surface_->backColor = backColor;
+    } else if (surface_->widthPx() != clientWidthPx() || surface_->heightPx() != clientHeightPx()) {
+        surface_->resizePx(clientWidthPx(), clientHeightPx());  // moved or resized by code
     }
     return *surface_;
 }
@@ -110,6 +119,8 @@ void Timer::setInterval(int ms)
 
 void Timer::setEnabled(bool on)
 {
+    if (on == enabled_)
+        return;  // enabling a running timer does not restart its period
     enabled_ = on;
     changed();
 }

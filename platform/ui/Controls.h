@@ -143,9 +143,12 @@ public:
     bool border = true;
     bool autoRedraw = true;   ///< the picture is kept and repainted from memory
     draw::Image picture;      ///< a background picture, drawn at the top-left corner
-    /// The surface; the host gives it the control's client size when the form loads. Before
-    /// that (or on the headless host) it records.
+    /// The surface, always of the client size (the control's size less a 2-pixel border);
+    /// the host gives it its kind when the form loads. Before that (or on the headless host)
+    /// it records.
     draw::Surface& surface();
+    int clientWidthPx() const;
+    int clientHeightPx() const;
     void setSurface(std::unique_ptr<draw::Surface> s) { surface_ = std::move(s); }
     bool hasSurface() const { return surface_ != nullptr; }
 
@@ -182,7 +185,8 @@ public:
     Timer(Form& f, std::string name) : Control(f, std::move(name), ControlKind::Timer) { visible = false; }
     int interval() const { return interval_; }
     bool isEnabled() const { return enabled_; }
-    /// Both restart the period from now; an interval of 0 stops the timer.
+    /// A new interval, or enabling a stopped timer, restarts the period from now; an
+    /// interval of 0 stops the timer.
     void setInterval(int ms);
     void setEnabled(bool on);
     /// Host clock time (ms) from which the period counts.

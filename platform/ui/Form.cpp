@@ -12,7 +12,8 @@
 namespace kv::ui {
 
 namespace {
-constexpr double menuBarHeightTwips = 20 * 15.0;
+constexpr double tpp = draw::screenTwipsPerPixel;
+constexpr double menuBarHeightTwips = 20 * tpp;
 }
 
 Form::Form(std::string name) : name_(std::move(name)) { font.sizePt = 9; }
@@ -28,8 +29,8 @@ double Form::frameWidth() const
     switch (borderStyle) {
     case BorderStyle::None: return 0;
     case BorderStyle::Sizable:
-    case BorderStyle::SizableToolWindow: return 4 * 15.0;
-    default: return 3 * 15.0;
+    case BorderStyle::SizableToolWindow: return 4 * tpp;
+    default: return 3 * tpp;
     }
 }
 
@@ -38,9 +39,12 @@ double Form::captionHeight() const
     if (borderStyle == BorderStyle::None)
         return 0;
     if (borderStyle == BorderStyle::FixedToolWindow || borderStyle == BorderStyle::SizableToolWindow)
-        return 17 * 15.0;
-    return 23 * 15.0;
+        return 17 * tpp;
+    return 23 * tpp;
 }
+
+int Form::clientWidthPx() const { return std::max(1, int(std::lround(clientWidth_ / tpp))); }
+int Form::clientHeightPx() const { return std::max(1, int(std::lround(clientHeight_ / tpp))); }
 
 double Form::width() const { return clientWidth_ + 2 * frameWidth(); }
 
@@ -56,7 +60,7 @@ void Form::setClientSize(double w, double h)
     clientWidth_ = std::max(0.0, w);
     clientHeight_ = std::max(0.0, h);
     if (surface_)
-        surface_->resizePx(int(std::lround(clientWidth_ / 15.0)), int(std::lround(clientHeight_ / 15.0)));
+        surface_->resizePx(clientWidthPx(), clientHeightPx());
     alignDocked();
     if (changed && loaded_)
         fire(onResize);
@@ -113,8 +117,7 @@ void Form::setBackColor(draw::Color c)
 draw::Surface& Form::surface()
 {
     if (!surface_) {
-        surface_ = std::make_unique<draw::RecordingSurface>(int(std::lround(clientWidth_ / 15.0)),
-                                                           int(std::lround(clientHeight_ / 15.0)));
+        surface_ = std::make_unique<draw::RecordingSurface>(clientWidthPx(), clientHeightPx());
         surface_->backColor = backColor_;
     }
     return *surface_;
@@ -155,9 +158,7 @@ void Form::show(ShowMode mode)
         // The first usable control in tab order takes the focus, as a window shows.
         Control* first = nullptr;
         for (Control* c : controls_)
-            if (c->tabStop && c->isUsable() && c->kind() != ControlKind::Label && c->kind() != ControlKind::Frame &&
-                c->kind() != ControlKind::Shape && c->kind() != ControlKind::Image && c->kind() != ControlKind::Timer &&
-                (!first || c->tabIndex < first->tabIndex))
+            if (c->tabStop && c->takesFocus() && c->isUsable() && (!first || c->tabIndex < first->tabIndex))
                 first = c;
         active_ = first;
     }
@@ -221,15 +222,6 @@ CommandButton* Form::cancelButton() const
         if (c->kind() == ControlKind::CommandButton && static_cast<CommandButton*>(c)->isCancel && c->isUsable())
             return static_cast<CommandButton*>(c);
     return nullptr;
-}
-
-void Form::containerOffset(const Control* c, double& x, double& y)
-{
-    x = y = 0;
-    for (const Control* p = c ? c->container() : nullptr; p; p = p->container()) {
-        x += p->left;
-        y += p->top;
-    }
 }
 
 void Form::unregisterControl(Control& c)

@@ -46,6 +46,9 @@ public:
     /// depend on the border style. Both are readable before the form is shown.
     double clientWidth() const { return clientWidth_; }
     double clientHeight() const { return clientHeight_; }
+    /// The client size in screen pixels (at least 1), the size of the form's surface.
+    int clientWidthPx() const;
+    int clientHeightPx() const;
     double width() const;
     double height() const;
     /// Sets the client size; on a loaded form it raises Resize.
@@ -89,8 +92,6 @@ public:
     /// The enabled visible default (or cancel) button, nullptr when there is none.
     CommandButton* defaultButton() const;
     CommandButton* cancelButton() const;
-    /// Scale origin of a container's client area relative to the form's, twips.
-    static void containerOffset(const Control* c, double& x, double& y);
     /// Places the docked controls (Align) along the client area's edges again.
     void alignDocked();
 

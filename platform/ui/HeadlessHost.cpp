@@ -141,7 +141,7 @@ T HeadlessHost::take(std::deque<T>& q, const char* what)
 void HeadlessHost::attach(Form& form)
 {
     loaded_.push_back(&form);
-    form.setSurface(makeSurface(int(std::lround(form.clientWidth() / 15.0)), int(std::lround(form.clientHeight() / 15.0))));
+    form.setSurface(makeSurface(form.clientWidthPx(), form.clientHeightPx()));
     for (Control* c : form.controls())
         if (c->kind() == ControlKind::PictureBox && !static_cast<PictureBox*>(c)->hasSurface())
             static_cast<PictureBox*>(c)->surface();  // a recording surface of its size

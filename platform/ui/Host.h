@@ -145,8 +145,8 @@ public:
     /// Lets the windows repaint and pending events (timers included) run.
     virtual void doEvents() = 0;
     /// Screen size in twips (centring forms).
-    virtual double screenWidthTwips() const { return 1920 * 15.0; }
-    virtual double screenHeightTwips() const { return 1080 * 15.0; }
+    virtual double screenWidthTwips() const { return 1920 * draw::screenTwipsPerPixel; }
+    virtual double screenHeightTwips() const { return 1080 * draw::screenTwipsPerPixel; }
 };
 
 /// The current host; throws std::logic_error when none is installed.

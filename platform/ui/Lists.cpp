@@ -116,12 +116,7 @@ void ComboBox::setListIndex(int i)
     if (i < -1 || i >= listCount())
         return;
     index_ = i;
-    const std::string t = i >= 0 ? items_[i] : std::string();
-    if (t != text_) {
-        text_ = t;
-        if (style != ComboStyle::DropDownList)
-            fire(onChange);
-    }
+    text_ = i >= 0 ? items_[i] : std::string();
     fire(onClick);
 }
 

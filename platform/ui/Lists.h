@@ -61,7 +61,7 @@ public:
     void removeItem(int i);
     void clear();
     int listIndex() const { return index_; }
-    /// Chooses an entry (-1 none); its text becomes the Text; raises Click.
+    /// Chooses an entry (-1 none); its text becomes the Text; raises Click (not Change).
     void setListIndex(int i);
     const std::string& text() const { return text_; }
     /// Edit part of a drop-down combo; raises Change when it differs.

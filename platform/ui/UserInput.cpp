@@ -9,19 +9,6 @@ namespace kv::ui {
 
 namespace {
 
-bool takesFocus(const Control& c)
-{
-    switch (c.kind()) {
-    case ControlKind::Label:
-    case ControlKind::Frame:
-    case ControlKind::Image:
-    case ControlKind::Shape:
-    case ControlKind::Timer:
-    case ControlKind::Toolbar: return false;
-    default: return true;
-    }
-}
-
 // Removes the last UTF-8 character (Backspace).
 void dropLastChar(std::string& s)
 {
@@ -79,7 +66,7 @@ int asciiOfKey(int keyCode)
 
 void focus(Control& c)
 {
-    if (takesFocus(c) && c.isUsable())
+    if (c.takesFocus() && c.isUsable())
         c.form().setActiveControl(&c);
 }
 

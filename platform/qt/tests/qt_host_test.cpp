@@ -321,3 +321,35 @@ TEST(QtHost, keysReachTextBoxHandlersBeforeTheWidget)
     EXPECT_EQ(edit->text(), QString("12"));
     f.unload();
 }
+
+// A picture box with its own scale: the picture shows in the widget, and the mouse reports
+// positions in that scale with the button and shift keys.
+TEST(QtHost, pictureBoxDrawsAndReportsTheMouseInItsScale)
+{
+    qt::QtHost host;
+    ui::HostScope scope(host);
+    ui::Form f("frmViewpoint");
+    f.setClientSize(3000, 3000);
+    ui::PictureBox pctView{f, "pctView"};
+    pctView.move(150, 150, 1560, 1560);  // 104 pixels, 100 inside the border
+    std::vector<ui::MouseEvent> downs;
+    pctView.onMouseDown = [&](const ui::MouseEvent& e) { downs.push_back(e); };
+    f.show();
+    draw::Surface& s = pctView.surface();
+    ASSERT_EQ(s.widthPx(), 100);
+    s.setScale(-1, 1, 2, -2);  // y upwards, origin in the middle
+    s.fillStyle = draw::FillStyle::Solid;
+    s.fillColor = draw::rgb(255, 0, 0);
+    s.circle(0, 0, 0.5, draw::rgb(255, 0, 0));
+    QWidget* view = host.widgetOf(pctView);
+    QTest::mouseClick(view, Qt::RightButton, Qt::ShiftModifier, QPoint(2 + 75, 2 + 25));
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].button, ui::button::Right);
+    EXPECT_EQ(downs[0].shift, ui::shift::Shift);
+    EXPECT_DOUBLE_EQ(downs[0].x, 0.5);
+    EXPECT_DOUBLE_EQ(downs[0].y, 0.5);
+    const QImage shot = view->grab().toImage();
+    EXPECT_EQ(shot.pixel(2 + 50, 2 + 50) & 0xFFFFFF, qRgb(255, 0, 0) & 0xFFFFFF);
+    EXPECT_NE(shot.pixel(2 + 5, 2 + 5) & 0xFFFFFF, qRgb(255, 0, 0) & 0xFFFFFF);
+    f.unload();
+}

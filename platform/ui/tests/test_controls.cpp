@@ -318,3 +318,16 @@ TEST(Controls, toolbarLaysOutButtonsSeparatorsAndPlaceholders)
     bar.clickButton(*bar.button("hlp"));
     EXPECT_EQ(clicked, "hlp");
 }
+
+TEST(Controls, pictureBoxSurfaceFollowsItsSizeAndKeepsItsScale)
+{
+    Form f("frmPreview");
+    PictureBox pctPreView{f, "pctPreView"};
+    pctPreView.move(0, 0, 1560, 1560);
+    EXPECT_EQ(pctPreView.surface().widthPx(), 100);  // less the 2-pixel border on each side
+    pctPreView.surface().setScale(0, 0, 1000, 1000);
+    pctPreView.width = 3060;
+    EXPECT_EQ(pctPreView.surface().widthPx(), 200);
+    EXPECT_DOUBLE_EQ(pctPreView.surface().scaleWidth(), 1000);
+    EXPECT_DOUBLE_EQ(pctPreView.surface().toDeviceX(500), 100);
+}

@@ -164,8 +164,9 @@ TEST_F(MessageTest, logoLabelsFollowTheAnimationStepsOnTheClock)
             ++f;
             EXPECT_DOUBLE_EQ(frames[f].left[k], float(n * w));
             EXPECT_EQ(frames[f].t - frames[f - 1].t, 20);
-            if (k < 5)
+            if (k < 5) {
                 EXPECT_FALSE(frames[f].visible[k + 1]);
+            }
         }
         ++f;  // the pause after the word
         ++f;
