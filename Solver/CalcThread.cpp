@@ -126,7 +126,6 @@ public:
 
 private:
     void stage(int value) { run_.stage = value; }
-    int stage() const { return run_.stage; }
 
     void markStart(int k) { display_.markStage(k, false, 0.0, rows_); }
     void markFinish(int k)
@@ -177,7 +176,10 @@ private:
     {
         while (!run_.modelNamed) {
             if (!display_.interactive()) {
-                ReadErrorBox(0); // nobody to ask: the model named cannot be opened
+                // Nobody to ask: the model named cannot be opened.
+                if (!run_.modelPath.empty())
+                    display_.note(run_.modelPath);
+                ReadErrorBox(0);
                 return false;
             }
             const auto name = display_.askModelFile();

@@ -23,11 +23,18 @@ function(kv_add_test name)
     ${CMAKE_BINARY_DIR}/testtmp/home ${CMAKE_BINARY_DIR}/testtmp/config
     ${CMAKE_BINARY_DIR}/testtmp/tmp ${CMAKE_BINARY_DIR}/testtmp/runtime)
   file(CHMOD ${CMAKE_BINARY_DIR}/testtmp/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-  set(props ENVIRONMENT "${envs}" TIMEOUT 600)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_LIST ${name}_TESTS PROPERTIES TIMEOUT 600)
+  # List-valued properties cannot go through gtest_discover_tests (it passes its PROPERTIES
+  # on word by word, so only the first environment entry would arrive). A script included
+  # after the discovered tests sets them on each test as one quoted value.
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+  set(body "foreach(t IN LISTS ${name}_TESTS)\n  set_tests_properties(\"\${t}\" PROPERTIES ENVIRONMENT \"${envs}\"")
   if(ARG_LABELS)
-    list(APPEND props LABELS "${ARG_LABELS}")
+    string(APPEND body " LABELS \"${ARG_LABELS}\"")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  string(APPEND body ")\nendforeach()\n")
+  file(WRITE "${script}" "${body}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()
 
 # kv_add_bench(<name> SOURCES <files...> LIBS <targets...>): Google Benchmark programs, not

@@ -167,6 +167,42 @@ TEST_F(DriverTest, CodedEndingsLeaveTheModelAndNoCarryOverFile)
     }
 }
 
+TEST_F(DriverTest, MaterialMessagesAreShownAndLoggedBeforeTheSummary)
+{
+    ModelBuilder b = ironModel();
+    b.materialFile((dir / "gone.kmf").string());
+    b.write(model);
+    RunState run = runState();
+    EXPECT_EQ(execute(run), RunOutcome::Completed);
+    // The message carries the first 40 characters of the path.
+    const std::string text = "UA303  材質データファイル" + (dir / "gone.kmf").string().substr(0, 40) + "が開けません";
+    EXPECT_EQ(display.messages, std::vector<std::string>{text});
+    const std::string log = fileText(dir / "model.LOG");
+    EXPECT_NE(log.find("\n\n\n\n " + text + "\n\n\n\n\n          節点数"), std::string::npos) << log;
+}
+
+TEST_F(DriverTest, HalfModelWithASymmetryPlaneMatchesTheWholeModel)
+{
+    // The whole 2 × 1 × 1 bar, and its left half mirrored in the plane x = 0.1.
+    ironModel().write(model);
+    RunState whole = runState(false);
+    ASSERT_EQ(execute(whole), RunOutcome::Completed);
+    ComModul full;
+    ASSERT_TRUE(LoadModelData(full, model).ok());
+
+    ModelBuilder half;
+    half.boxMesh({0, 0, 0}, {0.1, 0.1, 0.1}, 1, 1, 1, 1, 1, 1).material(1, "IRON-1000");
+    half.externalField(1, {0, 0, 1000});
+    half.plane(1, 0, {1, 0, 0}, {0.1, 0, 0});
+    half.write(model);
+    RunState mirrored = runState(false);
+    ASSERT_EQ(execute(mirrored), RunOutcome::Completed);
+    ComModul back;
+    ASSERT_TRUE(LoadModelData(back, model).ok());
+    ASSERT_EQ(back.results.momentCount, 1);
+    EXPECT_NEAR(back.results.moment[1].z, full.results.moment[1].z, 1e-9 * std::abs(full.results.moment[1].z));
+}
+
 TEST_F(DriverTest, SkipWithStoredMomentsListsOnlyResultStages)
 {
     ModelBuilder b = ironModel();

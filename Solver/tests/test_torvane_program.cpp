@@ -212,7 +212,7 @@ TEST_F(TorvaneProgram, RunsUnderItsWindowOffscreen)
 TEST_F(TorvaneProgram, SignalsStopTheRunAndLeaveNothing)
 {
     // Big enough that the matrix takes a while.
-    ModelBuilder b = ironModel(9);
+    ModelBuilder b = ironModel(10);
     b.write(dir / "big.kdf");
     const std::string before = fileText(dir / "big.kdf");
     for (int sig : {SIGINT, SIGTERM}) {

@@ -23,8 +23,7 @@ using kv::solverwin::SolverWindow;
 
 namespace {
 
-/// The window tests never need a display. (The test environment's own setting does not reach
-/// the tests: only the first ENVIRONMENT entry survives test discovery.)
+/// The window tests never need a display, also when run by hand outside ctest.
 void offscreen() { setenv("QT_QPA_PLATFORM", "offscreen", 0); }
 
 QApplication& app()
