@@ -1,10 +1,10 @@
 #include "batch/ContCalc.h"
 
+#include "batch/BatchMessage.h"
 #include "batch/FrmMtrl.h"
 #include "batch/SolverRun.h"
 #include "platform/io/Files.h"
 #include "platform/ui/Host.h"
-#include "prepost/mainwin/FrmInf.h"
 
 #include <algorithm>
 
@@ -179,7 +179,7 @@ void ContCalc::startBatch()
             Init();
             cmdStart.enabled = true;
             cmdMatFile.enabled = true;
-            mainwin::showMessage("連続起動", "UL002", "一時ファイルを作成できないため計算を開始できません");
+            showBatchMessage("連続起動", "UL002", "一時ファイルを作成できないため計算を開始できません");
             return;
         }
     }
@@ -236,7 +236,7 @@ void ContCalc::startItem(int position)
         // window does not wait for a solver that never started.
         lstC_Calc_File.setList(i, model);
         endBatch();
-        mainwin::showMessage("連続起動", "UL003", "ソルバを起動できません\n" + program.string() + "\n" + e.what());
+        showBatchMessage("連続起動", "UL003", "ソルバを起動できません\n" + program.string() + "\n" + e.what());
     }
 }
 

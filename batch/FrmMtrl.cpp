@@ -1,7 +1,7 @@
 #include "batch/FrmMtrl.h"
 
+#include "batch/BatchMessage.h"
 #include "platform/ui/Host.h"
-#include "prepost/mainwin/FrmInf.h"
 
 namespace kv::batch {
 
@@ -109,7 +109,7 @@ void FrmMtrl::MatFileAdd(int indexNumb)
         for (int i = 0; i < lstMaterial.listCount(); ++i) {
             lstMaterial.setListIndex(i);  // each compared entry is selected, as the user sees
             if (trimBlanks(lstMaterial.list(i)) == wanted) {
-                mainwin::showMessage("ファイル", "UL000", "このファイルはすでに読み込まれています");
+                showBatchMessage("ファイル", "UL000", "このファイルはすでに読み込まれています");
                 return;
             }
         }
@@ -120,7 +120,7 @@ void FrmMtrl::MatFileAdd(int indexNumb)
     }
     const int at = indexNumb - 1;
     if (at < 0 || at > lstMaterial.listCount()) {
-        mainwin::showMessage("ファイル", "UL001", "材質ファイルの読み込みに失敗しました");
+        showBatchMessage("ファイル", "UL001", "材質ファイルの読み込みに失敗しました");
         return;
     }
     lstMaterial.addItem(chosen, at);

@@ -39,8 +39,9 @@ std::filesystem::path writeSolverArgumentFile(const std::vector<std::string>& sw
                                               const std::vector<std::string>& materialFiles)
 {
     const std::filesystem::path file = io::makeTempFile("PP4");
-    // Without a unique file made for us, writing would take over a name another batch may hold.
-    if (!io::fileExists(file))
+    // The fixed fallback name means no unique file was made: writing it would take over a
+    // file another batch may hold.
+    if (file.filename() == "PP4000.TMP" || !io::fileExists(file))
         throw std::runtime_error("no temporary file could be made in " + io::tempFolder().string());
     std::string text;
     if (const std::string line = optionsLine(switches); !line.empty())

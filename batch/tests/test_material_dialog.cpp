@@ -47,6 +47,7 @@ struct MaterialDialog : ::testing::Test {
         host.respondTo("frmInf", [code, text](ui::Form& f) {
             auto& inf = static_cast<mainwin::FrmInf&>(f);
             EXPECT_EQ(inf.caption, "ファイル");
+            EXPECT_EQ(inf.borderStyle, ui::BorderStyle::Sizable);
             EXPECT_EQ(inf.lblInfNo.caption, code);
             EXPECT_EQ(inf.lblInf.caption, text);
             ui::click(inf.Command1);
