@@ -117,7 +117,7 @@ TEST_F(BatchSolving, stopDuringTheSecondOfFourLeavesTheLaterItemsUnrun)
     for (const char* name : {"m1.KDF", "m2.KDF", "m3.KDF", "m4.KDF"})
         paths.push_back(writeModel(name).string());
     const std::string third = fileText(paths[2]);
-    auto& w = open({paths});
+    auto& w = open({paths}, {"-L"});  // no material files: the switch goes straight to the solver
     ui::click(w.cmdStart);
     ASSERT_TRUE(watchUntil([&] { return w.runState().currentItem == 2; }));
     ui::click(w.cmdStop);
@@ -131,6 +131,9 @@ TEST_F(BatchSolving, stopDuringTheSecondOfFourLeavesTheLaterItemsUnrun)
     EXPECT_EQ(items(), (std::vector<std::string>{paths[0] + std::string(kDoneSuffix),
                                                  paths[1] + std::string(kDoneSuffix), paths[2], paths[3]}));
     EXPECT_EQ(fileText(paths[2]), third) << "no solver ran on the third model";
+    EXPECT_TRUE(fs::exists(dir / "m2.LOG"));
+    EXPECT_FALSE(fs::exists(dir / "m3.LOG"));
+    EXPECT_TRUE(tempEntries().empty()) << "no argument file without material files";
     EXPECT_FALSE(w.lblCancel.visible);
     EXPECT_TRUE(noChildLeft());
     EXPECT_TRUE(ui::closeByUser(w)) << "idle: the window closes";
