@@ -10,6 +10,7 @@ packages=(
   libopenblas-dev liblapacke-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils xvfb xauth
+  xdg-utils
 )
 
 if [ "$(id -u)" -ne 0 ]; then

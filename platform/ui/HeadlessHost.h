@@ -5,6 +5,7 @@
 // Time is a virtual clock: advance() runs the timers that fall due, sleepMs() moves the
 // clock without running them (a blocking wait), and an observer sees every wait.
 #include "platform/draw/RecordingSurface.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/Host.h"
 
 #include <deque>
@@ -25,6 +26,13 @@ public:
     /// Answers the next modal showing of the form named `formName`: the responder sets
     /// fields and presses buttons; it must leave the form hidden or unloaded.
     void respondTo(const std::string& formName, FormResponder r);
+    /// The same with the form's own type: respondTo<FrmInf>("frmInf", [](FrmInf& f) {…}).
+    /// A form of another type throws std::bad_cast.
+    template <class F, class R>
+    void respondTo(const std::string& formName, R r)
+    {
+        respondTo(formName, FormResponder([r = std::move(r)](Form& f) { r(dynamic_cast<F&>(f)); }));
+    }
     /// Answers the next message box that has more than an Ok button (Ok boxes need none).
     void respondToMessageBox(MessageResponder r);
     /// Answers for message boxes: a button's result, or the key Enter / Escape.

@@ -6,9 +6,14 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/Toolbar.h"
 #include "QtTestMain.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -351,5 +356,65 @@ TEST(QtHost, pictureBoxDrawsAndReportsTheMouseInItsScale)
     const QImage shot = view->grab().toImage();
     EXPECT_EQ(shot.pixel(2 + 50, 2 + 50) & 0xFFFFFF, qRgb(255, 0, 0) & 0xFFFFFF);
     EXPECT_NE(shot.pixel(2 + 5, 2 + 5) & 0xFFFFFF, qRgb(255, 0, 0) & 0xFFFFFF);
+    f.unload();
+}
+
+// Row controls and the toolbar: the user's choice in each widget raises the model's event.
+TEST(QtHost, gridComboListAndToolbarPassTheUsersChoiceOn)
+{
+    qt::QtHost host;
+    ui::HostScope scope(host);
+    ui::Form f("frmMain");
+    f.setClientSize(9000, 6000);
+    ui::Toolbar Toolbar1{f, "Toolbar1"};
+    Toolbar1.imageList.add("open", draw::Image(16, 16, draw::rgb(0, 128, 0)));
+    Toolbar1.addSeparator();
+    Toolbar1.addButton("open", ui::ToolButtonStyle::Default, "open", "開く");
+    Toolbar1.addButton("scale", ui::ToolButtonStyle::Placeholder, {}, {}, {}, 1500);
+    ui::TextBox txtScale{f, "txtScale", &Toolbar1};
+    ui::Grid grdForce{f, "grdForce"};
+    grdForce.move(120, 600, 6000, 1500);
+    grdForce.setCols(3);
+    grdForce.setRows(4);
+    grdForce.setTextMatrix(0, 1, "Fx");
+    ui::ComboBox Combo1{f, "Combo1"};
+    Combo1.style = ui::ComboStyle::DropDownList;
+    Combo1.move(120, 2400, 2000, 300);
+    Combo1.addItem("IRON");
+    Combo1.addItem("AIR");
+    ui::ListBox lstGroup{f, "lstGroup"};
+    lstGroup.multiSelect = ui::MultiSelect::Simple;
+    lstGroup.move(120, 3000, 2000, 1500);
+    lstGroup.addItem("1");
+    lstGroup.addItem("2");
+    std::vector<std::string> log;
+    Toolbar1.onButtonClick = [&](ui::ToolButton& b) { log.push_back("button " + b.key); };
+    grdForce.onSelChange = [&] { log.push_back("sel " + std::to_string(grdForce.row()) + "," + std::to_string(grdForce.col())); };
+    Combo1.onClick = [&] { log.push_back("combo " + Combo1.text()); };
+    lstGroup.onClick = [&] { log.push_back("list " + std::to_string(lstGroup.selCount())); };
+    f.show();
+
+    auto* bar = qobject_cast<QToolBar*>(host.widgetOf(Toolbar1));
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->width(), 600);  // spans the client area
+    QAction* open = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->toolTip() == QString("開く"))
+            open = a;
+    ASSERT_TRUE(open);
+    EXPECT_FALSE(open->icon().isNull());
+    open->trigger();
+    auto* table = qobject_cast<QTableWidget*>(host.widgetOf(grdForce));
+    EXPECT_EQ(table->item(0, 1)->text(), QString("Fx"));
+    emit table->cellClicked(2, 1);  // as a click on the cell does
+    auto* combo = qobject_cast<QComboBox*>(host.widgetOf(Combo1));
+    emit combo->activated(1);
+    auto* list = qobject_cast<QListWidget*>(host.widgetOf(lstGroup));
+    emit list->itemPressed(list->item(1));
+    emit list->itemPressed(list->item(0));
+    const std::vector<std::string> expected = {"button open", "sel 2,1", "combo AIR", "list 1", "list 2"};
+    EXPECT_EQ(log, expected);
+    EXPECT_TRUE(list->item(0)->isSelected());
+    EXPECT_EQ(combo->currentIndex(), 1);
     f.unload();
 }

@@ -35,15 +35,14 @@ TEST_F(MessageTest, messageShowsCaptionCodeTextAndResetsTheHourglass)
     frmMain.mousePointer = ui::MousePointer::Hourglass;
     setMessagePointerOwner(&frmMain);
     bool seen = false;
-    host.respondTo("frmInf", [&](ui::Form& f) {
-        auto& inf = static_cast<FrmInf&>(f);
+    host.respondTo<FrmInf>("frmInf", [&](FrmInf& inf) {
         EXPECT_EQ(frmMain.mousePointer, ui::MousePointer::Default);  // already on load
         EXPECT_EQ(inf.caption, "ファイル");
         EXPECT_EQ(inf.lblInfNo.caption, "UK584");
         EXPECT_EQ(inf.lblInf.caption, "ファイルの読み込みに失敗しました");
         EXPECT_EQ(inf.activeControl(), &inf.Command1);
         seen = true;
-        ui::pressKey(f, ui::key::Return);  // Ok is the default button
+        ui::pressKey(inf, ui::key::Return);  // Ok is the default button
     });
     showMessage("ファイル", "UK584", "ファイルの読み込みに失敗しました");
     EXPECT_TRUE(seen);
@@ -54,7 +53,7 @@ TEST_F(MessageTest, batchControllerMessagesLeaveOtherWindowsAlone)
 {
     ui::Form window("Cont_Calc");
     window.mousePointer = ui::MousePointer::Hourglass;
-    host.respondTo("frmInf", [](ui::Form& f) { ui::click(static_cast<FrmInf&>(f).Command1); });
+    host.respondTo<FrmInf>("frmInf", [](FrmInf& inf) { ui::click(inf.Command1); });
     showMessage("ファイル", "UL001", "材質ファイルの読み込みに失敗しました");
     EXPECT_EQ(window.mousePointer, ui::MousePointer::Hourglass);
 }
@@ -119,8 +118,7 @@ TEST_F(MessageTest, keyOnTheVersionBoxOkOpensTheLogoAndAClickOnlyCloses)
 
 TEST_F(MessageTest, versionBoxShowsTheVersionText)
 {
-    host.respondTo("frmInf", [](ui::Form& f) {
-        auto& inf = static_cast<FrmInf&>(f);
+    host.respondTo<FrmInf>("frmInf", [](FrmInf& inf) {
         EXPECT_EQ(inf.caption, "バージョン情報");
         EXPECT_EQ(inf.lblInfNo.caption, "IK101");
         EXPECT_EQ(inf.lblInf.caption, "ＫＡＶＲＯ ＭＯＭＥＮＴ  プリ／ポストプロセッサ  Ver. 2.1");
