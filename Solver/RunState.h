@@ -4,7 +4,6 @@
 // before the computing thread starts; afterwards only the computing thread changes it
 // (model path when it had to ask for one, stage, times).
 #include <array>
-#include <atomic>
 #include <string>
 #include <vector>
 

@@ -4,13 +4,6 @@
 
 namespace kv::solver {
 
-// Moves out with the flux density.
-void CalcFluxDensity(ComModul&, MomentSystem&, RunControl&) {}
-// Moves out with the electromagnetic force.
-void CalcEmForce(ComModul&, MomentSystem&, RunControl&) {}
-// Moves out with the magnetic force.
-void CalcMagneticForce(ComModul&, MomentSystem&, RunControl&) {}
-// Moves out with the total force.
-void CalcForce(ComModul&, MomentSystem&, RunControl&) {}
+// Flux density and the three forces have moved to FluxDensity.cpp and Forces.cpp.
 
 } // namespace kv::solver

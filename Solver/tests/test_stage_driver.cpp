@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -112,7 +113,7 @@ TEST_F(DriverTest, LinearRunGoesThroughEveryListedStageAndRewritesTheModel)
     EXPECT_EQ(display.counts.magnetic, 2);
     EXPECT_EQ(display.counts.unknowns, 6);
     EXPECT_EQ(run.stage, kStageFinished);
-    EXPECT_NE(fileText(model), before);
+    EXPECT_TRUE(fileText(model) != before);
     ComModul back;
     ASSERT_TRUE(LoadModelData(back, model).ok());
     EXPECT_EQ(back.results.momentCount, 2);
@@ -158,7 +159,7 @@ TEST_F(DriverTest, CodedEndingsLeaveTheModelAndNoCarryOverFile)
         EXPECT_EQ(execute(run), RunOutcome::Failed);
         ASSERT_EQ(display.messages.size(), 1u);
         EXPECT_EQ(display.messages[0].rfind(c.message, 0), 0u) << display.messages[0];
-        EXPECT_EQ(fileText(model), before);
+        EXPECT_TRUE(fileText(model) == before) << "the model file is unchanged";
         EXPECT_EQ(tempFiles(), 0u);
         const std::string log = fileText(dir / "model.LOG");
         EXPECT_NE(log.find("Started at 12/ 3/2026 14: 5: 7"), std::string::npos);
@@ -275,11 +276,38 @@ TEST_F(DriverTest, StopAtEachStageLeavesNothingAndChangesNothing)
         run.deleteArgumentFile = true;
         run.argumentFileRead = args.string();
         EXPECT_EQ(execute(run), RunOutcome::Stopped);
-        EXPECT_EQ(fileText(model), before);
+        EXPECT_TRUE(fileText(model) == before) << "the model file is unchanged";
         EXPECT_FALSE(fs::exists(dir / "model.LOG")) << "a stopped run leaves no log";
         EXPECT_EQ(tempFiles(), 0u);
         EXPECT_TRUE(fs::exists(args)) << "-K only after a complete run";
         EXPECT_TRUE(control.scratchFiles().empty());
+    }
+}
+
+TEST_F(DriverTest, StopInTheMiddleOfAStageLeavesNothing)
+{
+    ModelBuilder b;
+    b.boxMesh({0, 0, 0}, {0.2, 0.2, 0.2}, 3, 3, 3, 1, 1, 1).material(1, "STEEL-LC");
+    for (int e = 1; e <= 27; ++e)
+        b.externalField(e, {0, 0, 1000});
+    b.cntl->linearOn = 0;
+    b.write(model);
+    const std::string before = fileText(model);
+    for (int stage : {2, 3, 4}) {
+        SCOPED_TRACE(stage);
+        control.stopRequested.store(0);
+        auto current = std::make_shared<int>(0);
+        control.onStageProgress = [current](int i, long) { *current = i; };
+        // The first item of the stage's own bar: the stage itself must notice.
+        control.onProgressStep = [this, current, stage](long) {
+            if (*current == stage)
+                control.stopRequested.store(1);
+        };
+        RunState run = runState();
+        EXPECT_EQ(execute(run), RunOutcome::Stopped);
+        EXPECT_TRUE(fileText(model) == before) << "the model file is unchanged";
+        EXPECT_FALSE(fs::exists(dir / "model.LOG"));
+        EXPECT_EQ(tempFiles(), 0u);
     }
 }
 
@@ -301,7 +329,7 @@ TEST_F(DriverTest, StopDuringThePointListKeepsTheRewrittenModelAndThePointList)
     run.pointListWanted = true;
     run.pointListPath = points.string();
     EXPECT_EQ(execute(run, stages), RunOutcome::Stopped);
-    EXPECT_NE(fileText(model), before) << "the model was rewritten before the stop";
+    EXPECT_TRUE(fileText(model) != before) << "the model was rewritten before the stop";
     EXPECT_EQ(fileText(points), pointText);
     EXPECT_FALSE(fs::exists(dir / "model.LOG"));
     EXPECT_EQ(tempFiles(), 0u);
