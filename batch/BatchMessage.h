@@ -1,0 +1,11 @@
+#pragma once
+// The controller's messages: the program's message form, with the sizable border the
+// controller's copy of it has. Nothing else changes when it loads.
+#include <string>
+
+namespace kv::batch {
+
+/// Shows a message modally (caption, "UL" code, text); returns when it is closed.
+void showBatchMessage(const std::string& caption, const std::string& code, const std::string& text);
+
+} // namespace kv::batch

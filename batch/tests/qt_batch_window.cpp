@@ -1,0 +1,98 @@
+// The batch window on the Qt host, offscreen: real widgets, the Qt timer driving the watch of
+// real solver processes, and the close box refused while a batch runs.
+#include "batch/ContCalc.h"
+#include "batch/SolverRun.h"
+#include "platform/qt/QtHost.h"
+#include "platform/qt/tests/QtTestMain.h"
+#include "platform/ui/UserInput.h"
+#include "Solver/tests/support/ModelBuilder.h"
+#include "Solver/tests/support/TempFolder.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QWidget>
+
+#include <chrono>
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+using namespace kv;
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv) { return runQtTests(argc, argv); }
+
+namespace {
+
+/// The Qt host with the file dialog answered by the test instead of a user.
+class AnsweringHost : public qt::QtHost {
+public:
+    std::deque<std::optional<ui::FileDialogResult>> answers;
+    std::optional<ui::FileDialogResult> fileDialog(const ui::FileDialogRequest&) override
+    {
+        if (answers.empty())
+            return std::nullopt;
+        auto a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+};
+
+std::string fileText(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+TEST(BatchWindowOnQt, qtTimerWatchesRealSolversToTheEnd)
+{
+    setenv("KV_CONSOLE", "1", 1);
+    solver::testing::TempFolder dir;
+    std::vector<std::string> paths;
+    std::vector<std::string> before;
+    for (const char* name : {"q 1.KDF", "q2.KDF"}) {
+        solver::testing::ModelBuilder b;
+        b.boxMesh({0, 0, 0}, {0.1, 0.1, 0.1}, 1, 1, 1, 1, 1, 1);
+        b.material(1, "IRON-1000");
+        b.externalField(1, {0, 0, 1000});
+        b.write(dir / name);
+        paths.push_back((dir / name).string());
+        before.push_back(fileText(dir / name));
+    }
+
+    AnsweringHost host;
+    ui::HostScope scope(host);
+    host.answers.push_back(ui::FileDialogResult{paths, 1});
+    host.answers.push_back(std::nullopt);
+    batch::BatchOptions options;
+    batch::ContCalc w(options, {"-D"});
+    w.programFolder = KV_BIN_DIR;
+    w.show();
+    ASSERT_NE(host.windowOf(w), nullptr);
+    EXPECT_EQ(w.chkDetail.value(), 1);
+    ASSERT_EQ(w.lstC_Calc_File.listCount(), 2);
+    const QImage idle = host.grabClient(w);
+    EXPECT_EQ(idle.size(), QSize(450, 216));  // 6750 x 3240 twips
+    idle.save(QString::fromStdString((fs::path(KV_TEST_TMP) / "Cont_Calc.png").string()));
+
+    ui::click(w.cmdStart);
+    EXPECT_FALSE(ui::closeByUser(w)) << "a close during the batch is refused";
+    EXPECT_TRUE(w.lblCancel.visible);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (w.runState().phase != 0 && std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(w.runState().phase, 0);
+    // The refused close acted as Stop: the first model solved, the second not started.
+    EXPECT_EQ(w.lstC_Calc_File.list(0), paths[0] + std::string(batch::kDoneSuffix));
+    EXPECT_EQ(w.lstC_Calc_File.list(1), paths[1]);
+    EXPECT_NE(fileText(paths[0]), before[0]);
+    EXPECT_EQ(fileText(paths[1]), before[1]);
+    EXPECT_TRUE(ui::closeByUser(w));
+}

@@ -1,0 +1,90 @@
+// The batch window without a solver: start-up from the command line and the model dialog,
+// editing the list, the idle and running layouts, and resizing.
+#include "BatchFixture.h"
+#include "batch/SolverRun.h"
+#include "Solver/tests/support/TempFolder.h"
+
+#include <fstream>
+
+using namespace kv;
+using namespace kv::batch;
+using kv::batch::testing::BatchFixture;
+namespace fs = std::filesystem;
+
+using BatchWindow = BatchFixture;
+
+TEST_F(BatchWindow, startUpReadsTheCommandLineAndAsksForModelsUntilCancelled)
+{
+    solver::testing::TempFolder dir;
+    const fs::path list = dir / "PP3 1.TMP";
+    std::ofstream(list, std::ios::binary) << "\"-U/mat/a.kmf\"\r\n\"-U/mat/b c.kmf\"\r\n";
+    auto& w = open({{"/m/a.KDF", "/m/b.KDF"}, {"/m/a.KDF"}}, {"-q", "-K", "-I" + list.string()});
+
+    EXPECT_EQ(items(), (std::vector<std::string>{"/m/a.KDF", "/m/b.KDF", "/m/a.KDF"}));
+    EXPECT_EQ(host.fileDialogs().size(), 3u) << "asked again after each answer, until Cancel";
+    EXPECT_TRUE(host.fileDialogs().front().multiSelect);
+    EXPECT_EQ(host.fileDialogs().front().title, "ファイルを開く");
+    EXPECT_EQ(options.materialFiles, (std::vector<std::string>{"/mat/a.kmf", "/mat/b c.kmf"}));
+    EXPECT_FALSE(fs::exists(list));
+    EXPECT_EQ(w.chkQuiet.value(), 1);
+    EXPECT_EQ(w.chkLog.value(), 0);
+    EXPECT_EQ(w.chkDetail.value(), 0);
+    EXPECT_TRUE(w.cmdStart.enabled);
+    EXPECT_TRUE(w.cmdMatFile.enabled);
+    EXPECT_TRUE(w.cmdAdd.enabled && w.cmdCancel.enabled);
+    EXPECT_FALSE(w.cmdDel.enabled);
+    EXPECT_FALSE(w.cmdStop.visible);
+    EXPECT_FALSE(w.lblCancel.visible);
+    EXPECT_EQ(w.helpFile, fs::path(KV_BIN_DIR) / "Ruskel.HLP");
+}
+
+TEST_F(BatchWindow, emptyListStartsNothingAndClosesAtOnce)
+{
+    auto& w = open({});
+    EXPECT_FALSE(w.cmdStart.enabled);
+    w.cmdStart.press();  // even when pressed from code
+    EXPECT_EQ(w.runState().phase, 0);
+    EXPECT_FALSE(w.Timer1.isEnabled());
+    ui::click(w.cmdCancel);
+    EXPECT_FALSE(w.isLoaded());
+}
+
+TEST_F(BatchWindow, deleteRemovesTheFocusedItemOnly)
+{
+    auto& w = open({{"/m/1.KDF", "/m/2.KDF", "/m/3.KDF"}});
+    w.lstC_Calc_File.clickItem(0);
+    w.lstC_Calc_File.clickItem(2);  // the last clicked item is the focused one
+    EXPECT_TRUE(w.cmdDel.enabled);
+    ui::click(w.cmdDel);
+    EXPECT_EQ(items(), (std::vector<std::string>{"/m/1.KDF", "/m/2.KDF"}));
+    EXPECT_EQ(w.lstC_Calc_File.listIndex(), 1) << "the new last item";
+    EXPECT_TRUE(w.cmdStart.enabled);
+
+    ui::click(w.cmdDel);
+    ui::click(w.cmdDel);
+    EXPECT_EQ(w.lstC_Calc_File.listCount(), 0);
+    EXPECT_FALSE(w.cmdDel.enabled);
+    EXPECT_FALSE(w.cmdStart.enabled);
+
+    // Adding again: the dialog appends to the list.
+    host.respondToFileDialog(ui::FileDialogResult{{"/m/new.KDF"}, 1});
+    host.respondToFileDialog(std::nullopt);
+    ui::click(w.cmdAdd);
+    EXPECT_EQ(items(), std::vector<std::string>{"/m/new.KDF"});
+    EXPECT_TRUE(w.cmdStart.enabled);
+}
+
+TEST_F(BatchWindow, smallerThanTheMinimumSnapsBackAndControlsFollowTheSize)
+{
+    auto& w = open({{"/m/a.KDF"}});
+    w.setOuterSize(3000, 1000);
+    EXPECT_DOUBLE_EQ(w.width(), 6870);
+    EXPECT_DOUBLE_EQ(w.height(), 1600);
+    w.setOuterSize(9000, 5000);
+    EXPECT_DOUBLE_EQ(w.lstC_Calc_File.width, w.clientWidth() - 240);
+    EXPECT_DOUBLE_EQ(w.lstC_Calc_File.height, w.clientHeight() - 120 - 900);
+    EXPECT_DOUBLE_EQ(w.chkQuiet.top, w.clientHeight() - 840);
+    EXPECT_DOUBLE_EQ(w.cmdStop.top, w.clientHeight() - 480);
+    EXPECT_DOUBLE_EQ(w.cmdStop.left, (9000 - 1335) * 0.5);
+    EXPECT_DOUBLE_EQ(w.lblCancel.top, 2400) << "the notice keeps its place";
+}
