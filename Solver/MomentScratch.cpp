@@ -1,5 +1,7 @@
 #include "Solver/MomentScratch.h"
 
+#include "Solver/Util.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,14 +17,11 @@ namespace kv::solver {
 
 std::optional<std::filesystem::path> createTempFile(const std::string& prefix)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::filesystem::path folder = (tmp && *tmp) ? tmp : "/tmp";
-    std::string pattern = (folder / (prefix + "XXXXXX.TMP")).string();
-    const int fd = ::mkstemps(pattern.data(), 4);
-    if (fd < 0)
+    std::filesystem::path path = TempFileName(prefix);
+    // The fallback name is not a file of ours: it may be shared or left over.
+    if (path.filename() == prefix + "000.TMP" || !std::filesystem::exists(path))
         return std::nullopt;
-    ::close(fd);
-    return std::filesystem::path(pattern);
+    return path;
 }
 
 ScratchFile::~ScratchFile()

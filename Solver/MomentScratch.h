@@ -17,8 +17,8 @@
 
 namespace kv::solver {
 
-/// Creates a new empty temp file "<prefix>XXXXXX.TMP" in $TMPDIR (else /tmp) and returns its
-/// path; nullopt when none can be made.
+/// Creates a new empty temp file (TempFileName) and returns its path; nullopt when no file of
+/// our own could be made.
 std::optional<std::filesystem::path> createTempFile(const std::string& prefix);
 
 /// An open file that is deleted (and forgotten by the run control) when it goes away.
@@ -31,7 +31,7 @@ public:
     ScratchFile(const ScratchFile&) = delete;
     ScratchFile& operator=(const ScratchFile&) = delete;
 
-    /// Creates "<prefix>XXXXXX.TMP" and registers it with `run`.
+    /// Creates a temp file with `prefix` and registers it with `run`.
     static std::optional<ScratchFile> create(const std::string& prefix, RunControl& run);
     /// Opens an existing file for reading and writing without taking ownership of its life
     /// (it is not deleted by this object).

@@ -1,5 +1,6 @@
 #include "Solver/core/FaceKernels.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kv::solver {
@@ -20,6 +21,21 @@ double LogTerm(double a, double b, double h, double beta, double rho)
     return std::log(std::fabs(arg));
 }
 
+double EdgeLogTerm(double a, double b, double h, double beta, double rho, double lineDist2)
+{
+    // β + ρ²·a is ρ·s, with s the signed distance along the edge from the field point's foot
+    // to this end. Where s ≥ −R/2 the direct form loses at most one bit and is kept as is.
+    const double r = std::sqrt(a * a + b * b + h * h);
+    const double s = (beta + rho * rho * a) / rho;
+    if (s >= -0.5 * r)
+        return LogTerm(a, b, h, beta, rho);
+    // Otherwise R + s cancels: near the edge's line it is rounding noise, and its sign or its
+    // vanishing would then differ between the two triangles that share the edge. Use
+    // R + s = (R² − s²)/(R − s) with R² − s² the squared distance to the edge's line, which the
+    // caller computes once per edge so that both ends of the edge see the same value.
+    return std::log(rho * lineDist2 / (r - s));
+}
+
 namespace {
 
 /// The edge angle term of the normal component for an edge of slope m; q = √(1 + m²).
@@ -32,12 +48,22 @@ double edgeAngle(double m, double q, double g, double f, double z)
     return std::atan2(num, den);
 }
 
-/// Quantities of a sloped edge: from its slope m, the base abscissa xb of its line and P.
+/// Squared distance of the field point from an edge's line: `across` is its offset in the
+/// plane, z its height. Within a fraction kEdgeLineFloor of the edge's length the point counts
+/// as on the line, so that the edge shared by two triangles gives both the same value.
+double lineDistance2(double across, double z, double edgeLength)
+{
+    const double floor = kEdgeLineFloor * edgeLength;
+    return std::max(across * across + z * z, floor * floor);
+}
+
+/// Quantities of a sloped edge: from its slope m, the base abscissa xb of its line, its length
+/// and P; d2 is the squared distance from P to the line.
 struct SlopedEdge {
-    double m, q, rho, beta, gamma;
+    double m, q, rho, beta, gamma, d2;
 };
 
-SlopedEdge slopedEdge(double m, double xb, double x, double y)
+SlopedEdge slopedEdge(double m, double xb, double length, double x, double y, double z)
 {
     const double mm = m * m;
     SlopedEdge e;
@@ -46,6 +72,7 @@ SlopedEdge slopedEdge(double m, double xb, double x, double y)
     e.rho = std::sqrt((1.0 + mm) / mm);
     e.beta = ((xb - x) * m + y) / mm;
     e.gamma = (x - xb) * mm - y * m;
+    e.d2 = lineDistance2((m * (x - xb) - y) / e.q, z, length);
     return e;
 }
 
@@ -55,17 +82,18 @@ Vec3 TriangleKernelGeneral(double X2, double Y2, double X3, double Y3, double x,
                            double sigma)
 {
     const double c = sigma * kInvFourPi;
-    const SlopedEdge e1 = slopedEdge(Y3 / X3, 0.0, x, y);
-    const SlopedEdge e2 = slopedEdge((Y3 - Y2) / (X3 - X2), X2, x, y);
+    const SlopedEdge e1 = slopedEdge(Y3 / X3, 0.0, std::hypot(X3, Y3), x, y, z);
+    const SlopedEdge e2 = slopedEdge((Y3 - Y2) / (X3 - X2), X2, std::hypot(X3 - X2, Y3 - Y2), x, y, z);
+    const double base = lineDistance2(y, z, std::hypot(X2, Y2));
+    auto L1 = [&](double a, double b, double beta, double rho) { return EdgeLogTerm(a, b, z, beta, rho, e1.d2); };
+    auto L2 = [&](double a, double b, double beta, double rho) { return EdgeLogTerm(a, b, z, beta, rho, e2.d2); };
+    auto LB = [&](double a, double b) { return EdgeLogTerm(a, b, z, 0.0, 1.0, base); };
 
-    const double hx =
-        (LogTerm(Y3 - y, X3 - x, z, e2.beta, e2.rho) - LogTerm(-y, X2 - x, z, e2.beta, e2.rho)) / e2.rho +
-        (LogTerm(-y, 0.0 - x, z, e1.beta, e1.rho) - LogTerm(Y3 - y, X3 - x, z, e1.beta, e1.rho)) / e1.rho;
-    const double hy =
-        (LogTerm(X2 - x, y, z, e2.gamma, e2.q) -
-         LogTerm(X3 - x, (X3 - X2) * e2.m - y, z, e2.gamma, e2.q)) / e2.q +
-        (LogTerm(X3 - x, X3 * e1.m - y, z, e1.gamma, e1.q) - LogTerm(0.0 - x, y, z, e1.gamma, e1.q)) / e1.q -
-        LogTerm(X2 - x, y, z, 0.0, 1.0) + LogTerm(0.0 - x, y, z, 0.0, 1.0);
+    const double hx = (L2(Y3 - y, X3 - x, e2.beta, e2.rho) - L2(-y, X2 - x, e2.beta, e2.rho)) / e2.rho +
+                      (L1(-y, 0.0 - x, e1.beta, e1.rho) - L1(Y3 - y, X3 - x, e1.beta, e1.rho)) / e1.rho;
+    const double hy = (L2(X2 - x, y, e2.gamma, e2.q) - L2(X3 - x, (X3 - X2) * e2.m - y, e2.gamma, e2.q)) / e2.q +
+                      (L1(X3 - x, X3 * e1.m - y, e1.gamma, e1.q) - L1(0.0 - x, y, e1.gamma, e1.q)) / e1.q -
+                      LB(X2 - x, y) + LB(0.0 - x, y);
     double hz = 0.0;
     if (std::fabs(z) > kTriangleInPlane) {
         const double m1 = e1.m, m2 = e2.m;
@@ -80,15 +108,17 @@ Vec3 TriangleKernelRightAtV1(double X2, double Y2, double X3, double Y3, double 
                              double z, double sigma)
 {
     const double c = sigma * kInvFourPi;
-    const SlopedEdge e2 = slopedEdge((Y3 - Y2) / (X3 - X2), X2, x, y);
+    const SlopedEdge e2 = slopedEdge((Y3 - Y2) / (X3 - X2), X2, std::hypot(X3 - X2, Y3 - Y2), x, y, z);
+    const double base = lineDistance2(y, z, std::hypot(X2, Y2));
+    const double side = lineDistance2(x, z, std::hypot(X3, Y3));  // V1V3, taken over V1
+    auto L2 = [&](double a, double b, double beta, double rho) { return EdgeLogTerm(a, b, z, beta, rho, e2.d2); };
+    auto LB = [&](double a, double b) { return EdgeLogTerm(a, b, z, 0.0, 1.0, base); };
+    auto LS = [&](double a, double b) { return EdgeLogTerm(a, b, z, 0.0, 1.0, side); };
 
-    const double hx =
-        (LogTerm(Y3 - y, 0.0 - x, z, e2.beta, e2.rho) - LogTerm(-y, X2 - x, z, e2.beta, e2.rho)) / e2.rho -
-        LogTerm(Y3 - y, 0.0 - x, z, 0.0, 1.0) + LogTerm(-y, 0.0 - x, z, 0.0, 1.0);
-    const double hy =
-        (LogTerm(X2 - x, y, z, e2.gamma, e2.q) -
-         LogTerm(0.0 - x, (0.0 - X2) * e2.m - y, z, e2.gamma, e2.q)) / e2.q -
-        LogTerm(X2 - x, y, z, 0.0, 1.0) + LogTerm(0.0 - x, y, z, 0.0, 1.0);
+    const double hx = (L2(Y3 - y, 0.0 - x, e2.beta, e2.rho) - L2(-y, X2 - x, e2.beta, e2.rho)) / e2.rho -
+                      LS(Y3 - y, 0.0 - x) + LS(-y, 0.0 - x);
+    const double hy = (L2(X2 - x, y, e2.gamma, e2.q) - L2(0.0 - x, (0.0 - X2) * e2.m - y, e2.gamma, e2.q)) / e2.q -
+                      LB(X2 - x, y) + LB(0.0 - x, y);
     double hz = 0.0;
     if (std::fabs(z) > kTriangleInPlane) {
         const double m2 = e2.m;
@@ -105,14 +135,17 @@ Vec3 TriangleKernelRightAtV2(double X2, double Y2, double X3, double Y3, double 
                              double z, double sigma)
 {
     const double c = sigma * kInvFourPi;
-    const SlopedEdge e1 = slopedEdge(Y3 / X3, 0.0, x, y);
+    const SlopedEdge e1 = slopedEdge(Y3 / X3, 0.0, std::hypot(X3, Y3), x, y, z);
+    const double base = lineDistance2(y, z, std::hypot(X2, Y2));
+    const double side = lineDistance2(X2 - x, z, std::hypot(X3 - X2, Y3 - Y2));  // V2V3, over V2
+    auto L1 = [&](double a, double b, double beta, double rho) { return EdgeLogTerm(a, b, z, beta, rho, e1.d2); };
+    auto LB = [&](double a, double b) { return EdgeLogTerm(a, b, z, 0.0, 1.0, base); };
+    auto LS = [&](double a, double b) { return EdgeLogTerm(a, b, z, 0.0, 1.0, side); };
 
-    const double hx =
-        (LogTerm(-y, 0.0 - x, z, e1.beta, e1.rho) - LogTerm(Y3 - y, X2 - x, z, e1.beta, e1.rho)) / e1.rho -
-        LogTerm(-y, X2 - x, z, 0.0, 1.0) + LogTerm(Y3 - y, X2 - x, z, 0.0, 1.0);
-    const double hy =
-        (LogTerm(X2 - x, X3 * e1.m - y, z, e1.gamma, e1.q) - LogTerm(0.0 - x, y, z, e1.gamma, e1.q)) / e1.q -
-        LogTerm(X2 - x, y, z, 0.0, 1.0) + LogTerm(0.0 - x, y, z, 0.0, 1.0);
+    const double hx = (L1(-y, 0.0 - x, e1.beta, e1.rho) - L1(Y3 - y, X2 - x, e1.beta, e1.rho)) / e1.rho -
+                      LS(-y, X2 - x) + LS(Y3 - y, X2 - x);
+    const double hy = (L1(X2 - x, X3 * e1.m - y, e1.gamma, e1.q) - L1(0.0 - x, y, e1.gamma, e1.q)) / e1.q -
+                      LB(X2 - x, y) + LB(0.0 - x, y);
     double hz = 0.0;
     if (std::fabs(z) > kTriangleInPlane) {
         const double m1 = e1.m;

@@ -316,5 +316,28 @@ TEST(StaticFieldImages, AddsTheTurnedFieldOfTheRealSourcesAtTheMirroredPoints)
     EXPECT_NEAR(images.b[2], h.z + turned.z, 1e-14);
 }
 
+TEST(StaticField, AMagnetWithoutDirectionStillActsThroughItsCurrent)
+{
+    for (int kind : {7, 9}) {
+        FieldModelBuilder b;
+        addMaterials(b);
+        b.material(4, kind);
+        b.box(4, 2, 4, {-1, -1, -1}, {1, 1, 1}); // magnet, group 2 without a direction
+        b.box(1, 1, kIron, {2, 0, 0}, {3, 1, 1});
+        b.current(2, {0, 0, 5e5});
+        ComModul m = b.build();
+        m.materials.entry[4].value = 1.3;
+        MomentSystem sys = allocate(m);
+        RunControl run;
+        StaticField(m, sys, run);
+        const Vec3 c = m.elements.element[2].centroid;
+        const int own = kind == 9 ? 3 : 0; // a kind 9 magnet owns unknowns first
+        const Vec3 h = CurrentFieldOfElement(m, 1, c, {0, 0, 5e5});
+        EXPECT_EQ(sys.b[own], h.x) << "kind " << kind;
+        EXPECT_EQ(sys.b[own + 1], h.y);
+        EXPECT_EQ(sys.b[own + 2], h.z);
+    }
+}
+
 } // namespace
 } // namespace kv::solver
