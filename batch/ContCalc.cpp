@@ -13,6 +13,7 @@ namespace kv::batch {
 namespace {
 
 constexpr double kMinOuterWidth = 6870;
+constexpr int kKeyF1 = 112;
 constexpr double kMinOuterHeight = 1600;
 
 } // namespace
@@ -59,6 +60,14 @@ ContCalc::ContCalc(BatchOptions& options, std::vector<std::string> commandLine)
 
     onLoad = [this] { startUp(); };
     onResize = [this] { layOut(); };
+    // F1 anywhere in the window opens the program's help file.
+    keyPreview = true;
+    onKeyDown = [this](ui::KeyEvent& key) {
+        if (key.keyCode == kKeyF1 && key.shift == 0) {
+            mainwin::openHelpFile(helpFile, helpLauncher);
+            key.keyCode = 0;
+        }
+    };
     onQueryUnload = [this](int& cancel, ui::UnloadMode) {
         if (state_.phase != 0) {
             requestStop();

@@ -6,6 +6,7 @@
 // and starts no further model.
 #include "batch/BatchOptions.h"
 #include "platform/process/Process.h"
+#include "prepost/mainwin/VersionBox.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Lists.h"
@@ -45,6 +46,8 @@ public:
     std::filesystem::path programFolder;
     /// The help file the platform opens on F1.
     std::filesystem::path helpFile;
+    /// Starts the help viewer; empty starts the desktop's opener for real (tests replace it).
+    mainwin::Launcher helpLauncher;
 
     const BatchRunState& runState() const { return state_; }
     /// Puts the window into the idle state.

@@ -1,6 +1,7 @@
 // The batch window without a solver: start-up from the command line and the model dialog,
 // editing the list, the idle and running layouts, and resizing.
 #include "BatchFixture.h"
+#include "platform/ui/UserInput.h"
 #include "batch/SolverRun.h"
 #include "Solver/tests/support/TempFolder.h"
 
@@ -36,6 +37,26 @@ TEST_F(BatchWindow, startUpReadsTheCommandLineAndAsksForModelsUntilCancelled)
     EXPECT_FALSE(w.cmdStop.visible);
     EXPECT_FALSE(w.lblCancel.visible);
     EXPECT_EQ(w.helpFile, fs::path(KV_BIN_DIR) / "Ruskel.HLP");
+}
+
+TEST_F(BatchWindow, f1OpensTheProgramHelpFileOrSaysItIsMissing)
+{
+    solver::testing::TempFolder dir;
+    auto& w = open({});
+    w.helpFile = dir / "Ruskel.HLP";
+    std::vector<std::string> args;
+    w.helpLauncher = [&](const fs::path&, const std::vector<std::string>& a) { args = a; };
+
+    ui::pressKey(w, 112, 0, 0);
+    EXPECT_TRUE(args.empty());
+    ASSERT_EQ(host.messageBoxes().size(), 1u) << "a missing help file is reported";
+    EXPECT_NE(host.messageBoxes()[0].text.find("Ruskel.HLP"), std::string::npos);
+
+    std::ofstream(w.helpFile) << "help";
+    ui::pressKey(w, 112, 0, 0);
+    if (host.messageBoxes().size() == 1u) { // an opener is on PATH: the file goes as one argument
+        EXPECT_EQ(args, std::vector<std::string>{w.helpFile.string()});
+    }
 }
 
 TEST_F(BatchWindow, emptyListStartsNothingAndClosesAtOnce)

@@ -57,7 +57,11 @@ std::filesystem::path helpFilePath(const std::filesystem::path& programFolder) {
 
 void openHelpContents(const std::filesystem::path& programFolder, const Launcher& launch)
 {
-    const std::filesystem::path file = helpFilePath(programFolder);
+    openHelpFile(helpFilePath(programFolder), launch);
+}
+
+void openHelpFile(const std::filesystem::path& file, const Launcher& launch)
+{
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
         helpMissing(file);

@@ -26,4 +26,7 @@ using Launcher = std::function<void(const std::filesystem::path& program, const 
 /// started, a message box says so. `launch` defaults to starting the program for real.
 void openHelpContents(const std::filesystem::path& programFolder, const Launcher& launch = {});
 
+/// Opens one help file as openHelpContents does (the batch controller's F1 help).
+void openHelpFile(const std::filesystem::path& file, const Launcher& launch = {});
+
 } // namespace kv::mainwin
