@@ -5,6 +5,9 @@
 
 namespace kv::batch {
 
+/// The text of "UL004": a material file whose path the solver's argument file cannot carry.
+inline constexpr const char* kUnpassableMaterialText = "この材質ファイルはソルバに渡せません";
+
 /// Shows a message modally (caption, "UL" code, text); returns when it is closed.
 void showBatchMessage(const std::string& caption, const std::string& code, const std::string& text);
 

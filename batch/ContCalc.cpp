@@ -180,6 +180,17 @@ void ContCalc::startBatch()
     const auto switches = optionSwitches(chkLog.value() == 1, chkDetail.value() == 1, chkQuiet.value() == 1);
     state_.windowStyle = chkQuiet.value() == 1 ? 6 : 1;
     state_.argumentFile.clear();
+    // A material path the argument file cannot carry would reach the solver as other files
+    // or switches: the batch does not start.
+    for (const auto& m : options_.materialFiles) {
+        if (const auto fault = materialPathFault(m)) {
+            Init();
+            cmdStart.enabled = true;
+            cmdMatFile.enabled = true;
+            showBatchMessage("連続起動", "UL004", std::string(kUnpassableMaterialText) + "\n" + m + "\n" + *fault);
+            return;
+        }
+    }
     if (!options_.materialFiles.empty()) {
         try {
             state_.argumentFile = writeSolverArgumentFile(switches, options_.materialFiles);
@@ -206,10 +217,11 @@ void ContCalc::timerTick()
             state_.phase = 2;
             startItem(1);
             break;
-        case 2:
-            if (!state_.solver.hasEnded())
+        case 2: {
+            const std::optional<int> exitCode = state_.solver.hasEnded();
+            if (!exitCode)
                 return;  // still running
-            markCurrentDone();
+            markCurrentFinished(*exitCode);
             if (state_.stopRequested || state_.currentItem >= lstC_Calc_File.listCount()) {
                 endBatch();
                 return;
@@ -217,6 +229,7 @@ void ContCalc::timerTick()
             ++state_.currentItem;
             startItem(state_.currentItem);
             break;
+        }
         default: break;
         }
     } catch (const ui::UnexpectedInteraction&) {
@@ -226,10 +239,12 @@ void ContCalc::timerTick()
     }
 }
 
-void ContCalc::markCurrentDone()
+void ContCalc::markCurrentFinished(int exitCode)
 {
+    // The solver's exit code tells a completed run from one an error message ended or the
+    // user stopped, so that a failed model is never shown as solved.
     const int i = state_.currentItem - 1;
-    lstC_Calc_File.setList(i, modelPathOfItem(lstC_Calc_File.list(i)) + std::string(kDoneSuffix));
+    lstC_Calc_File.setList(i, modelPathOfItem(lstC_Calc_File.list(i)) + finishedSuffix(exitCode));
 }
 
 void ContCalc::startItem(int position)

@@ -1,9 +1,9 @@
 #pragma once
 // The batch controller's window: a list of model files solved one after another. Each model
 // is handed to the solver program of the program folder as a separate process; a 250 ms
-// timer watches it until it has ended, marks the item done and starts the next. The
-// controller never ends a solver: Stop (and a refused close) lets the running one finish
-// and starts no further model.
+// timer watches it until it has ended, marks the item by the solver's exit code (done,
+// failed or stopped) and starts the next. The controller never ends a solver: Stop (and a
+// refused close) lets the running one finish and starts no further model.
 #include "batch/BatchOptions.h"
 #include "platform/process/Process.h"
 #include "prepost/mainwin/VersionBox.h"
@@ -61,7 +61,7 @@ private:
     bool makeArgumentFile();
     void timerTick();
     void startItem(int position);
-    void markCurrentDone();
+    void markCurrentFinished(int exitCode);
     void endBatch();
     void requestStop();
     void layOut();

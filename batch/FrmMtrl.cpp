@@ -1,6 +1,7 @@
 #include "batch/FrmMtrl.h"
 
 #include "batch/BatchMessage.h"
+#include "batch/SolverRun.h"
 #include "platform/ui/Host.h"
 
 namespace kv::batch {
@@ -105,6 +106,12 @@ void FrmMtrl::MatFileAdd(int indexNumb)
         if (!answer || answer->paths.empty())
             return;
         chosen = answer->paths.front();
+        // A path the solver's argument file cannot carry is refused now, not at the start
+        // of a batch.
+        if (const auto fault = materialPathFault(chosen)) {
+            showBatchMessage("ファイル", "UL004", std::string(kUnpassableMaterialText) + "\n" + chosen + "\n" + *fault);
+            return;
+        }
         const std::string wanted = trimBlanks(chosen);
         for (int i = 0; i < lstMaterial.listCount(); ++i) {
             lstMaterial.setListIndex(i);  // each compared entry is selected, as the user sees

@@ -23,7 +23,8 @@ public:
     ui::CommandButton cmdOk{*this, "cmdOk"}, cmdCancel{*this, "cmdCancel"};
 
     /// Asks for a material file and puts it at the 1-based position `indexNumb`, unless the
-    /// list already holds it (message UL000); a position the list cannot take gives UL001.
+    /// list already holds it (message UL000); a position the list cannot take gives UL001, a
+    /// path the solver's argument file cannot carry (materialPathFault) UL004.
     void MatFileAdd(int indexNumb);
 
 private:

@@ -2,10 +2,12 @@
 // read once and deleted only when it was the file read; and the argument file a batch writes.
 #include "batch/BatchOptions.h"
 #include "batch/SolverRun.h"
+#include "Solver/CommandLine.h"
 #include "Solver/tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -165,7 +167,112 @@ TEST(ItemText, theModelPathIsKeptWholeAcrossStatusSuffixes)
         EXPECT_EQ(modelPathOfItem(path), path);
         EXPECT_EQ(modelPathOfItem(path + std::string(kRunningSuffix)), path);
         EXPECT_EQ(modelPathOfItem(path + std::string(kDoneSuffix)), path);
+        for (int code : {0, 1, 2, 134, -1})
+            EXPECT_EQ(modelPathOfItem(path + finishedSuffix(code)), path) << code;
     }
     EXPECT_EQ(optionsLine(optionSwitches(true, false, true)), " -L -Q");
     EXPECT_EQ(optionsLine(optionSwitches(false, false, false)), "");
+}
+
+TEST(ItemText, theSolversExitCodeTellsDoneFailedAndStoppedApart)
+{
+    struct Case { int exitCode; std::string suffix; };
+    const Case cases[] = {{0, "    計算済"}, {1, "    計算失敗"}, {2, "    計算中止"},
+                          {134, "    計算失敗 (終了コード 134)"}};  // an abort
+    for (const Case& c : cases)
+        EXPECT_EQ(finishedSuffix(c.exitCode), c.suffix) << c.exitCode;
+    // A path that merely looks like a suffix is kept.
+    EXPECT_EQ(modelPathOfItem("/m/計算失敗 (終了コード x)"), "/m/計算失敗 (終了コード x)");
+}
+
+namespace {
+
+/// What the solver makes of an argument file: its own command-line reader, given "-I".
+std::vector<std::string> materialFilesTheSolverReads(const fs::path& argumentFile)
+{
+    kv::solver::RunState run;
+    kv::solver::ParseCommandLine({"Torvane", "-I" + argumentFile.string()}, run, "/nowhere", {});
+    return run.materialFiles;
+}
+
+/// A material file path below `folder` whose "-U" line in the argument file is `columns`
+/// display columns wide, made of `unit` (one or two columns), in folders short enough for
+/// the file system; the folders are made.
+std::string pathOfLineWidth(const std::string& folder, std::size_t columns, const std::string& unit, std::size_t unitColumns)
+{
+    std::size_t left = columns - 4 - folder.size() - 4;  // quotes and "-U", then ".kmf"
+    std::string path = folder;
+    for (;;) {
+        std::size_t n = std::min<std::size_t>(left / unitColumns, 60);
+        std::string part;
+        for (std::size_t i = 0; i < n; ++i)
+            part += unit;
+        left -= n * unitColumns;
+        path += part;
+        if (left <= 1)
+            break;
+        path += "/";  // a further folder level
+        --left;
+        fs::create_directories(path);
+    }
+    if (left == 1)
+        path += "_";
+    return path + ".kmf";
+}
+
+} // namespace
+
+TEST(SolverArgumentFile, awkwardMaterialPathsReachTheSolverWhole)
+{
+    PrivateTempDir tmp;
+    TempFolder dir;
+    // Blanks, quotes of other kinds, shell and switch characters, full-width text, and a
+    // path whose line is exactly as long as the solver reads (counted in display columns).
+    const std::string folder = dir.path().string() + "/";
+    std::vector<std::string> paths = {
+        folder + "a b  c.kmf",    folder + "it's.kmf",   folder + "-U-L -Q.kmf", folder + "$HOME;`x`|&.kmf",
+        folder + "back\\slash.kmf", folder + "磁石 ユーザ.kmf", folder + "％全角　空白.kmf",
+    };
+    paths.push_back(pathOfLineWidth(folder, kArgumentLineColumns, "x", 1));
+    paths.push_back(pathOfLineWidth(folder, kArgumentLineColumns, "鉄", 2));
+    for (const auto& p : paths) {
+        writeText(p, "");
+        EXPECT_EQ(materialPathFault(p), std::nullopt) << p;
+    }
+    const fs::path file = writeSolverArgumentFile({"-L"}, paths);
+    EXPECT_EQ(materialFilesTheSolverReads(file), paths);
+}
+
+TEST(SolverArgumentFile, pathsTheSolverWouldSplitAreRefusedBeforeAnyFileIsMade)
+{
+    PrivateTempDir tmp;
+    TempFolder dir;
+    const std::string folder = dir.path().string() + "/";
+    struct Case { const char* name; std::string path; bool solverMisreads; };
+    const Case cases[] = {
+        {"double quote", folder + "a\" b.kmf\" -Q", true},
+        {"line break", folder + "a.kmf\n-L", true},
+        {"carriage return", folder + "a\rb.kmf", false},  // read whole, yet a control character
+        {"tab", folder + "a\tb.kmf", true},
+        {"blank at the end", folder + "a.kmf ", true},
+        // Only the closing quote is cut: the open quote runs to the line's end and the solver
+        // still reads the path whole, but the line is no longer what was written.
+        {"one column too long", pathOfLineWidth(folder, kArgumentLineColumns + 1, "x", 1), false},
+        {"two columns too long", pathOfLineWidth(folder, kArgumentLineColumns + 2, "x", 1), true},
+        {"too long in full-width text", pathOfLineWidth(folder, kArgumentLineColumns + 2, "鉄", 2), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(c.path, "");
+        const auto fault = materialPathFault(c.path);
+        EXPECT_TRUE(fault.has_value());
+        EXPECT_THROW(writeSolverArgumentFile({}, {folder + "fine.kmf", c.path}), std::invalid_argument);
+        EXPECT_TRUE(kv::solver::testing::tempFilesWithPrefix("PP4").empty());
+        // Written anyway, the solver would read something else than the one file.
+        const fs::path raw = tmp.path() / "raw.tmp";
+        writeText(raw, "\"-U" + c.path + "\"\r\n");
+        if (c.solverMisreads) {
+            EXPECT_NE(materialFilesTheSolverReads(raw), std::vector<std::string>{c.path});
+        }
+    }
 }

@@ -170,3 +170,47 @@ TEST_F(BatchSolving, missingSolverEndsTheBatchWithAMessageAndTheWindowCloses)
     EXPECT_TRUE(w.cmdStart.enabled);
     EXPECT_TRUE(ui::closeByUser(w));
 }
+
+TEST_F(BatchSolving, aModelTheSolverRefusesIsMarkedFailedNotDone)
+{
+    // Not a model file at all: the solver ends with its read message and exit code 1.
+    const fs::path broken = dir / "broken.KDF";
+    std::ofstream(broken, std::ios::binary) << "this is no model";
+    const std::vector<std::string> paths = {broken.string(), writeModel("good.KDF").string()};
+    auto& w = open({paths});
+    ui::click(w.cmdStart);
+    ASSERT_TRUE(watchUntilIdle());
+    EXPECT_EQ(items(), (std::vector<std::string>{paths[0] + std::string(kFailedSuffix),
+                                                 paths[1] + std::string(kDoneSuffix)}));
+    EXPECT_TRUE(noChildLeft());
+
+    // Started again, the failed item is run again like any other.
+    ui::click(w.cmdStart);
+    host.advance(250);
+    EXPECT_EQ(items()[0], paths[0] + std::string(kRunningSuffix));
+    ASSERT_TRUE(watchUntilIdle());
+    EXPECT_EQ(items()[0], paths[0] + std::string(kFailedSuffix));
+}
+
+TEST_F(BatchSolving, eachItemIsMarkedByItsSolversExitCode)
+{
+    // A stand-in solver that ends with the code written in its model file, so that every
+    // ending (completed, error, stopped in its window, crashed) can be produced at will.
+    const fs::path folder = dir / "program";
+    fs::create_directories(folder);
+    const fs::path fake = folder / "Torvane";
+    std::ofstream(fake) << "#!/bin/sh\nread code < \"${1#-F}\"\nexit \"$code\"\n";
+    fs::permissions(fake, fs::perms::owner_all);
+    std::vector<std::string> paths;
+    for (const char* code : {"0", "1", "2", "134"}) {
+        const fs::path m = dir / (std::string("exit") + code + ".KDF");
+        std::ofstream(m) << code << "\n";
+        paths.push_back(m.string());
+    }
+    auto& w = open({paths}, {}, folder);
+    ui::click(w.cmdStart);
+    ASSERT_TRUE(watchUntilIdle());
+    EXPECT_EQ(items(), (std::vector<std::string>{paths[0] + "    計算済", paths[1] + "    計算失敗",
+                                                 paths[2] + "    計算中止", paths[3] + "    計算失敗 (終了コード 134)"}));
+    EXPECT_TRUE(noChildLeft());
+}

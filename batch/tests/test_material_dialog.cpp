@@ -1,6 +1,7 @@
 // The batch material-file dialog: filled from and stored into the batch options, the shared
 // list-editing buttons, and the two messages of choosing a file.
 #include "BatchFixture.h"
+#include "batch/BatchMessage.h"
 #include "batch/FrmMtrl.h"
 #include "Solver/tests/support/TempFolder.h"
 
@@ -166,4 +167,30 @@ TEST_F(MaterialDialog, theBatchWindowOpensItWithTheCommandLineFiles)
     ui::click(w.cmdMatFile);
     EXPECT_EQ(seen, std::vector<std::string>{"/m/cl.kmf"}) << "a quoted argument is an unknown switch here";
     w.unload();
+}
+
+TEST_F(MaterialDialog, aPathTheSolverCannotReadWholeIsRefusedWithAMessage)
+{
+    // A double quote would end the solver's quoted token early, a line break would start a
+    // new line of switches: such a path never enters the list.
+    const char* awkward[] = {"say \"no\".kmf", "two\nlines.kmf", "tab\there.kmf"};
+    options.materialFiles = {mat("a.kmf")};
+    for (const char* name : awkward) {
+        SCOPED_TRACE(name);
+        const std::string path = mat(name);
+        openAndEdit([&](FrmMtrl& d) {
+            choose(path);
+            host.respondTo("frmInf", [&](ui::Form& f) {
+                auto& inf = static_cast<mainwin::FrmInf&>(f);
+                EXPECT_EQ(inf.caption, "ファイル");
+                EXPECT_EQ(inf.lblInfNo.caption, "UL004");
+                EXPECT_EQ(inf.lblInf.caption.rfind(std::string(kUnpassableMaterialText) + "\n" + path + "\n", 0), 0u)
+                    << inf.lblInf.caption;
+                ui::click(inf.Command1);
+            });
+            ui::click(d.cmdMatAdd);
+            EXPECT_EQ(d.lstMaterial.listCount(), 1);
+        });
+        EXPECT_EQ(options.materialFiles, std::vector<std::string>{mat("a.kmf")});
+    }
 }

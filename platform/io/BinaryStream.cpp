@@ -1,5 +1,6 @@
 #include "platform/io/BinaryStream.h"
 
+#include "platform/io/Files.h"
 #include "platform/text/Cp932.h"
 
 #include <bit>
@@ -179,8 +180,11 @@ int writeAll(int fd, std::span<const std::uint8_t> data)
 
 void writeFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> data)
 {
-    const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+    // A link stays a link: the file it names is replaced, and the temporary file is made
+    // beside that file so that the rename stays on one file system.
+    const std::filesystem::path real = replaceTargetOf(target);
+    const std::filesystem::path dir = real.has_parent_path() ? real.parent_path() : std::filesystem::path(".");
+    std::string tmpl = (dir / ("." + real.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0)
         throw IoError("cannot write " + target.string() + ": " + std::strerror(errno));
@@ -192,7 +196,7 @@ void writeFileAtomically(const std::filesystem::path& target, std::span<const st
     if (err == 0) {
         // Keep the permissions of the file being replaced.
         struct stat st {};
-        if (::stat(target.c_str(), &st) == 0)
+        if (::stat(real.c_str(), &st) == 0)
             ::fchmod(fd, st.st_mode & 07777);
         else
             ::fchmod(fd, 0644);
@@ -203,7 +207,7 @@ void writeFileAtomically(const std::filesystem::path& target, std::span<const st
         ::unlink(tmpl.c_str());
         throw IoError("cannot write " + target.string() + ": " + std::strerror(err));
     }
-    if (::rename(tmpl.c_str(), target.c_str()) != 0) {
+    if (::rename(tmpl.c_str(), real.c_str()) != 0) {
         const int renameErr = errno;
         ::unlink(tmpl.c_str());
         throw IoError("cannot replace " + target.string() + ": " + std::strerror(renameErr));

@@ -83,8 +83,9 @@ private:
 };
 
 /// Writes `data` to a temporary file beside `target`, flushes it to disk and renames it over
-/// `target`. On any failure the temporary file is removed, `target` is unchanged and IoError
-/// is thrown.
+/// `target`. A symbolic link is kept and the file it names replaced; a target that may not
+/// be written (see replaceTargetOf in Files.h) is refused before anything is written. On any
+/// failure the temporary file is removed, `target` is unchanged and IoError is thrown.
 void writeFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> data);
 void writeFileAtomically(const std::filesystem::path& target, std::string_view text);
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -99,19 +100,54 @@ void syncFolderOf(const fs::path& path)
 
 } // namespace
 
+fs::path replaceTargetOf(const fs::path& target)
+{
+    // Renaming over a link would put a regular file in its place: follow the links to the
+    // file itself, each relative one from the folder that holds it. 40 hops is the kernel's
+    // own limit.
+    fs::path real = target;
+    struct stat st {};
+    for (int hops = 0;; ++hops) {
+        if (::lstat(real.c_str(), &st) != 0)
+            return real;  // nothing there yet: a new file is made
+        if (!S_ISLNK(st.st_mode))
+            break;
+        if (hops == 40)
+            fail("cannot write", target, ELOOP);
+        std::error_code ec;
+        const fs::path next = fs::read_symlink(real, ec);
+        if (ec)
+            fail("cannot write", target, ec.value());
+        real = next.is_absolute() ? next : real.parent_path() / next;
+    }
+    // The rename needs only the folder's permission, so the file's own is checked here. A
+    // file without any write bit is read-only as a whole, also for the superuser, whom
+    // access() would let through.
+    if (::access(real.c_str(), W_OK) != 0)
+        fail("cannot write", target, errno);
+    if ((st.st_mode & 0222) == 0)
+        fail("cannot write", target, EACCES);
+    return real;
+}
+
 void replaceFileAtomically(const fs::path& source, const fs::path& target)
 {
+    const fs::path real = replaceTargetOf(target);
+    // The file keeps its permissions: a temporary file is made private (0600), and a model
+    // shared with a group must stay shared after a save.
+    if (struct stat st {}; ::stat(real.c_str(), &st) == 0)
+        ::chmod(source.c_str(), st.st_mode & 07777);
     syncFile(source);
-    if (::rename(source.c_str(), target.c_str()) == 0) {
-        syncFolderOf(target);
+    if (::rename(source.c_str(), real.c_str()) == 0) {
+        syncFolderOf(real);
         return;
     }
     if (errno != EXDEV)
         fail("cannot replace", target, errno);
     // Different file systems: copy beside the target first so the rename stays atomic.
     const BinaryReader content = BinaryReader::fromFile(source);
-    writeFileAtomically(target, content.data());
-    syncFolderOf(target);
+    writeFileAtomically(real, content.data());
+    syncFolderOf(real);
     ::unlink(source.c_str());
 }
 

@@ -32,11 +32,20 @@ bool copyFile(const std::filesystem::path& from, const std::filesystem::path& to
 /// not be removed.
 bool deleteFile(const std::filesystem::path& path);
 
+/// The file that replacing `target` writes: `target` with its symbolic links followed, so that
+/// a link stays a link and the file it names is replaced (a link to a missing file names the
+/// file to create). Throws IoError (BinaryStream.h), naming `target`, when that file exists
+/// and may not be written: the user lacks write permission, it has no write permission bit
+/// at all (read-only for every user, the superuser included), its file system is read-only,
+/// or the links loop.
+std::filesystem::path replaceTargetOf(const std::filesystem::path& target);
+
 /// Puts `source` in place of `target` in one step: `source` is flushed to disk and renamed
-/// over `target`, then the folder is flushed. When the two are on different file systems the
-/// content is copied to a temporary file beside `target` and renamed from there, and `source`
-/// is removed. On failure `target` is unchanged, `source` is left where it was, and IoError
-/// (BinaryStream.h) is thrown.
+/// over `target` (over the file it links to, see replaceTargetOf), taking the permissions of
+/// the file it replaces, then the folder is flushed. When the two are on different file systems the content is copied to a temporary
+/// file beside the target and renamed from there, and `source` is removed. A target that may
+/// not be written is refused. On failure `target` is unchanged, `source` is left where it
+/// was, and IoError (BinaryStream.h) is thrown.
 void replaceFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target);
 
 } // namespace kv::io

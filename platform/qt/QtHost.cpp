@@ -1,6 +1,7 @@
 #include "platform/qt/QtHost.h"
 
 #include "platform/qt/QtSurfaces.h"
+#include "platform/qt/QtTranslations.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Lists.h"
@@ -991,7 +992,12 @@ void syncWindow(QtHost::Window& win)
 
 } // namespace
 
-QtHost::QtHost() { clock_.start(); }
+QtHost::QtHost()
+{
+    clock_.start();
+    // Qt's own dialogs and buttons speak the forms' language.
+    loadJapaneseQtTranslations();
+}
 
 QtHost::~QtHost()
 {

@@ -2,7 +2,8 @@
 // The Qt host: shows the toolkit-free forms as real widgets, 15 twips to a pixel. Each kind
 // of control maps to one kind of widget; the host knows no form. After every event it hands
 // to a form it copies the forms' state back into the widgets, so handlers only set model
-// properties. Needs a QApplication; runs on its thread.
+// properties. Needs a QApplication; runs on its thread. Making a host loads Qt's Japanese
+// translation into the application (QtTranslations.h).
 #include "platform/ui/Host.h"
 
 #include <QElapsedTimer>

@@ -141,3 +141,151 @@ TEST(Files, ReplaceFileAtomicallyAcrossFileSystems)
     EXPECT_FALSE(fs::exists(src));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary file left";
 }
+
+namespace {
+
+// Both ways of replacing a file: writing it from memory, and moving a finished file over it.
+struct Replacer {
+    const char* name;
+    void (*replace)(const fs::path& dir, const fs::path& target, const std::string& text);
+};
+
+const Replacer replacers[] = {
+    {"writeFileAtomically",
+     [](const fs::path&, const fs::path& target, const std::string& text) { writeFileAtomically(target, text); }},
+    {"replaceFileAtomically",
+     [](const fs::path& dir, const fs::path& target, const std::string& text) {
+         const fs::path source = dir / "new.tmp";
+         writeText(source, text);
+         replaceFileAtomically(source, target);
+     }},
+};
+
+std::size_t entriesIn(const fs::path& dir)
+{
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+} // namespace
+
+TEST(Files, AReadOnlyTargetIsRefusedAndLeftAsItWas)
+{
+    // The rename needs only the folder's permission; the file's own must still be honoured.
+    for (const Replacer& r : replacers) {
+        SCOPED_TRACE(r.name);
+        const fs::path dir = freshFolder(std::string("read-only-") + r.name);
+        const fs::path target = dir / "model.kdf";
+        writeText(target, "old");
+        ::chmod(target.c_str(), 0444);
+        try {
+            r.replace(dir, target, "new");
+            ADD_FAILURE() << "a read-only file was replaced";
+        } catch (const IoError& e) {
+            EXPECT_NE(std::string(e.what()).find(target.string()), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(readText(target), "old");
+        struct stat st {};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
+        // No temporary file is left behind; a source file stays where it was.
+        for (const auto& e : fs::directory_iterator(dir))
+            EXPECT_TRUE(e.path() == target || e.path().filename() == "new.tmp") << e.path();
+    }
+}
+
+TEST(Files, AWritableTargetKeepsItsPermissions)
+{
+    for (const Replacer& r : replacers) {
+        SCOPED_TRACE(r.name);
+        const fs::path dir = freshFolder(std::string("keeps-mode-") + r.name);
+        const fs::path target = dir / "model.kdf";
+        writeText(target, "old");
+        ::chmod(target.c_str(), 0640);
+        r.replace(dir, target, "new");
+        EXPECT_EQ(readText(target), "new");
+        struct stat st {};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(entriesIn(dir), 1u);
+    }
+}
+
+TEST(Files, ASymbolicLinkStaysALinkAndItsTargetIsReplaced)
+{
+    struct Case {
+        const char* name;
+        bool absolute;  // the link holds an absolute path, else one relative to its folder
+        bool chained;   // a link to a link to the file
+        bool dangling;  // the file does not exist yet
+    };
+    const Case cases[] = {{"relative", false, false, false},
+                          {"absolute", true, false, false},
+                          {"chain", false, true, false},
+                          {"dangling", false, false, true}};
+    for (const Replacer& r : replacers) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(r.name) + " " + c.name);
+            const fs::path dir = freshFolder(std::string("link-") + r.name + "-" + c.name);
+            // The file lives in another folder, as a shared model linked into a project does.
+            fs::create_directories(dir / "store");
+            fs::create_directories(dir / "work");
+            const fs::path file = dir / "store" / "model.kdf";
+            if (!c.dangling) {
+                writeText(file, "old");
+                ::chmod(file.c_str(), 0640);
+            }
+            const fs::path link = dir / "work" / "model.kdf";
+            fs::path pointsTo = c.absolute ? file : fs::path("..") / "store" / "model.kdf";
+            if (c.chained) {
+                fs::create_symlink(pointsTo, dir / "work" / "middle.kdf");
+                pointsTo = "middle.kdf";
+            }
+            fs::create_symlink(pointsTo, link);
+
+            r.replace(dir, link, "new");
+
+            EXPECT_TRUE(fs::is_symlink(link));
+            EXPECT_EQ(fs::read_symlink(link), pointsTo);
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+            EXPECT_EQ(readText(file), "new");
+            if (!c.dangling) {
+                struct stat st {};
+                ASSERT_EQ(::stat(file.c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, 0640u);
+            }
+            EXPECT_EQ(entriesIn(dir / "store"), 1u) << "no temporary file left beside the file";
+        }
+    }
+}
+
+TEST(Files, ALinkToAReadOnlyFileOrALinkLoopIsRefused)
+{
+    for (const Replacer& r : replacers) {
+        SCOPED_TRACE(r.name);
+        const fs::path dir = freshFolder(std::string("link-refused-") + r.name);
+        const fs::path file = dir / "model.kdf", link = dir / "link.kdf";
+        writeText(file, "old");
+        ::chmod(file.c_str(), 0444);
+        fs::create_symlink("model.kdf", link);
+        EXPECT_THROW(r.replace(dir, link, "new"), IoError);
+        EXPECT_EQ(readText(file), "old");
+        EXPECT_TRUE(fs::is_symlink(link));
+
+        const fs::path a = dir / "a.kdf", b = dir / "b.kdf";
+        fs::create_symlink("b.kdf", a);
+        fs::create_symlink("a.kdf", b);
+        EXPECT_THROW(r.replace(dir, a, "new"), IoError);
+        EXPECT_TRUE(fs::is_symlink(a));
+        EXPECT_TRUE(fs::is_symlink(b));
+    }
+}
+
+TEST(Files, ReplaceTargetOfFollowsLinksAndLeavesOtherPathsAlone)
+{
+    const fs::path dir = freshFolder("replace-target-of");
+    writeText(dir / "model.kdf", "x");
+    fs::create_symlink("model.kdf", dir / "link.kdf");
+    EXPECT_EQ(replaceTargetOf(dir / "model.kdf"), dir / "model.kdf");
+    EXPECT_EQ(replaceTargetOf(dir / "new.kdf"), dir / "new.kdf");
+    EXPECT_EQ(replaceTargetOf(dir / "link.kdf"), dir / "model.kdf");
+}

@@ -5,6 +5,8 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <locale>
+#include <string>
 
 using namespace kv::text;
 
@@ -106,15 +108,44 @@ TEST(GeneralFormat, DoublePrecision)
         EXPECT_EQ(generalDouble(c.x), c.out) << c.x;
 }
 
-TEST(GeneralFormat, IgnoresTheCLocale)
+namespace {
+
+// Puts the C and C++ locales of the whole process under a decimal-comma locale and restores
+// both, whatever the test does.
+struct DecimalCommaLocale {
+    std::string savedC = std::setlocale(LC_ALL, nullptr);
+    std::locale savedCpp;
+    bool installed = false;
+    DecimalCommaLocale()
+    {
+        if (std::setlocale(LC_ALL, "de_DE.UTF-8")) {
+            installed = true;
+            std::locale::global(std::locale("de_DE.UTF-8"));
+        }
+    }
+    ~DecimalCommaLocale()
+    {
+        std::locale::global(savedCpp);
+        std::setlocale(LC_ALL, savedC.c_str());
+    }
+};
+
+} // namespace
+
+TEST(NumberTexts, IgnoreTheUsersLocale)
 {
-    // A locale with a decimal comma must not leak into file texts.
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-        GTEST_SKIP() << "de_DE locale not installed";
+    // A locale with a decimal comma must not leak into file texts nor into what is read.
+    const DecimalCommaLocale comma;
+    // tools/setup-deps.sh generates it; a machine without it cannot show the property.
+    ASSERT_TRUE(comma.installed) << "the de_DE.UTF-8 locale is missing: run tools/setup-deps.sh";
+    ASSERT_EQ(std::localeconv()->decimal_point, std::string(",")) << "the locale in force has no decimal comma";
     EXPECT_EQ(generalDouble(0.5), "0.5");
+    EXPECT_EQ(generalSingle(1234.5), "1234.5");
     EXPECT_EQ(formatF(0.5, 4, 2), " .50");
+    EXPECT_EQ(formatE(1.234567, 12, 6), " .123457E+01");
     EXPECT_EQ(leadingNumber("2.5"), 2.5);
-    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_EQ(leadingNumber("2,5"), 2.0);
+    EXPECT_EQ(parseNumber("-0.25"), -0.25);
 }
 
 TEST(LeadingNumber, ReadsTheNumberAtTheStart)

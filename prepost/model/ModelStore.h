@@ -338,7 +338,8 @@ struct GraphSettings {
     std::array<std::int16_t, 4> styleB{0, 9, 9, 9}; ///< values 1..3
     std::vector<double> dataX, dataY;
     std::int32_t dataCount = 0;
-    // Axis ranges of the field graph; subsystem 11 owns their meaning.
+    // Axis ranges of the field graph (least value, greatest value, tick step of each axis);
+    // the graph window reads and sets them, the model file only carries them.
     double xMin = 0, xMax = 0, xStep = 0, yMin = 0, yMax = 0, yStep = 0;
     std::int16_t xExponent = 0, yExponent = 0;
     double xFactor = 1.0, xOffset = 0.0, yFactor = 1.0, yOffset = 0.0;

@@ -2,6 +2,7 @@
 // restores pixels, and a printed page lands in a one-page PDF.
 #include "platform/qt/QtHost.h"
 #include "platform/qt/QtSurfaces.h"
+#include "platform/qt/QtTranslations.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Lists.h"
@@ -10,6 +11,9 @@
 #include "QtTestMain.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QMessageBox>
+#include <QTranslator>
 #include <QComboBox>
 #include <QTableWidget>
 #include <QToolBar>
@@ -417,4 +421,22 @@ TEST(QtHost, gridComboListAndToolbarPassTheUsersChoiceOn)
     EXPECT_TRUE(list->item(0)->isSelected());
     EXPECT_EQ(combo->currentIndex(), 1);
     f.unload();
+}
+
+TEST(QtHost, qtsOwnButtonsAndDialogsSpeakJapanese)
+{
+    // The forms are Japanese; Qt's standard buttons and dialogs must not answer in English.
+    qt::QtHost host;
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QString("キャンセル"));
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QString("はい(&Y)"));
+    EXPECT_TRUE(box.button(QMessageBox::No)->text().startsWith(QString("いいえ"))) << box.button(QMessageBox::No)->text().toStdString();
+    QColorDialog colour;
+    EXPECT_EQ(colour.windowTitle(), QString("色を選択"));
+
+    // A second host shares the one translation.
+    qt::QtHost second;
+    EXPECT_TRUE(qt::loadJapaneseQtTranslations());
+    EXPECT_EQ(qApp->findChildren<QTranslator*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
 }

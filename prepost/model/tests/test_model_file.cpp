@@ -3,6 +3,7 @@
 #include "prepost/model/ModelRecords.h"
 
 #include <cmath>
+#include <sys/stat.h>
 
 namespace kv::prepost {
 namespace {
@@ -714,6 +715,45 @@ TEST_F(ModelFileTest, AFailedWriteKeepsTheOldFileAndTheModifiedMark)
     EXPECT_FALSE(writeModelFile(t, f.dir / "no" / "such" / "m.kdf", f.ctx));
     EXPECT_EQ(f.sink.codes(), std::vector<std::string>{"UK614"});
     EXPECT_EQ(t.file.modelModified, 1);
+}
+
+TEST_F(ModelFileTest, AReadOnlyModelIsNotReplaced)
+{
+    buildSmallModel(store);
+    ASSERT_TRUE(write(store));
+    const auto old = fileBytes(path);
+    ::chmod(path.c_str(), 0444);
+
+    ModelStore s = store;
+    s.nodes.x[1] = 42.0;  // something to save
+    s.file.modelModified = 1;
+    EXPECT_FALSE(write(s));
+    EXPECT_EQ(f.sink.codes(), std::vector<std::string>{"UK614"});
+    EXPECT_EQ(s.file.modelModified, 1);
+    EXPECT_EQ(fileBytes(path), old);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
+TEST_F(ModelFileTest, SavingOverALinkReplacesTheFileItNames)
+{
+    // A model kept in one folder and linked into another: the link must survive a save.
+    buildSmallModel(store);
+    fs::create_directories(f.dir / "shared");
+    const fs::path real = f.dir / "shared" / "model.kdf";
+    ASSERT_TRUE(writeModelFile(store, real, f.ctx));
+    const fs::path link = f.dir / "linked.kdf";
+    fs::create_symlink(fs::path("shared") / "model.kdf", link);
+
+    ModelStore s = store;
+    s.nodes.x[1] = 42.0;
+    EXPECT_TRUE(writeModelFile(s, link, f.ctx));
+    EXPECT_TRUE(f.sink.codes().empty());
+    EXPECT_TRUE(fs::is_symlink(link));
+    ModelStore back = f.startedStore();
+    ASSERT_TRUE(openModelFile(back, real, f.ctx));
+    EXPECT_DOUBLE_EQ(back.nodes.x[1], 42.0);
 }
 
 TEST_F(ModelFileTest, VersionThreeFileIsReadAndSavedInTheCurrentForm)

@@ -1,4 +1,5 @@
-// The library's own piece: the material-kind lookup by material number.
+// The material-kind lookup the library hands to the shared field routines: the kind of a
+// material by its number, 0 for a number outside the material table.
 #include "FieldDll/MateDll.h"
 #include "Solver/core/MaterialLookup.h"
 
