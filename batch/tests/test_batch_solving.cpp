@@ -214,3 +214,29 @@ TEST_F(BatchSolving, eachItemIsMarkedByItsSolversExitCode)
                                                  paths[2] + "    計算中止", paths[3] + "    計算失敗 (終了コード 134)"}));
     EXPECT_TRUE(noChildLeft());
 }
+
+TEST_F(BatchSolving, aMaterialPathFromTheCommandLineTheSolverWouldSplitStopsTheStart)
+{
+    // Such a path never passes the material dialog, but the command line can bring one.
+    const std::string model = writeModel("m.KDF").string();
+    const std::string before = fileText(model);
+    const std::string awkward = (dir / "a\" -Q b.kmf").string();
+    std::ofstream(awkward) << "";
+    auto& w = open({{model}}, {"-U" + awkward});
+    std::string code, text;
+    host.respondTo("frmInf", [&](ui::Form& f) {
+        auto& inf = static_cast<mainwin::FrmInf&>(f);
+        code = inf.lblInfNo.caption;
+        text = inf.lblInf.caption;
+        ui::click(inf.Command1);
+    });
+    ui::click(w.cmdStart);
+    EXPECT_EQ(code, "UL004");
+    EXPECT_NE(text.find(awkward), std::string::npos) << text;
+    EXPECT_EQ(w.runState().phase, 0);
+    EXPECT_TRUE(w.cmdStart.enabled && w.cmdMatFile.enabled);
+    host.advance(1000);
+    EXPECT_EQ(items(), std::vector<std::string>{model}) << "no solver started";
+    EXPECT_EQ(fileText(model), before);
+    EXPECT_TRUE(tempEntries().empty());
+}
