@@ -1,6 +1,6 @@
 // Stages that are not implemented yet: each does nothing, so the driver runs end to end.
 // A stage's definition moves out of this file when it is implemented.
-#include "Solver/Stages.h"
+#include "Solver/moment/Stages.h"
 
 namespace kv::solver {
 

@@ -1,4 +1,4 @@
-#include "Solver/tests/support/FieldModels.h"
+#include "testsupport/FieldModels.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Solver/tests/support/ForceModels.h"
+#include "testsupport/ForceModels.h"
 
 #include "Solver/core/Orientation.h"
 

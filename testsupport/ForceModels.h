@@ -3,7 +3,7 @@
 // coil around its axis, uniformly magnetised blocks. Materials: kConductorMaterial (kind 1,
 // carries current), kMagnetMaterial (kind 7, fixed magnetisation), kIronMaterial (kind 3).
 #include "Solver/core/ComModul.h"
-#include "Solver/tests/support/FieldModels.h"
+#include "testsupport/FieldModels.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "Solver/tests/support/MemoryModel.h"
+#include "testsupport/MemoryModel.h"
 
 #include "Solver/core/Geometry.h"
 #include "Solver/core/Orientation.h"

@@ -1,6 +1,6 @@
-#include "Solver/tests/support/ModelBuilder.h"
+#include "testsupport/ModelBuilder.h"
 
-#include "Solver/ModelFileFormat.h"
+#include "Solver/modelfile/ModelFileFormat.h"
 #include "platform/io/BinaryStream.h"
 #include "platform/text/Cp932.h"
 

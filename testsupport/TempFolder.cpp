@@ -1,4 +1,4 @@
-#include "Solver/tests/support/TempFolder.h"
+#include "testsupport/TempFolder.h"
 
 #include <cstdlib>
 #include <fstream>

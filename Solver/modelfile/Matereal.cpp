@@ -1,4 +1,4 @@
-#include "Solver/Matereal.h"
+#include "Solver/modelfile/Matereal.h"
 
 #include "Solver/core/ComModul.h"
 #include "Solver/core/MaterialLookup.h"

@@ -6,7 +6,7 @@
 // A prepared curve maps x = |μ0·M|² (T²) to the moment-method coefficient H/M; below its first
 // and above its last knot it is extended by straight lines.
 #include "Solver/core/MaterialTable.h"
-#include "Solver/MaterialNotice.h"
+#include "Solver/modelfile/MaterialNotice.h"
 
 #include <vector>
 

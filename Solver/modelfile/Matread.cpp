@@ -1,4 +1,4 @@
-#include "Solver/Matread.h"
+#include "Solver/modelfile/Matread.h"
 
 #include "platform/text/Cp932.h"
 

@@ -6,8 +6,8 @@
 // File layout (little-endian, no markers): int32 count; count × (int16 kind, 20-character
 // CP932 name); count × (double reserved, int32 n, then one double value when n = 0 or n
 // pairs of doubles (H A/m, B T)).
-#include "Solver/Matereal.h"
-#include "Solver/MaterialNotice.h"
+#include "Solver/modelfile/Matereal.h"
+#include "Solver/modelfile/MaterialNotice.h"
 #include "Solver/core/ComModul.h"
 
 #include "platform/io/BinaryStream.h"

@@ -5,7 +5,7 @@
 //
 // A file is a sequence of records, each a 4-byte tag, an Int32 count and an Int16 item size
 // followed by its body, ended by the tag "END " alone. Little-endian, no padding.
-#include "Solver/ModelFile.h"
+#include "Solver/modelfile/ModelFile.h"
 #include "platform/io/BinaryStream.h"
 
 #include <cstdint>

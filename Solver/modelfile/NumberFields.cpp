@@ -1,4 +1,4 @@
-#include "Solver/NumberFields.h"
+#include "Solver/modelfile/NumberFields.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "Solver/ReadData.h"
+#include "Solver/modelfile/ReadData.h"
 
-#include "Solver/ModelFileFormat.h"
-#include "Solver/Util.h"
+#include "Solver/modelfile/ModelFileFormat.h"
+#include "Solver/modelfile/Util.h"
 #include "Solver/core/Geometry.h"
 #include "Solver/core/Orientation.h"
 #include "platform/io/BinaryStream.h"

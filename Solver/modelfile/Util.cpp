@@ -1,4 +1,4 @@
-#include "Solver/Util.h"
+#include "Solver/modelfile/Util.h"
 
 #include "platform/io/Files.h"
 

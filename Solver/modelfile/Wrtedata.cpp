@@ -1,6 +1,6 @@
-#include "Solver/Wrtedata.h"
+#include "Solver/modelfile/Wrtedata.h"
 
-#include "Solver/ModelFileFormat.h"
+#include "Solver/modelfile/ModelFileFormat.h"
 #include "platform/io/BinaryStream.h"
 #include "platform/text/Cp932.h"
 #include "platform/text/DateTime.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The model data file writer of the solver.
-#include "Solver/ModelFile.h"
+#include "Solver/modelfile/ModelFile.h"
 #include "Solver/core/ComModul.h"
 
 #include <filesystem>

@@ -3,8 +3,8 @@
 // model and then once per symmetry image. Rows are filled in parallel; every entry is
 // assigned (real pass) or added to (image passes, one after another) by exactly one thread,
 // so the result does not depend on the thread count.
-#include "Solver/MomentSeam.h"
-#include "Solver/MomentStages.h"
+#include "Solver/moment/MomentSeam.h"
+#include "Solver/moment/MomentStages.h"
 
 #include <vector>
 

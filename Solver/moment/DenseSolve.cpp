@@ -2,7 +2,7 @@
 // (pivot search, row exchange, rank-1 update of the panel); the rest of the matrix is
 // updated with one triangular solve and one matrix product per panel, which is where the
 // time goes and where BLAS threads help.
-#include "Solver/DenseSolve.h"
+#include "Solver/moment/DenseSolve.h"
 
 #include <cblas.h>
 #include <omp.h>

@@ -1,7 +1,7 @@
 #pragma once
 // Dense elimination of the moment equations: a blocked LU factorisation with partial
 // pivoting on BLAS, solving in place.
-#include "Solver/RunControl.h"
+#include "Solver/moment/RunControl.h"
 
 #include <span>
 

@@ -1,4 +1,4 @@
-#include "Solver/FieldProbe.h"
+#include "Solver/moment/FieldProbe.h"
 
 #include "Solver/core/FieldAtPoint.h"
 

@@ -8,7 +8,7 @@
 // values back in the order they asked for them). Every sum is formed in the same order in
 // both modes, so results do not depend on the thread count and match the serial routines
 // bit for bit.
-#include "Solver/RunControl.h"
+#include "Solver/moment/RunControl.h"
 #include "Solver/core/ComModul.h"
 
 #include <cstddef>

@@ -1,8 +1,8 @@
 // Flux density at element centres (stage 4 of the computing thread).
-#include "Solver/FluxDensity.h"
+#include "Solver/moment/FluxDensity.h"
 
-#include "Solver/Matereal.h"
-#include "Solver/Stages.h"
+#include "Solver/modelfile/Matereal.h"
+#include "Solver/moment/Stages.h"
 #include "Solver/core/MaterialLookup.h"
 
 #include <numeric>

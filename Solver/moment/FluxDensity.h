@@ -2,7 +2,7 @@
 // Flux density B at element centroids, from the solved magnetisation and the field of all
 // sources. The stage (CalcFluxDensity, Stages.h) fills the FLUX list with one entry per
 // element; the per-element rule is here for the force routines and the tests.
-#include "Solver/FieldProbe.h"
+#include "Solver/moment/FieldProbe.h"
 #include "Solver/core/ComModul.h"
 
 namespace kv::solver {

@@ -1,9 +1,9 @@
 // Electromagnetic, magnetic and total force on target elements (stages 5 to 7 of the
 // computing thread).
-#include "Solver/Forces.h"
+#include "Solver/moment/Forces.h"
 
-#include "Solver/FluxDensity.h"
-#include "Solver/Stages.h"
+#include "Solver/moment/FluxDensity.h"
+#include "Solver/moment/Stages.h"
 #include "Solver/core/Geometry.h"
 #include "Solver/core/MaterialLookup.h"
 

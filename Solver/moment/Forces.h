@@ -6,7 +6,7 @@
 //
 // Face integrals S (tesla·m²) are taken over the field of the sources marked in the model's
 // SourceMask (FieldProbe::masked); the electromagnetic force uses the field of all sources.
-#include "Solver/FieldProbe.h"
+#include "Solver/moment/FieldProbe.h"
 #include "Solver/core/ComModul.h"
 
 #include <vector>

@@ -1,7 +1,7 @@
 // Per-element results from the solution: magnetisation and face charge densities
 // (μ0·M, μ0·σ in tesla) and the permeability (H/m).
-#include "Solver/MomentSeam.h"
-#include "Solver/MomentStages.h"
+#include "Solver/moment/MomentSeam.h"
+#include "Solver/moment/MomentStages.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "Solver/MomentScratch.h"
+#include "Solver/moment/MomentScratch.h"
 
-#include "Solver/Util.h"
+#include "Solver/modelfile/Util.h"
 
 #include <fcntl.h>
 #include <unistd.h>

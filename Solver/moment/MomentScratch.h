@@ -7,7 +7,7 @@
 //   the iteration count in its first 4 bytes (the other 4 are zero); record k + 1 the
 //   relative error of iteration k. The log reads it back.
 // Both are registered with the run control while they exist, so a stop deletes them.
-#include "Solver/RunControl.h"
+#include "Solver/moment/RunControl.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,5 +1,5 @@
 // The moment stages' view of the material lookups, field kernels and symmetry images.
-#include "Solver/MomentSeam.h"
+#include "Solver/moment/MomentSeam.h"
 
 #include "Solver/core/CurrentField.h"
 #include "Solver/core/Determinant.h"
@@ -8,7 +8,7 @@
 #include "Solver/core/MagnetField.h"
 #include "Solver/core/MaterialLookup.h"
 #include "Solver/core/Symmetry.h"
-#include "Solver/Matereal.h"
+#include "Solver/modelfile/Matereal.h"
 
 #include <cmath>
 

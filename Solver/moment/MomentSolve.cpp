@@ -1,8 +1,8 @@
 // Solution of the moment equations: the linear solve with the material coefficients at
 // |M|² = 1, and the Newton iteration over the material curves.
-#include "Solver/DenseSolve.h"
-#include "Solver/MomentSeam.h"
-#include "Solver/MomentStages.h"
+#include "Solver/moment/DenseSolve.h"
+#include "Solver/moment/MomentSeam.h"
+#include "Solver/moment/MomentStages.h"
 
 #include <cmath>
 #include <cstddef>

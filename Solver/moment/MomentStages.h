@@ -3,9 +3,9 @@
 // (stage 3) and per-element results. They read and write the model and the moment system;
 // long loops poll the stop flag (RunControl::pollStop throws StopRequested) and step the
 // progress bar that the stage driver started.
-#include "Solver/MomentScratch.h"
-#include "Solver/MomentSystem.h"
-#include "Solver/RunControl.h"
+#include "Solver/moment/MomentScratch.h"
+#include "Solver/moment/MomentSystem.h"
+#include "Solver/moment/RunControl.h"
 
 #include <span>
 

@@ -1,7 +1,7 @@
 // Unknown numbering, allocation with a memory check, and the texts of the moment stages.
-#include "Solver/MomentSystem.h"
+#include "Solver/moment/MomentSystem.h"
 
-#include "Solver/MomentSeam.h"
+#include "Solver/moment/MomentSeam.h"
 
 #include <cmath>
 #include <cstdio>

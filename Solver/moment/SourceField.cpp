@@ -1,8 +1,8 @@
 // Right-hand side of the moment equations: the field of the given sources (currents,
 // magnet remanence, the external field record, and the images of the sources in the
 // symmetry planes) at every collocation point.
-#include "Solver/MomentSeam.h"
-#include "Solver/MomentStages.h"
+#include "Solver/moment/MomentSeam.h"
+#include "Solver/moment/MomentStages.h"
 
 #include <algorithm>
 #include <vector>

@@ -4,9 +4,9 @@
 // the three forces. Each works on the model and the moment system in place, advances the
 // progress display and polls the stop flag through RunControl (pollStop throws
 // StopRequested). Stages not implemented yet are no-ops in StagesPending.cpp.
-#include "Solver/MomentStages.h"
-#include "Solver/MomentSystem.h"
-#include "Solver/RunControl.h"
+#include "Solver/moment/MomentStages.h"
+#include "Solver/moment/MomentSystem.h"
+#include "Solver/moment/RunControl.h"
 #include "Solver/core/ComModul.h"
 
 namespace kv::solver {

@@ -1,8 +1,8 @@
-#include "Solver/CalcThread.h"
+#include "Solver/program/CalcThread.h"
 
-#include "Solver/CommandLine.h"
-#include "Solver/Messages.h"
-#include "Solver/MomentScratch.h"
+#include "Solver/program/CommandLine.h"
+#include "Solver/program/Messages.h"
+#include "Solver/moment/MomentScratch.h"
 
 #include <algorithm>
 #include <chrono>

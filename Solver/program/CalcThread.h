@@ -8,13 +8,13 @@
 //
 // The routines it calls come in a StageSet so that tests can replace any of them;
 // DefaultStageSet() binds the solver's own.
-#include "Solver/FieldDialog.h"
-#include "Solver/MomentStages.h"
-#include "Solver/MomentSystem.h"
-#include "Solver/RunControl.h"
-#include "Solver/RunState.h"
-#include "Solver/SolverDisplay.h"
-#include "Solver/SolverLog.h"
+#include "Solver/program/FieldDialog.h"
+#include "Solver/moment/MomentStages.h"
+#include "Solver/moment/MomentSystem.h"
+#include "Solver/moment/RunControl.h"
+#include "Solver/program/RunState.h"
+#include "Solver/program/SolverDisplay.h"
+#include "Solver/program/SolverLog.h"
 #include "Solver/core/ComModul.h"
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "Solver/CommandLine.h"
+#include "Solver/program/CommandLine.h"
 
 #include "platform/text/Cp932.h"
 

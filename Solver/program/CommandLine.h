@@ -6,7 +6,7 @@
 // characters, either case, the value joined without a blank:
 //   -F<model> -L -D -Q -B<point list> -C -U<material file> -I<argument file> -T<title> -K
 // and a bare argument names the model.
-#include "Solver/RunState.h"
+#include "Solver/program/RunState.h"
 
 #include <optional>
 #include <string>

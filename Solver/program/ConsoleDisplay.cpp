@@ -1,7 +1,7 @@
-#include "Solver/ConsoleDisplay.h"
+#include "Solver/program/ConsoleDisplay.h"
 
-#include "Solver/Messages.h"
-#include "Solver/NumberFields.h"
+#include "Solver/program/Messages.h"
+#include "Solver/modelfile/NumberFields.h"
 #include "platform/text/Cp932.h"
 
 #include <sstream>

@@ -1,7 +1,7 @@
 #pragma once
 // The stage display without a window: the status lines as text on stderr, message boxes as
 // one stderr line each (they do not wait), the field dialog on standard input and output.
-#include "Solver/SolverDisplay.h"
+#include "Solver/program/SolverDisplay.h"
 
 #include <cstdio>
 #include <mutex>

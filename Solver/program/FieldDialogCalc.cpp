@@ -1,4 +1,4 @@
-#include "Solver/FieldDialogCalc.h"
+#include "Solver/program/FieldDialogCalc.h"
 
 #include "Solver/core/FieldAtPoint.h"
 #include "platform/text/Numbers.h"

@@ -1,7 +1,7 @@
 // The solver log: every line and heading as the run report prints them.
-#include "Solver/MomentScratch.h"
-#include "Solver/NumberFields.h"
-#include "Solver/SolverLog.h"
+#include "Solver/moment/MomentScratch.h"
+#include "Solver/modelfile/NumberFields.h"
+#include "Solver/program/SolverLog.h"
 #include "platform/text/Cp932.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Solver/Messages.h"
+#include "Solver/program/Messages.h"
 
 #include "platform/text/Cp932.h"
 

@@ -1,6 +1,6 @@
-#include "Solver/PointList.h"
+#include "Solver/program/PointList.h"
 
-#include "Solver/Util.h"
+#include "Solver/modelfile/Util.h"
 #include "Solver/core/FieldAtPoint.h"
 #include "platform/io/BinaryStream.h"
 #include "platform/text/Numbers.h"

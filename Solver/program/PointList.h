@@ -6,7 +6,7 @@
 // fewer than three numbers continues on the next, text after the third number is ignored,
 // blank lines are skipped. Output: a four-line heading, then one 97-character row per point
 // (a blank and six 16-column exponent fields X, Y, Z, Hx, Hy, Hz).
-#include "Solver/RunControl.h"
+#include "Solver/moment/RunControl.h"
 #include "Solver/core/ComModul.h"
 
 #include <filesystem>

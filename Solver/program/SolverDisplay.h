@@ -1,9 +1,9 @@
 #pragma once
 // What the run shows while it computes: the stage display and the coded messages. The stage
-// driver calls these on the computing thread; a window backend (platform/solverwin) or the
+// driver calls these on the computing thread; a window backend (Solver/window) or the
 // console backend shows them. Nothing here knows a toolkit.
-#include "Solver/FieldDialog.h"
-#include "Solver/RunState.h"
+#include "Solver/program/FieldDialog.h"
+#include "Solver/program/RunState.h"
 
 #include <array>
 #include <optional>

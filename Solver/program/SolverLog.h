@@ -3,8 +3,8 @@
 // columns aligned by display width. Sections in the order of the run: banner, material
 // messages, model summary, then the analysis report at the end. A stopped run deletes it.
 // Write errors are ignored: the log never ends a run.
-#include "Solver/RunState.h"
-#include "Solver/SolverDisplay.h"
+#include "Solver/program/RunState.h"
+#include "Solver/program/SolverDisplay.h"
 #include "Solver/core/ComModul.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "Solver/StatusBoard.h"
+#include "Solver/program/StatusBoard.h"
 
-#include "Solver/NumberFields.h"
+#include "Solver/modelfile/NumberFields.h"
 #include "platform/text/Cp932.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 // notice, with the window's fixed layout (440 pixels wide, text rows 16 pixels, characters
 // 8 pixels). The computing thread changes it through BoardDisplay; the window thread paints
 // a snapshot. One mutex guards it, so a paint never sees half a change.
-#include "Solver/SolverDisplay.h"
+#include "Solver/program/SolverDisplay.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "platform/solverwin/FieldDialogWidget.h"
+#include "Solver/window/FieldDialogWidget.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #pragma once
 // "Magnetic Field Calculation": three edits for a point, "Calc." shows the field there.
-#include "Solver/FieldDialog.h"
+#include "Solver/program/FieldDialog.h"
 
 #include <QDialog>
 #include <array>

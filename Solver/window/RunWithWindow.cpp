@@ -1,8 +1,8 @@
-#include "platform/solverwin/RunWithWindow.h"
+#include "Solver/window/RunWithWindow.h"
 
-#include "platform/solverwin/FieldDialogWidget.h"
-#include "platform/solverwin/SolverWindow.h"
-#include "Solver/Messages.h"
+#include "Solver/window/FieldDialogWidget.h"
+#include "Solver/window/SolverWindow.h"
+#include "Solver/program/Messages.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,9 +1,9 @@
 #pragma once
 // Runs the solver's computation under its window. Toolkit-free header: Torvane's main
 // includes it without seeing Qt.
-#include "Solver/RunControl.h"
-#include "Solver/RunState.h"
-#include "Solver/SolverDisplay.h"
+#include "Solver/moment/RunControl.h"
+#include "Solver/program/RunState.h"
+#include "Solver/program/SolverDisplay.h"
 
 #include <functional>
 

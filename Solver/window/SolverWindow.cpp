@@ -1,4 +1,4 @@
-#include "platform/solverwin/SolverWindow.h"
+#include "Solver/window/SolverWindow.h"
 
 #include <QCloseEvent>
 #include <QFont>

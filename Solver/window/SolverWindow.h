@@ -1,7 +1,7 @@
 #pragma once
 // The solver window: a fixed 440-pixel wide frame that paints the StatusBoard (status lines,
 // progress bar, stop notice) and carries the stop button "中止".
-#include "Solver/StatusBoard.h"
+#include "Solver/program/StatusBoard.h"
 
 #include <QWidget>
 #include <functional>

@@ -2,7 +2,7 @@
 // read once and deleted only when it was the file read; and the argument file a batch writes.
 #include "batch/BatchOptions.h"
 #include "batch/SolverRun.h"
-#include "Solver/tests/support/TempFolder.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // list-editing buttons, and the two messages of choosing a file.
 #include "BatchFixture.h"
 #include "batch/FrmMtrl.h"
-#include "Solver/tests/support/TempFolder.h"
+#include "testsupport/TempFolder.h"
 
 #include <fstream>
 

@@ -2,8 +2,8 @@
 // forms against independent quadratures, and the shapes against one another.
 #include "Solver/core/CurrentField.h"
 #include "Solver/core/MagnetField.h"
-#include "Solver/tests/support/FieldModels.h"
-#include "Solver/tests/support/VecExpect.h"
+#include "testsupport/FieldModels.h"
+#include "testsupport/VecExpect.h"
 
 #include <gtest/gtest.h>
 

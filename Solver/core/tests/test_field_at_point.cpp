@@ -6,7 +6,7 @@
 #include "Solver/core/Geometry.h"
 #include "Solver/core/MagnetField.h"
 #include "Solver/core/Symmetry.h"
-#include "Solver/tests/support/FieldModels.h"
+#include "testsupport/FieldModels.h"
 
 #include <gtest/gtest.h>
 

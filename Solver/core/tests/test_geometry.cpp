@@ -1,7 +1,7 @@
 // Element geometry and vector routines against hand-computed values.
 #include "Solver/core/Geometry.h"
-#include "Solver/tests/support/MemoryModel.h"
-#include "Solver/tests/support/VecExpect.h"
+#include "testsupport/MemoryModel.h"
+#include "testsupport/VecExpect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Orientation of elements, the face and triangle tables, and the surface-triangle frames.
 #include "Solver/core/Geometry.h"
 #include "Solver/core/Orientation.h"
-#include "Solver/tests/support/MemoryModel.h"
+#include "testsupport/MemoryModel.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // image transforms, and mirrored points, centroids and face points.
 #include "Solver/core/Geometry.h"
 #include "Solver/core/Symmetry.h"
-#include "Solver/tests/support/FieldModels.h"
+#include "testsupport/FieldModels.h"
 
 #include <gtest/gtest.h>
 

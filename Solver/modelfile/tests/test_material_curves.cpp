@@ -1,5 +1,5 @@
 // Curve splines and the material lookups.
-#include "Solver/Matereal.h"
+#include "Solver/modelfile/Matereal.h"
 #include "Solver/core/MaterialLookup.h"
 
 #include <gtest/gtest.h>

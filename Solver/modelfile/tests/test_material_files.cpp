@@ -1,6 +1,6 @@
 // Reading material data files: precedence, bad files, curve preparation and the materials
 // that cannot magnetise.
-#include "Solver/Matread.h"
+#include "Solver/modelfile/Matread.h"
 #include "Solver/core/MaterialLookup.h"
 #include "data/kmfwriter/KmfWriter.h"
 #include "platform/text/Cp932.h"

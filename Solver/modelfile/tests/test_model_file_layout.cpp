@@ -1,9 +1,9 @@
 // The byte layout of a model file, pinned by a small file checked in as bytes: a rewrite by
 // the solver must give exactly these bytes (the last-writer time aside), and reading them
 // must give the model they describe.
-#include "Solver/ReadData.h"
-#include "Solver/Wrtedata.h"
-#include "Solver/tests/support/TempFolder.h"
+#include "Solver/modelfile/ReadData.h"
+#include "Solver/modelfile/Wrtedata.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The model data file reader: what a sound file fills in, and that a bad one is refused with
 // exactly one code, leaving the store, the file and the temporary folder as they were.
-#include "Solver/ReadData.h"
+#include "Solver/modelfile/ReadData.h"
 #include "Solver/core/Geometry.h"
 #include "Solver/core/Orientation.h"
-#include "Solver/tests/support/MemoryModel.h"
-#include "Solver/tests/support/ModelBuilder.h"
-#include "Solver/tests/support/TempFolder.h"
+#include "testsupport/MemoryModel.h"
+#include "testsupport/ModelBuilder.h"
+#include "testsupport/TempFolder.h"
 #include "platform/text/Cp932.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The shipped standard material file: every material reads, and every curve stays physical
 // after the solver's preparation over the whole range the moment solution can reach.
-#include "Solver/Matread.h"
+#include "Solver/modelfile/Matread.h"
 #include "Solver/core/MaterialLookup.h"
 #include "platform/text/Cp932.h"
 

@@ -1,5 +1,5 @@
 // Temporary-file naming and the lap clock.
-#include "Solver/Util.h"
+#include "Solver/modelfile/Util.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The model data file writer: what it gives back, the conversions on the way out, and that a
 // failure leaves the old file whole and no temporary file behind.
-#include "Solver/ReadData.h"
-#include "Solver/Wrtedata.h"
-#include "Solver/tests/support/MemoryModel.h"
-#include "Solver/tests/support/ModelBuilder.h"
-#include "Solver/tests/support/TempFolder.h"
+#include "Solver/modelfile/ReadData.h"
+#include "Solver/modelfile/Wrtedata.h"
+#include "testsupport/MemoryModel.h"
+#include "testsupport/ModelBuilder.h"
+#include "testsupport/TempFolder.h"
 #include "platform/text/Cp932.h"
 
 #include <gtest/gtest.h>

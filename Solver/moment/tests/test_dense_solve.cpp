@@ -1,6 +1,6 @@
 // The elimination of the moment equations: accuracy against a plain reference, pivoting,
 // singular systems, stop requests and progress.
-#include "Solver/DenseSolve.h"
+#include "Solver/moment/DenseSolve.h"
 
 #include <gtest/gtest.h>
 

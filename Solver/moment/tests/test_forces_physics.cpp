@@ -1,13 +1,13 @@
 // Forces against physics: currents against the force between filaments, a coil and a magnet
 // against each other (Newton's third law), two magnetised cubes against an independent
 // integration of their charge-charge interaction.
-#include "Solver/Forces.h"
-#include "Solver/MomentSystem.h"
-#include "Solver/Stages.h"
+#include "Solver/moment/Forces.h"
+#include "Solver/moment/MomentSystem.h"
+#include "Solver/moment/Stages.h"
 #include "Solver/core/FieldAtPoint.h"
 #include "Solver/core/Geometry.h"
 #include "Solver/core/Symmetry.h"
-#include "Solver/tests/support/ForceModels.h"
+#include "testsupport/ForceModels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The flux-density and force stages: which elements they list, the rule by material kind,
 // the face rules, independence of the thread count, stopping, and a solved model end to end.
-#include "Solver/FluxDensity.h"
-#include "Solver/Forces.h"
-#include "Solver/MomentStages.h"
-#include "Solver/MomentSystem.h"
-#include "Solver/Stages.h"
+#include "Solver/moment/FluxDensity.h"
+#include "Solver/moment/Forces.h"
+#include "Solver/moment/MomentStages.h"
+#include "Solver/moment/MomentSystem.h"
+#include "Solver/moment/Stages.h"
 #include "Solver/core/FieldAtPoint.h"
 #include "Solver/core/Orientation.h"
-#include "Solver/tests/support/ForceModels.h"
+#include "testsupport/ForceModels.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>

@@ -1,11 +1,11 @@
 // Numbering, source field and coefficient matrix of the moment equations on small in-memory
 // models: structure, agreement with the element kernels, and independence of thread count.
-#include "Solver/MomentSeam.h"
-#include "Solver/MomentStages.h"
+#include "Solver/moment/MomentSeam.h"
+#include "Solver/moment/MomentStages.h"
 #include "Solver/core/CurrentField.h"
 #include "Solver/core/MagnetField.h"
 #include "Solver/core/Symmetry.h"
-#include "Solver/tests/support/FieldModels.h"
+#include "testsupport/FieldModels.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>

@@ -1,11 +1,11 @@
 // Physics of the moment solution on small models solved through the real stages: materials
 // come from material files through the material reader, the stages run in the driver's order.
-#include "Solver/MomentSeam.h"
-#include "Solver/MomentStages.h"
-#include "Solver/Matread.h"
-#include "Solver/Matereal.h"
+#include "Solver/moment/MomentSeam.h"
+#include "Solver/moment/MomentStages.h"
+#include "Solver/modelfile/Matread.h"
+#include "Solver/modelfile/Matereal.h"
 #include "Solver/core/Symmetry.h"
-#include "Solver/tests/support/FieldModels.h"
+#include "testsupport/FieldModels.h"
 #include "data/kmfwriter/KmfWriter.h"
 
 #include <gtest/gtest.h>

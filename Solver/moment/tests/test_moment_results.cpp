@@ -1,7 +1,7 @@
 // Per-element results from a given solution vector: magnetisation, face charges and
 // permeability of every kind and element type.
-#include "Solver/MomentStages.h"
-#include "Solver/tests/support/FieldModels.h"
+#include "Solver/moment/MomentStages.h"
+#include "testsupport/FieldModels.h"
 
 #include <gtest/gtest.h>
 

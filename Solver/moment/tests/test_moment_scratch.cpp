@@ -1,8 +1,8 @@
 // Scratch files of the non-linear solution, the convergence measure and the texts the log
 // and the console print about convergence.
-#include "Solver/MomentScratch.h"
-#include "Solver/MomentStages.h"
-#include "Solver/MomentSystem.h"
+#include "Solver/moment/MomentScratch.h"
+#include "Solver/moment/MomentStages.h"
+#include "Solver/moment/MomentSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The command line and the argument file: switch table, file completion and existence
 // rules, the tokenizer, the title, and what -K may delete.
-#include "Solver/CommandLine.h"
+#include "Solver/program/CommandLine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // From a model file to a point list: a quarter model with two symmetry planes is read,
 // set up and evaluated, and its point-list table equals the field of the whole model
 // built out in memory.
-#include "Solver/PointList.h"
-#include "Solver/ReadData.h"
+#include "Solver/program/PointList.h"
+#include "Solver/modelfile/ReadData.h"
 #include "Solver/core/FieldAtPoint.h"
 #include "Solver/core/Orientation.h"
 #include "Solver/core/Symmetry.h"
-#include "Solver/tests/support/FieldModels.h"
-#include "Solver/tests/support/ModelBuilder.h"
+#include "testsupport/FieldModels.h"
+#include "testsupport/ModelBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Flux density and forces through a whole run: a model file with stored result records is
 // read, solved and rewritten. Stages that are switched on replace their record; the records
 // of stages that are off come back byte for byte.
-#include "Solver/CalcThread.h"
-#include "Solver/tests/support/ModelBuilder.h"
-#include "Solver/tests/support/TempFolder.h"
+#include "Solver/program/CalcThread.h"
+#include "testsupport/ModelBuilder.h"
+#include "testsupport/TempFolder.h"
 #include "data/kmfwriter/KmfWriter.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The coded message tables and where messages go: the presenter, and for material messages
 // the log.
-#include "Solver/Messages.h"
+#include "Solver/program/Messages.h"
 
 #include "platform/text/Cp932.h"
 

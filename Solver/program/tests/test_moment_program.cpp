@@ -1,7 +1,7 @@
 // The moment solution through the solver program: a model file and a material file in, the
 // rewritten model file (and log) out.
-#include "Solver/ReadData.h"
-#include "Solver/tests/support/ModelBuilder.h"
+#include "Solver/modelfile/ReadData.h"
+#include "testsupport/ModelBuilder.h"
 #include "data/kmfwriter/KmfWriter.h"
 #include "platform/process/Process.h"
 

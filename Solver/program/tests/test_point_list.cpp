@@ -1,9 +1,9 @@
 // Point-list evaluation ("-B") and the single-point field dialog logic ("-C").
-#include "Solver/FieldDialogCalc.h"
-#include "Solver/PointList.h"
+#include "Solver/program/FieldDialogCalc.h"
+#include "Solver/program/PointList.h"
 #include "Solver/core/FieldAtPoint.h"
-#include "Solver/tests/support/FieldModels.h"
-#include "Solver/tests/support/TempFolder.h"
+#include "testsupport/FieldModels.h"
+#include "testsupport/TempFolder.h"
 #include "platform/text/Numbers.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The solver log, section by section: fixed headings, number formats, the force-range
 // blocks, materials by where their data came from, and column alignment by display width.
-#include "Solver/SolverLog.h"
+#include "Solver/program/SolverLog.h"
 
 #include "platform/text/Cp932.h"
 

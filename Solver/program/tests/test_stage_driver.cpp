@@ -1,11 +1,11 @@
 // The stage driver on real model files: stage order, counts and checks, the coded endings,
 // and stops at several stages that must leave nothing behind and change nothing.
-#include "Solver/CalcThread.h"
-#include "Solver/CommandLine.h"
-#include "Solver/Messages.h"
-#include "Solver/ReadData.h"
-#include "Solver/tests/support/ModelBuilder.h"
-#include "Solver/tests/support/TempFolder.h"
+#include "Solver/program/CalcThread.h"
+#include "Solver/program/CommandLine.h"
+#include "Solver/program/Messages.h"
+#include "Solver/modelfile/ReadData.h"
+#include "testsupport/ModelBuilder.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The solver window's content: slot layout of the stage display, the progress bar's
 // single-precision scale and the iteration line.
-#include "Solver/NumberFields.h"
-#include "Solver/StatusBoard.h"
+#include "Solver/modelfile/NumberFields.h"
+#include "Solver/program/StatusBoard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The Torvane program run as a child process in console mode: command line, argument file,
 // exit codes, messages on stderr, files left beside the model, and SIGINT/SIGTERM as the
 // stop button.
-#include "Solver/tests/support/ModelBuilder.h"
-#include "Solver/tests/support/TempFolder.h"
+#include "testsupport/ModelBuilder.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The solver window on the offscreen platform: its size, what it paints, that the stop
 // button and the close box only raise the stop flag, and a whole run under the window.
-#include "platform/solverwin/FieldDialogWidget.h"
-#include "platform/solverwin/RunWithWindow.h"
-#include "platform/solverwin/SolverWindow.h"
+#include "Solver/window/FieldDialogWidget.h"
+#include "Solver/window/RunWithWindow.h"
+#include "Solver/window/SolverWindow.h"
 
 #include <gtest/gtest.h>
 
