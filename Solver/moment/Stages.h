@@ -3,7 +3,7 @@
 // coefficient matrix, solution, per-element results; MomentStages.h), then flux density and
 // the three forces. Each works on the model and the moment system in place, advances the
 // progress display and polls the stop flag through RunControl (pollStop throws
-// StopRequested). Stages not implemented yet are no-ops in StagesPending.cpp.
+// StopRequested). Flux density is in FluxDensity.cpp, the forces in Forces.cpp.
 #include "Solver/moment/MomentStages.h"
 #include "Solver/moment/MomentSystem.h"
 #include "Solver/moment/RunControl.h"
