@@ -11,6 +11,7 @@
 #include <cmath>
 #include <fstream>
 #include <set>
+#include <span>
 #include <unordered_map>
 #include <utility>
 
@@ -129,26 +130,49 @@ private:
             fault(code, tag + " occurs twice");
     }
 
+    /// A record kind the solver reads or carries, with the function that does it.
+    struct RecordKind {
+        std::string_view tag;
+        int repeatCode; ///< the code of a second record of this tag; 0: it may repeat
+        void (ModelReader::*load)();
+    };
+
+    static std::span<const RecordKind> recordKinds()
+    {
+        static constexpr RecordKind kinds[] = {
+            {mf::kTagCntl, 102, &ModelReader::loadCntlRecord},
+            {mf::kTagNode, 147, &ModelReader::loadNodeRecord},
+            {mf::kTagElem, 127, &ModelReader::loadElemRecord},
+            {mf::kTagMtrl, 164, &ModelReader::loadMtrlRecord},
+            {mf::kTagCurr, 143, &ModelReader::loadCurrRecord},
+            {mf::kTagMgnt, 145, &ModelReader::loadMgntRecord},
+            {mf::kTagEfld, 168, &ModelReader::loadEfldRecord},
+            {mf::kTagSymm, 140, &ModelReader::loadSymmRecord},
+            {mf::kTagMome, 151, &ModelReader::loadMomeRecord},
+            {mf::kTagPerm, 153, &ModelReader::loadPermRecord},
+            {mf::kTagFlux, 149, &ModelReader::loadFluxRecord},
+            {mf::kTagForc, 155, &ModelReader::loadForcRecord},
+            {mf::kTagElfc, 157, &ModelReader::loadElfcRecord},
+            {mf::kTagMgfc, 159, &ModelReader::loadMgfcRecord},
+            {mf::kTagGrph, 0, &ModelReader::carryGrphRecord},
+            {mf::kTagMatf, 0, &ModelReader::carryMatfRecord},
+            {mf::kTagPote, 0, &ModelReader::carryPoteRecord},
+        };
+        return kinds;
+    }
+
     void dispatch(const std::string& tag)
     {
-        if (tag == mf::kTagEnd) return;
-        if (tag == mf::kTagCntl) { once(tag, 102); loadCntlRecord(); return; }
-        if (tag == mf::kTagNode) { once(tag, 147); loadNodeRecord(); return; }
-        if (tag == mf::kTagElem) { once(tag, 127); loadElemRecord(); return; }
-        if (tag == mf::kTagMtrl) { once(tag, 164); loadMtrlRecord(); return; }
-        if (tag == mf::kTagCurr) { once(tag, 143); loadGroupVectors(mf::kTagCurr, m_.sources.current, m_.sources.currentCount, {142, 143}); return; }
-        if (tag == mf::kTagMgnt) { once(tag, 145); loadGroupVectors(mf::kTagMgnt, m_.sources.magnet, m_.sources.magnetCount, {144, 145}); return; }
-        if (tag == mf::kTagEfld) { once(tag, 168); loadElementVectors(mf::kTagEfld, efld_, {167, 168}); return; }
-        if (tag == mf::kTagSymm) { once(tag, 140); loadSymmRecord(); return; }
-        if (tag == mf::kTagMome) { once(tag, 151); loadElementVectors(mf::kTagMome, mome_, {150, 151}); return; }
-        if (tag == mf::kTagPerm) { once(tag, 153); loadPermRecord(); return; }
-        if (tag == mf::kTagFlux) { once(tag, 149); loadResultList(mf::kTagFlux, m_.results.flux, {148, 149}); return; }
-        if (tag == mf::kTagForc) { once(tag, 155); loadResultList(mf::kTagForc, m_.results.totalForce, {154, 155}); return; }
-        if (tag == mf::kTagElfc) { once(tag, 157); loadResultList(mf::kTagElfc, m_.results.emForce, {156, 157}); return; }
-        if (tag == mf::kTagMgfc) { once(tag, 159); loadResultList(mf::kTagMgfc, m_.results.magneticForce, {158, 159}); return; }
-        if (tag == mf::kTagGrph) { oldLayout() ? carryGrphRecordV3() : carryGrphRecord(); return; }
-        if (tag == mf::kTagMatf) { carryMatfRecord(); return; }
-        if (tag == mf::kTagPote) { carryPoteRecord(); return; }
+        if (tag == mf::kTagEnd)
+            return;
+        for (const RecordKind& kind : recordKinds()) {
+            if (tag != kind.tag)
+                continue;
+            if (kind.repeatCode != 0)
+                once(tag, kind.repeatCode);
+            (this->*kind.load)();
+            return;
+        }
         skipUnknownRecord(tag);
     }
 
@@ -325,6 +349,15 @@ private:
 
     // ---- vector records ---------------------------------------------------------------
 
+    void loadCurrRecord() { loadGroupVectors(mf::kTagCurr, m_.sources.current, m_.sources.currentCount, {142, 143}); }
+    void loadMgntRecord() { loadGroupVectors(mf::kTagMgnt, m_.sources.magnet, m_.sources.magnetCount, {144, 145}); }
+    void loadEfldRecord() { loadElementVectors(mf::kTagEfld, efld_, {167, 168}); }
+    void loadMomeRecord() { loadElementVectors(mf::kTagMome, mome_, {150, 151}); }
+    void loadFluxRecord() { loadResultList(mf::kTagFlux, m_.results.flux, {148, 149}); }
+    void loadForcRecord() { loadResultList(mf::kTagForc, m_.results.totalForce, {154, 155}); }
+    void loadElfcRecord() { loadResultList(mf::kTagElfc, m_.results.emForce, {156, 157}); }
+    void loadMgfcRecord() { loadResultList(mf::kTagMgfc, m_.results.magneticForce, {158, 159}); }
+
     void loadGroupVectors(std::string_view tag, std::vector<Vec3>& triple, int& count, VectorCodes codes)
     {
         const std::int32_t n = fixedItems(tag, mf::kVectorItemSize, codes);
@@ -429,7 +462,10 @@ private:
     void copyBytes(std::size_t n) { carry_.bytes(in_.bytes(n)); }
     void copyChars(std::size_t chars) { carry_.rawString(in_.cp932Field(chars)); }
 
-    void carryGrphRecord()
+    /// GRPH is carried in the version-4 layout, converted when the file is older.
+    void carryGrphRecord() { oldLayout() ? carryGrphRecordV3() : carryGrphRecordV4(); }
+
+    void carryGrphRecordV4()
     {
         readCode_ = 141;
         carry_.rawString(mf::kTagGrph);
