@@ -205,23 +205,59 @@ private:
                s.externalFieldCount == 0;
     }
 
+    /// The run, stage by stage, in its fixed order. A stage that returns false has shown the
+    /// coded message that ends the run.
     RunOutcome computeAll()
     {
-        const AnalysisSettings& a = model_.analysis;
         // 1. Start.
         stage(0);
         clock_.lap();
         // 2. Model choice.
         if (!chooseModel())
             return display_.interactive() ? RunOutcome::Stopped : RunOutcome::Failed;
-        // 3, 4. Title, banner, log.
+        showTitleAndOpenLog();
+        if (!readModelAndMaterials())
+            return endAfterError();
+        if (!countAndCheckModel())
+            return endAfterError();
+        const bool skipped = model_.analysis.skipMomentsOn == 1;
+        listStages(skipped);
+        setUpSymmetryAndFrames();
+        if (skipped) {
+            // 15. Stored moments are kept; no system, no solve.
+            run_.stageTime[2] = run_.stageTime[3] = run_.stageTime[4] = 0.0;
+            stage(4);
+        } else {
+            allocateSystem();
+            sourceFieldStage();
+            coefficientMatrixStage();
+            solutionStage();
+            elementResultsStage();
+        }
+        resultStages();
+        const int writeFailed = writeBackAndExtras();
+        writeLogAndCleanUp(writeFailed);
+        // 27. End.
+        stage(kStageFinished);
+        if (run_.deleteArgumentFile && !run_.argumentFileRead.empty())
+            removeFile(run_.argumentFileRead);
+        return writeFailed != 0 ? RunOutcome::Failed : RunOutcome::Completed;
+    }
+
+    /// 3, 4. Title, banner, log.
+    void showTitleAndOpenLog()
+    {
         display_.setTitle(WindowTitle(run_));
         display_.writeBanner(run_.startTime);
         if (run_.writeLog) {
             log_.open(run_.logPath);
             log_.writeBanner(run_.startTime);
         }
-        // 5. Model read and checks.
+    }
+
+    /// 5. Model read and checks; 6. material files.
+    bool readModelAndMaterials()
+    {
         model_.materialFilePaths = run_.materialFiles;
         int failed = stages_.loadModel(model_, run_);
         if (failed == 0 && model_.nodes.nodeCount <= 0) {
@@ -233,120 +269,145 @@ private:
             failed = 1;
         }
         if (failed != 0)
-            return endAfterError();
-        // 6. Material files.
-        if (stages_.readMaterials(model_, run_) != 0)
-            return endAfterError();
-        // 7, 8. Counting and model summary.
+            return false;
+        return stages_.readMaterials(model_, run_) == 0;
+    }
+
+    /// 7, 8. Counting and model summary; 9. something must produce a field; 10. skipping
+    /// needs stored moments.
+    bool countAndCheckModel()
+    {
         stage(1);
         counts_ = CountElements(model_, stages_.materialKindOf);
         display_.showModelSummary(counts_);
         if (run_.writeLog)
             log_.writeModelSummary(counts_);
-        // 9. Something must produce a field.
         if (noFieldSource()) {
             ModelMessageBox(3);
-            return endAfterError();
+            return false;
         }
-        // 10. Skipping needs stored moments.
-        if (model_.results.momentCount == 0 && a.skipMomentsOn == 1) {
+        if (model_.results.momentCount == 0 && model_.analysis.skipMomentsOn == 1) {
             ModelMessageBox(4);
             model_.analysis.skipMomentsOn = 0;
         }
-        const bool skipped = a.skipMomentsOn == 1;
-        // 11, 12.
+        return true;
+    }
+
+    /// 11, 12. The stage list.
+    void listStages(bool skipped)
+    {
         control_.pollStop();
-        rows_ = ListedStageRows(a, skipped);
+        rows_ = ListedStageRows(model_.analysis, skipped);
         display_.showStageList(rows_);
         markFinish(1);
-        // 13, 14. Symmetry images and element frames.
+    }
+
+    /// 13, 14. Symmetry images and element frames.
+    void setUpSymmetryAndFrames()
+    {
         if (model_.symmetry.planeCount >= 1)
             stages_.setupSymmetry(model_);
         for (int e = 1; e <= model_.elements.elementCount; ++e)
             stages_.buildTriangleFrames(model_, e);
+    }
 
+    /// 16. The moment system.
+    void allocateSystem()
+    {
+        stages_.allocateSystem(model_, system_, control_);
+        control_.pollStop();
+    }
+
+    /// 17. Source field.
+    void sourceFieldStage()
+    {
         const long elementCount = model_.elements.elementCount;
-        if (skipped) {
-            // 15. Stored moments are kept; no system, no solve.
-            run_.stageTime[2] = run_.stageTime[3] = run_.stageTime[4] = 0.0;
-            stage(4);
-        } else {
-            // 16. The moment system.
-            stages_.allocateSystem(model_, system_, control_);
-            control_.pollStop();
-            // 17. Source field.
-            markStart(2);
-            control_.stageProgress(2, elementCount);
-            stages_.staticField(model_, system_, control_);
-            control_.stageProgress(0, elementCount);
-            stages_.addExternalField(model_, system_, control_);
-            control_.pollStop();
-            control_.stageProgress(2, elementCount);
-            stages_.staticFieldImages(model_, system_, control_);
-            control_.stageProgress(0, elementCount);
-            stage(2);
-            markFinish(2);
-            // 18. Coefficient matrix.
-            markStart(3);
-            control_.stageProgress(3, elementCount);
-            stages_.buildMatrix(model_, system_, control_);
-            control_.stageProgress(0, elementCount);
-            if (model_.symmetry.planeCount >= 1) {
-                stages_.addImageMatrix(model_, system_, control_);
-                control_.stageProgress(0, elementCount);
-            }
-            stage(3);
-            markFinish(3);
-            // 19. Solution.
-            markStart(4);
-            if (a.linearOn == 0) {
-                NonlinearOptions options;
-                options.detailed = run_.detailed;
-                if (run_.writeLog) {
-                    history_ = ConvergenceHistoryFile::create(control_);
-                    if (history_)
-                        options.history = &*history_;
-                }
-                if (run_.detailed)
-                    display_.showIterationHeader(1);
-                stages_.solveNonlinear(model_, system_, control_, options, convergence_);
-                if (run_.detailed)
-                    display_.showIterationHeader(0);
-            } else {
-                control_.stageProgress(4, counts_.unknowns);
-                stages_.solveLinear(model_, system_, control_);
-                control_.stageProgress(0, counts_.unknowns);
-            }
-            stage(4);
-            markFinish(4);
-            // 20. Per-element results.
-            stages_.prepareMoments(model_, system_, control_);
-            stages_.calcPermeability(model_, system_, control_);
-        }
-        // 21. Flux density.
-        if (a.fluxDensityOn >= 1)
-            runResultStage(5, stages_.calcFluxDensity, nullptr);
-        else
-            run_.stageTime[5] = 0.0;
-        stage(5);
-        // 22 to 24. Forces.
-        if (a.em.mode > 0)
-            runResultStage(6, stages_.calcEmForce, nullptr);
-        else
-            run_.stageTime[6] = 0.0;
-        stage(6);
-        if (a.magnetic.mode > 0)
-            runResultStage(7, stages_.calcMagneticForce, &a.magnetic);
-        else
-            run_.stageTime[7] = 0.0;
-        stage(7);
-        if (a.total.mode > 0)
-            runResultStage(8, stages_.calcForce, &a.total);
-        else
-            run_.stageTime[8] = 0.0;
-        stage(8);
+        markStart(2);
+        control_.stageProgress(2, elementCount);
+        stages_.staticField(model_, system_, control_);
+        control_.stageProgress(0, elementCount);
+        stages_.addExternalField(model_, system_, control_);
+        control_.pollStop();
+        control_.stageProgress(2, elementCount);
+        stages_.staticFieldImages(model_, system_, control_);
+        control_.stageProgress(0, elementCount);
+        stage(2);
+        markFinish(2);
+    }
 
-        // 25. Write-back, then the extras.
+    /// 18. Coefficient matrix.
+    void coefficientMatrixStage()
+    {
+        const long elementCount = model_.elements.elementCount;
+        markStart(3);
+        control_.stageProgress(3, elementCount);
+        stages_.buildMatrix(model_, system_, control_);
+        control_.stageProgress(0, elementCount);
+        if (model_.symmetry.planeCount >= 1) {
+            stages_.addImageMatrix(model_, system_, control_);
+            control_.stageProgress(0, elementCount);
+        }
+        stage(3);
+        markFinish(3);
+    }
+
+    /// 19. Solution, linear or non-linear.
+    void solutionStage()
+    {
+        markStart(4);
+        if (model_.analysis.linearOn == 0) {
+            NonlinearOptions options;
+            options.detailed = run_.detailed;
+            if (run_.writeLog) {
+                history_ = ConvergenceHistoryFile::create(control_);
+                if (history_)
+                    options.history = &*history_;
+            }
+            if (run_.detailed)
+                display_.showIterationHeader(1);
+            stages_.solveNonlinear(model_, system_, control_, options, convergence_);
+            if (run_.detailed)
+                display_.showIterationHeader(0);
+        } else {
+            control_.stageProgress(4, counts_.unknowns);
+            stages_.solveLinear(model_, system_, control_);
+            control_.stageProgress(0, counts_.unknowns);
+        }
+        stage(4);
+        markFinish(4);
+    }
+
+    /// 20. Per-element results.
+    void elementResultsStage()
+    {
+        stages_.prepareMoments(model_, system_, control_);
+        stages_.calcPermeability(model_, system_, control_);
+    }
+
+    /// 21. Flux density; 22 to 24. forces. Each runs only when the analysis conditions switch
+    /// it on.
+    void resultStages()
+    {
+        const AnalysisSettings& a = model_.analysis;
+        optionalResultStage(5, a.fluxDensityOn >= 1, stages_.calcFluxDensity, nullptr);
+        optionalResultStage(6, a.em.mode > 0, stages_.calcEmForce, nullptr);
+        optionalResultStage(7, a.magnetic.mode > 0, stages_.calcMagneticForce, &a.magnetic);
+        optionalResultStage(8, a.total.mode > 0, stages_.calcForce, &a.total);
+    }
+
+    void optionalResultStage(int k, bool on, const StageSet::NumericStage& work, const ForceSetting* sources)
+    {
+        if (on)
+            runResultStage(k, work, sources);
+        else
+            run_.stageTime[static_cast<std::size_t>(k)] = 0.0;
+        stage(k);
+    }
+
+    /// 25. Write-back, then the point list and the field dialog. Returns the write-back's
+    /// failure flag.
+    int writeBackAndExtras()
+    {
         control_.pollStop();
         const int writeFailed = stages_.saveModel(model_, run_);
         if (run_.pointListWanted)
@@ -356,7 +417,12 @@ private:
                 return stages_.fieldDialogCalc(model_, entries);
             });
         stage(9);
-        // 26. Log.
+        return writeFailed;
+    }
+
+    /// 26. Log, then the files only this run needed.
+    void writeLogAndCleanUp(int writeFailed)
+    {
         if (run_.writeLog) {
             LogReport report;
             report.model = &model_;
@@ -376,11 +442,6 @@ private:
             history_->remove(); // the convergence history is only for the log
         if (!convergence_.noticeLine().empty())
             display_.note(convergence_.noticeLine());
-        // 27. End.
-        stage(kStageFinished);
-        if (run_.deleteArgumentFile && !run_.argumentFileRead.empty())
-            removeFile(run_.argumentFileRead);
-        return writeFailed != 0 ? RunOutcome::Failed : RunOutcome::Completed;
     }
 
     void runResultStage(int k, const StageSet::NumericStage& work, const ForceSetting* sources)
