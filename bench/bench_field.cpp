@@ -6,7 +6,7 @@
 // Thread counts are set here explicitly and reported in the labels.
 #include "Solver/core/FaceKernels.h"
 #include "Solver/core/FieldAtPoint.h"
-#include "Solver/tests/support/FieldModels.h"
+#include "testsupport/FieldModels.h"
 
 #include <benchmark/benchmark.h>
 #include <omp.h>

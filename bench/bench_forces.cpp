@@ -3,9 +3,9 @@
 // ring coil and a second magnet. The cost grows with n²; the thread count is swept too, and
 // the results are the same for every thread count. On a machine shared with other work, run
 // with OMP_WAIT_POLICY=passive: spinning threads otherwise starve the ones computing.
-#include "Solver/MomentSystem.h"
-#include "Solver/Stages.h"
-#include "Solver/tests/support/ForceModels.h"
+#include "Solver/moment/MomentSystem.h"
+#include "Solver/moment/Stages.h"
+#include "testsupport/ForceModels.h"
 
 #include <benchmark/benchmark.h>
 #include <omp.h>

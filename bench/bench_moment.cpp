@@ -4,9 +4,9 @@
 //   build/bench/bench_moment --benchmark_filter=Fill
 //   build/bench/bench_moment --benchmark_filter='Elimination|Dgesv'
 //   build/bench/bench_moment --benchmark_filter=EndToEnd
-#include "Solver/DenseSolve.h"
-#include "Solver/MomentStages.h"
-#include "Solver/tests/support/FieldModels.h"
+#include "Solver/moment/DenseSolve.h"
+#include "Solver/moment/MomentStages.h"
+#include "testsupport/FieldModels.h"
 
 #include <benchmark/benchmark.h>
 #include <lapacke.h>

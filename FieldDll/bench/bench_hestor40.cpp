@@ -5,7 +5,7 @@
 // Models are meshes of magnetised hexahedra, compound boxes with face charges and current
 // boxes (see meshRequest). Single thread: the library starts none.
 #include "FieldDll/FieldRequest.h"
-#include "Solver/tests/support/FieldModels.h"
+#include "testsupport/FieldModels.h"
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>

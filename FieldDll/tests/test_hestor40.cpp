@@ -2,11 +2,11 @@
 // request in, the field at the points out. Its field must be the solver's own.
 #include "FieldDll/tests/LibraryTestSupport.h"
 
-#include "Solver/PointList.h"
-#include "Solver/RunControl.h"
+#include "Solver/program/PointList.h"
+#include "Solver/moment/RunControl.h"
 #include "Solver/core/FieldAtPoint.h"
 #include "Solver/core/Symmetry.h"
-#include "Solver/tests/support/FieldModels.h"
+#include "testsupport/FieldModels.h"
 
 #include <gtest/gtest.h>
 

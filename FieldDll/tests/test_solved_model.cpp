@@ -4,15 +4,15 @@
 // equals the solver's own FieldAtPoint.
 #include "FieldDll/tests/LibraryTestSupport.h"
 
-#include "Solver/Matread.h"
-#include "Solver/MomentStages.h"
-#include "Solver/RunControl.h"
-#include "Solver/PointList.h"
-#include "Solver/ReadData.h"
+#include "Solver/modelfile/Matread.h"
+#include "Solver/moment/MomentStages.h"
+#include "Solver/moment/RunControl.h"
+#include "Solver/program/PointList.h"
+#include "Solver/modelfile/ReadData.h"
 #include "Solver/core/Orientation.h"
 #include "Solver/core/Symmetry.h"
-#include "Solver/tests/support/ModelBuilder.h"
-#include "Solver/tests/support/TempFolder.h"
+#include "testsupport/ModelBuilder.h"
+#include "testsupport/TempFolder.h"
 #include "platform/process/Process.h"
 
 #include <gtest/gtest.h>

@@ -7,12 +7,12 @@
 //
 // Exit code: 0 the run completed, 1 an "EA" message ended it (or the model could not be
 // rewritten), 2 it was stopped.
-#include "Solver/CalcThread.h"
-#include "Solver/CommandLine.h"
-#include "Solver/ConsoleDisplay.h"
+#include "Solver/program/CalcThread.h"
+#include "Solver/program/CommandLine.h"
+#include "Solver/program/ConsoleDisplay.h"
 
 #ifdef KV_HAVE_SOLVERWIN
-#include "platform/solverwin/RunWithWindow.h"
+#include "Solver/window/RunWithWindow.h"
 #endif
 
 #include <csignal>

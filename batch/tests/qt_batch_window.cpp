@@ -5,8 +5,8 @@
 #include "platform/qt/QtHost.h"
 #include "platform/qt/tests/QtTestMain.h"
 #include "platform/ui/UserInput.h"
-#include "Solver/tests/support/ModelBuilder.h"
-#include "Solver/tests/support/TempFolder.h"
+#include "testsupport/ModelBuilder.h"
+#include "testsupport/TempFolder.h"
 
 #include <QCoreApplication>
 #include <QImage>

@@ -2,8 +2,8 @@
 // read once and deleted only when it was the file read; and the argument file a batch writes.
 #include "batch/BatchOptions.h"
 #include "batch/SolverRun.h"
-#include "Solver/CommandLine.h"
-#include "Solver/tests/support/TempFolder.h"
+#include "Solver/program/CommandLine.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 

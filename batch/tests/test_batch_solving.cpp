@@ -3,8 +3,8 @@
 // a solver that cannot be started.
 #include "BatchFixture.h"
 #include "batch/SolverRun.h"
-#include "Solver/tests/support/ModelBuilder.h"
-#include "Solver/tests/support/TempFolder.h"
+#include "testsupport/ModelBuilder.h"
+#include "testsupport/TempFolder.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include "BatchFixture.h"
 #include "platform/ui/UserInput.h"
 #include "batch/SolverRun.h"
-#include "Solver/tests/support/TempFolder.h"
+#include "testsupport/TempFolder.h"
 
 #include <fstream>
 

@@ -3,7 +3,7 @@
 #include "BatchFixture.h"
 #include "batch/BatchMessage.h"
 #include "batch/FrmMtrl.h"
-#include "Solver/tests/support/TempFolder.h"
+#include "testsupport/TempFolder.h"
 
 #include <fstream>
 

@@ -1,6 +1,6 @@
 // The program Ruskel itself, started as a user would start it where no display can be
 // opened: one line on standard error and exit code 1, never Qt's abort.
-#include "Solver/tests/support/TempFolder.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 

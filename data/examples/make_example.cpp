@@ -6,7 +6,7 @@
 // every element centre and the magnetic force on the armature from every element.
 //
 //   make_example <output.kdf>
-#include "Solver/tests/support/ModelBuilder.h"
+#include "testsupport/ModelBuilder.h"
 
 #include <cstdio>
 #include <exception>

@@ -2,7 +2,7 @@
 // is written and read, and the version-3 form that is only read.
 #include "prepost/model/ModelRecords.h"
 
-#include "Solver/ModelFileFormat.h"
+#include "Solver/modelfile/ModelFileFormat.h"
 #include "prepost/model/Defaults.h"
 
 #include <algorithm>

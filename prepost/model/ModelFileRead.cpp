@@ -3,7 +3,7 @@
 #include "prepost/model/ModelFile.h"
 #include "prepost/model/ModelRecords.h"
 
-#include "Solver/ModelFileFormat.h"
+#include "Solver/modelfile/ModelFileFormat.h"
 
 namespace kv::prepost {
 

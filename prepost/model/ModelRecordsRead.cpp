@@ -1,6 +1,6 @@
 #include "prepost/model/ModelRecords.h"
 
-#include "Solver/ModelFileFormat.h"
+#include "Solver/modelfile/ModelFileFormat.h"
 #include "platform/text/Cp932.h"
 #include "prepost/model/Defaults.h"
 #include "prepost/model/MaterialList.h"

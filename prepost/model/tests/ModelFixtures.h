@@ -3,7 +3,7 @@
 // patching of written files and a builder of hand-made (older or broken) files.
 #include "TestSupport.h"
 
-#include "Solver/ModelFileFormat.h"
+#include "Solver/modelfile/ModelFileFormat.h"
 #include "prepost/model/ModelFile.h"
 
 #include <algorithm>

@@ -3,10 +3,10 @@
 // side reads with its results.
 #include "ModelFixtures.h"
 
-#include "Solver/ReadData.h"
-#include "Solver/Wrtedata.h"
+#include "Solver/modelfile/ReadData.h"
+#include "Solver/modelfile/Wrtedata.h"
 #include "Solver/core/ComModul.h"
-#include "Solver/tests/support/ModelBuilder.h"
+#include "testsupport/ModelBuilder.h"
 
 namespace kv::prepost {
 namespace {

@@ -1,0 +1,762 @@
+#include "Solver/modelfile/ReadData.h"
+
+#include "Solver/modelfile/ModelFileFormat.h"
+#include "Solver/modelfile/Util.h"
+#include "Solver/core/Geometry.h"
+#include "Solver/core/Orientation.h"
+#include "platform/io/BinaryStream.h"
+#include "platform/text/Cp932.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <span>
+#include <unordered_map>
+#include <utility>
+
+namespace kv::solver {
+
+namespace {
+
+namespace mf = modelfile;
+using io::BinaryReader;
+using io::BinaryWriter;
+
+/// A fault of the file: the code of the record at fault and what was found.
+struct ReadFault {
+    int code;
+    std::string detail;
+};
+
+[[noreturn]] void fault(int code, std::string detail) { throw ReadFault{code, std::move(detail)}; }
+
+// Read-failure and format codes of the vector records.
+struct VectorCodes {
+    int read, format;
+};
+
+/// One item of a record indexed by element number, kept until ELEM is known.
+struct ElementValue {
+    int element;
+    Vec3 value;
+};
+
+class ModelReader {
+public:
+    ModelReader(BinaryReader& in, ComModul& next) : in_(in), m_(next) {}
+
+    void read()
+    {
+        readCode_ = 128;
+        checkHeadRecord();
+        std::string tag = "    ";
+        while (tag != mf::kTagEnd) {
+            tag = loadRecordTag();
+            dispatch(tag);
+        }
+        resolveElementReferences();
+        carryUnrecomputedResults();
+    }
+
+    std::int64_t carriedBytes() const { return static_cast<std::int64_t>(carry_.size()); }
+    const std::vector<std::uint8_t>& carried() const { return carry_.data(); }
+    int readCode() const { return readCode_; }
+
+private:
+    BinaryReader& in_;
+    ComModul& m_;
+    BinaryWriter carry_;
+    int readCode_ = 128; ///< the code a read past the end of the file shows now
+    std::set<std::string> seen_;
+    std::vector<ElementValue> efld_, mome_;
+    std::vector<std::pair<int, double>> perm_;
+    bool haveMtrl_ = false;
+
+    // ---- HEAD -------------------------------------------------------------------------
+
+    void checkHeadRecord()
+    {
+        if (in_.rawString(4) != mf::kTagHead)
+            fault(129, "the file does not start with HEAD");
+        if (const auto n = in_.int32(); n != mf::kHeadCount)
+            fault(130, "HEAD count " + std::to_string(n));
+        if (const auto s = in_.int16(); s != mf::kFixedBodyItemSize)
+            fault(131, "HEAD item size " + std::to_string(s));
+        if (in_.rawString(mf::kIdentification.size()) != mf::kIdentification)
+            fault(132, "identification text differs");
+        if (in_.int16() != 1)
+            fault(133, "HEAD format short is not 1");
+        const int creatorKind = in_.int16();
+        if (!mf::isKnownWriter(creatorKind))
+            fault(134, "creator kind " + std::to_string(creatorKind));
+        const int creatorVersion = in_.int16();
+        if (!mf::isReadableVersion(creatorVersion))
+            fault(135, "creator version " + std::to_string(creatorVersion));
+        std::string creatorDate = in_.rawString(mf::kDateChars);
+        const int writerKind = in_.int16();
+        if (!mf::isKnownWriter(writerKind))
+            fault(136, "last-writer kind " + std::to_string(writerKind));
+        const int writerVersion = in_.int16();
+        if (!mf::isReadableVersion(writerVersion))
+            fault(137, "last-writer version " + std::to_string(writerVersion));
+        in_.skip(mf::kDateChars + 2 + 8 + 8); // last-writer date, results flag, two reserved doubles
+        m_.header.creatorKind = creatorKind;
+        m_.header.creatorVersion = creatorVersion;
+        m_.header.creatorDate = std::move(creatorDate);
+        m_.header.fileVersion = writerVersion;
+    }
+
+    bool oldLayout() const { return mf::usesVersion3Layout(m_.header.fileVersion); }
+
+    // ---- tag loop ---------------------------------------------------------------------
+
+    std::string loadRecordTag()
+    {
+        readCode_ = 162;
+        std::uint8_t b = in_.byte();
+        while (b == 0)
+            b = in_.byte();
+        std::string tag(1, static_cast<char>(b));
+        tag += in_.rawString(3);
+        return tag;
+    }
+
+    // A tag the solver loads may occur once: a second NODE or ELEM would replace tables that
+    // the first one's checks were made against.
+    void once(const std::string& tag, int code)
+    {
+        if (!seen_.insert(tag).second)
+            fault(code, tag + " occurs twice");
+    }
+
+    /// A record kind the solver reads or carries, with the function that does it.
+    struct RecordKind {
+        std::string_view tag;
+        int repeatCode; ///< the code of a second record of this tag; 0: it may repeat
+        void (ModelReader::*load)();
+    };
+
+    static std::span<const RecordKind> recordKinds()
+    {
+        static constexpr RecordKind kinds[] = {
+            {mf::kTagCntl, 102, &ModelReader::loadCntlRecord},
+            {mf::kTagNode, 147, &ModelReader::loadNodeRecord},
+            {mf::kTagElem, 127, &ModelReader::loadElemRecord},
+            {mf::kTagMtrl, 164, &ModelReader::loadMtrlRecord},
+            {mf::kTagCurr, 143, &ModelReader::loadCurrRecord},
+            {mf::kTagMgnt, 145, &ModelReader::loadMgntRecord},
+            {mf::kTagEfld, 168, &ModelReader::loadEfldRecord},
+            {mf::kTagSymm, 140, &ModelReader::loadSymmRecord},
+            {mf::kTagMome, 151, &ModelReader::loadMomeRecord},
+            {mf::kTagPerm, 153, &ModelReader::loadPermRecord},
+            {mf::kTagFlux, 149, &ModelReader::loadFluxRecord},
+            {mf::kTagForc, 155, &ModelReader::loadForcRecord},
+            {mf::kTagElfc, 157, &ModelReader::loadElfcRecord},
+            {mf::kTagMgfc, 159, &ModelReader::loadMgfcRecord},
+            {mf::kTagGrph, 0, &ModelReader::carryGrphRecord},
+            {mf::kTagMatf, 0, &ModelReader::carryMatfRecord},
+            {mf::kTagPote, 0, &ModelReader::carryPoteRecord},
+        };
+        return kinds;
+    }
+
+    void dispatch(const std::string& tag)
+    {
+        if (tag == mf::kTagEnd)
+            return;
+        for (const RecordKind& kind : recordKinds()) {
+            if (tag != kind.tag)
+                continue;
+            if (kind.repeatCode != 0)
+                once(tag, kind.repeatCode);
+            (this->*kind.load)();
+            return;
+        }
+        skipUnknownRecord(tag);
+    }
+
+    /// Count and item size of a record with fixed items: the item size must be `itemSize`,
+    /// the count not negative and the items must fit in what is left of the file.
+    std::int32_t fixedItems(std::string_view tag, int itemSize, VectorCodes codes)
+    {
+        readCode_ = codes.read;
+        const std::int32_t n = in_.int32();
+        const int size = in_.int16();
+        if (size != itemSize)
+            fault(codes.format, std::string(tag) + " item size " + std::to_string(size));
+        if (n < 0)
+            fault(codes.format, std::string(tag) + " count " + std::to_string(n));
+        if (!in_.canHold(n, itemSize))
+            fault(codes.read, std::string(tag) + " count " + std::to_string(n) + " exceeds the rest of the file");
+        return n;
+    }
+
+    Vec3 vec3()
+    {
+        const double x = in_.float64(), y = in_.float64();
+        return {x, y, in_.float64()};
+    }
+
+    // ---- CNTL -------------------------------------------------------------------------
+
+    int flag(int code, const char* what)
+    {
+        const int v = in_.int16();
+        if (v != 0 && v != 1)
+            fault(code, std::string("CNTL ") + what + " " + std::to_string(v));
+        return v;
+    }
+
+    std::vector<int> idList(int countCode, const char* what)
+    {
+        const int n = in_.int16();
+        if (n < 0)
+            fault(countCode, std::string("CNTL ") + what + " count " + std::to_string(n));
+        if (!in_.canHold(n, 2))
+            fault(101, std::string("CNTL ") + what + " list exceeds the rest of the file");
+        std::vector<int> ids(static_cast<std::size_t>(n));
+        for (int& id : ids)
+            id = in_.int16();
+        return ids;
+    }
+
+    void forceBlock(ForceSetting& f, int firstCode)
+    {
+        const int wanted = flag(firstCode, "force wanted flag");
+        const int targetsAreMaterials = flag(firstCode + 1, "targets-are-materials flag");
+        f.mode = wanted == 1 ? targetsAreMaterials + 1 : 0;
+        f.targetIds = idList(firstCode + 2, "target");
+        const int sourcesAreMaterials = flag(firstCode + 3, "sources-are-materials flag");
+        f.sourceMode = wanted == 1 ? sourcesAreMaterials + 1 : 0;
+        f.sourceIds = idList(firstCode + 4, "source");
+    }
+
+    void loadCntlRecord()
+    {
+        readCode_ = 101;
+        AnalysisSettings& a = m_.analysis;
+        if (const auto n = in_.int32(); n != mf::kCntlCount)
+            fault(102, "CNTL count " + std::to_string(n));
+        if (const auto s = in_.int16(); s != mf::kFixedBodyItemSize)
+            fault(103, "CNTL item size " + std::to_string(s));
+        if (const auto method = in_.int16(); method != 0)
+            fault(104, "analysis method " + std::to_string(method));
+        a.surfaceDivisionCount = in_.int16();
+        if (a.surfaceDivisionCount <= 0)
+            fault(105, "surface division count " + std::to_string(a.surfaceDivisionCount));
+        forceBlock(a.em, 106);
+        a.fluxDensityOn = flag(111, "flux-density flag");
+        forceBlock(a.total, 112);
+        a.maxIterations = in_.int16();
+        if (a.maxIterations < 0)
+            fault(117, "maximum iterations " + std::to_string(a.maxIterations));
+        a.convergenceValue = in_.float64();
+        a.linearOn = flag(118, "linear flag");
+        forceBlock(a.magnetic, 119);
+        a.skipMomentsOn = flag(124, "skip flag");
+        a.em.reservedFlag = flag(125, "reserved flag");
+        a.total.reservedFlag = flag(125, "reserved flag");
+        a.magnetic.reservedFlag = flag(125, "reserved flag");
+        for (auto* f : {&a.em, &a.total, &a.magnetic})
+            for (double& v : f->reservedValues)
+                v = in_.float64();
+    }
+
+    // ---- NODE, ELEM, MTRL -------------------------------------------------------------
+
+    void loadNodeRecord()
+    {
+        const std::int32_t n = fixedItems(mf::kTagNode, mf::kVectorItemSize, {146, 147});
+        NodeArrays& nodes = m_.nodes;
+        nodes.nodeCount = n;
+        nodes.nodeNumber.assign(static_cast<std::size_t>(n) + 1, 0);
+        nodes.nodeXyz.assign(static_cast<std::size_t>(n) + 1, Vec3{});
+        int largest = 0;
+        for (int i = 1; i <= n; ++i) {
+            const int number = in_.int32();
+            if (number < 1 || number > kMaxNodeNumber)
+                fault(147, "node number " + std::to_string(number));
+            nodes.nodeNumber[static_cast<std::size_t>(i)] = number;
+            nodes.nodeXyz[static_cast<std::size_t>(i)] = vec3();
+            largest = std::max(largest, number);
+        }
+        // Numbers no node bears map to -1; a number given twice maps to its later node.
+        nodes.nodeIndexOf.assign(static_cast<std::size_t>(largest) + 1, -1);
+        nodes.nodeIndexOf[0] = 0;
+        for (int i = 1; i <= n; ++i)
+            nodes.nodeIndexOf[static_cast<std::size_t>(nodes.nodeNumber[static_cast<std::size_t>(i)])] = i;
+    }
+
+    void loadElemRecord()
+    {
+        const bool old = oldLayout();
+        const std::int32_t n = fixedItems(mf::kTagElem, old ? mf::kElemItemSizeV3 : mf::kElemItemSize, {126, 127});
+        ElementArrays& ea = m_.elements;
+        ea.elementCount = n;
+        ea.element.assign(static_cast<std::size_t>(n) + 1, Element{});
+        ea.largestGroup = 0;
+        std::set<int> numbers;
+        for (int i = 1; i <= n; ++i) {
+            Element& el = ea.element[static_cast<std::size_t>(i)];
+            el.number = in_.int32();
+            el.group = old ? in_.int16() : in_.int32();
+            el.type = in_.int16();
+            el.material = old ? in_.int16() : in_.int32();
+            for (int s = 1; s <= 8; ++s)
+                el.nodes[static_cast<std::size_t>(s)] = in_.int32();
+            if (el.number < 1 || !numbers.insert(el.number).second)
+                fault(127, "element number " + std::to_string(el.number) + " (item " + std::to_string(i) + ")");
+            if (el.group < 1 || el.group > kMaxGroupNumber)
+                fault(127, "group " + std::to_string(el.group) + " of element " + std::to_string(el.number));
+            ea.largestGroup = std::max(ea.largestGroup, el.group);
+        }
+    }
+
+    void loadMtrlRecord()
+    {
+        readCode_ = 163;
+        const std::int32_t n = in_.int32();
+        const int size = in_.int16();
+        // The items are read by their layout, not by the item size: writers put 0 there.
+        if (size >= 1 && size <= 23)
+            fault(164, "MTRL item size " + std::to_string(size));
+        if (n < 0)
+            fault(164, "MTRL count " + std::to_string(n));
+        if (!in_.canHold(n, 4 + mf::kMaterialNameChars)) // an id and at least 20 bytes of name
+            fault(163, "MTRL count " + std::to_string(n) + " exceeds the rest of the file");
+        std::vector<MaterialEntry> items(static_cast<std::size_t>(n));
+        for (auto& it : items) {
+            it.id = in_.int32();
+            it.name = in_.cp932Field(mf::kMaterialNameChars);
+            if (it.id < 1)
+                fault(164, "material number " + std::to_string(it.id));
+        }
+        // A repeated id keeps one entry: the later item's name, at the later item's place.
+        std::vector<MaterialEntry> kept;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const bool repeatedLater = std::any_of(items.begin() + static_cast<std::ptrdiff_t>(i) + 1, items.end(),
+                                                   [&](const MaterialEntry& e) { return e.id == items[i].id; });
+            if (!repeatedLater)
+                kept.push_back(items[i]);
+        }
+        MaterialTable& t = m_.materials;
+        t.materialCount = static_cast<int>(kept.size());
+        t.entry.assign(1, MaterialEntry{});
+        t.entry.insert(t.entry.end(), kept.begin(), kept.end());
+        haveMtrl_ = true;
+    }
+
+    // ---- vector records ---------------------------------------------------------------
+
+    void loadCurrRecord() { loadGroupVectors(mf::kTagCurr, m_.sources.current, m_.sources.currentCount, {142, 143}); }
+    void loadMgntRecord() { loadGroupVectors(mf::kTagMgnt, m_.sources.magnet, m_.sources.magnetCount, {144, 145}); }
+    void loadEfldRecord() { loadElementVectors(mf::kTagEfld, efld_, {167, 168}); }
+    void loadMomeRecord() { loadElementVectors(mf::kTagMome, mome_, {150, 151}); }
+    void loadFluxRecord() { loadResultList(mf::kTagFlux, m_.results.flux, {148, 149}); }
+    void loadForcRecord() { loadResultList(mf::kTagForc, m_.results.totalForce, {154, 155}); }
+    void loadElfcRecord() { loadResultList(mf::kTagElfc, m_.results.emForce, {156, 157}); }
+    void loadMgfcRecord() { loadResultList(mf::kTagMgfc, m_.results.magneticForce, {158, 159}); }
+
+    void loadGroupVectors(std::string_view tag, std::vector<Vec3>& triple, int& count, VectorCodes codes)
+    {
+        const std::int32_t n = fixedItems(tag, mf::kVectorItemSize, codes);
+        std::vector<std::pair<int, Vec3>> items;
+        items.reserve(static_cast<std::size_t>(n));
+        int largest = 0;
+        for (int i = 0; i < n; ++i) {
+            const int group = in_.int32();
+            const Vec3 v = vec3();
+            if (group < 1 || group > kMaxGroupNumber)
+                fault(codes.format, "group number " + std::to_string(group));
+            items.emplace_back(group, v);
+            largest = std::max(largest, group);
+        }
+        count = largest;
+        triple.assign(static_cast<std::size_t>(largest) + 1, Vec3{});
+        for (const auto& [g, v] : items)
+            triple[static_cast<std::size_t>(g)] = v; // a later item for the same group wins
+    }
+
+    void loadElementVectors(std::string_view tag, std::vector<ElementValue>& items, VectorCodes codes)
+    {
+        const std::int32_t n = fixedItems(tag, mf::kVectorItemSize, codes);
+        items.clear();
+        items.reserve(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const int e = in_.int32();
+            const Vec3 v = vec3();
+            if (e < 1)
+                fault(codes.format, std::string(tag) + " element number " + std::to_string(e));
+            if (tag == mf::kTagEfld) {
+                // The external field is held as whole A/m: a value no integer holds is a fault.
+                for (double c : {v.x, v.y, v.z})
+                    if (!(std::fabs(c) < 2147483648.0))
+                        fault(codes.format, "EFLD value out of range at element " + std::to_string(e));
+            }
+            items.push_back({e, v});
+        }
+    }
+
+    void loadPermRecord()
+    {
+        const std::int32_t n = fixedItems(mf::kTagPerm, mf::kPermItemSize, {152, 153});
+        perm_.clear();
+        perm_.reserve(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const int e = in_.int32();
+            const double mu = in_.float64();
+            if (e < 1)
+                fault(153, "PERM element number " + std::to_string(e));
+            perm_.emplace_back(e, mu);
+        }
+    }
+
+    void loadResultList(std::string_view tag, std::vector<IndexedVector>& list, VectorCodes codes)
+    {
+        const std::int32_t n = fixedItems(tag, mf::kVectorItemSize, codes);
+        list.assign(static_cast<std::size_t>(n), IndexedVector{});
+        for (auto& e : list) {
+            e.index = in_.int32();
+            e.value = vec3();
+        }
+    }
+
+    // ---- SYMM -------------------------------------------------------------------------
+
+    void loadSymmRecord()
+    {
+        readCode_ = 138;
+        const std::int32_t n = in_.int32();
+        if (n < 0 || n > kMaxPlaneCount)
+            fault(139, "SYMM count " + std::to_string(n));
+        const bool old = oldLayout();
+        const int itemSize = old ? mf::kSymmItemSizeV3 : mf::kSymmItemSize;
+        if (const int s = in_.int16(); s != itemSize)
+            fault(140, "SYMM item size " + std::to_string(s));
+        if (!in_.canHold(n, itemSize))
+            fault(138, "SYMM count exceeds the rest of the file");
+        SymmetryData& s = m_.symmetry;
+        s.planeCount = n;
+        if (n == 0)
+            return;
+        const auto size = static_cast<std::size_t>(n) + 1;
+        s.planeOrdinal.assign(size, 0);
+        s.planeType.assign(size, 0);
+        s.planeNormal.assign(size, Vec3{});
+        s.planePoint.assign(size, Vec3{});
+        for (int i = 1; i <= n; ++i) {
+            const int p = old ? in_.int16() : in_.int32();
+            if (p < 1 || p > n || s.planeOrdinal[static_cast<std::size_t>(p)] != 0)
+                fault(140, "plane number " + std::to_string(p) + " (item " + std::to_string(i) + ")");
+            const auto at = static_cast<std::size_t>(p);
+            s.planeOrdinal[at] = i;
+            s.planeType[at] = in_.int16();
+            s.planeNormal[at] = vec3();
+            s.planePoint[at] = vec3();
+        }
+    }
+
+    // ---- carried records --------------------------------------------------------------
+
+    void copyBytes(std::size_t n) { carry_.bytes(in_.bytes(n)); }
+    void copyChars(std::size_t chars) { carry_.rawString(in_.cp932Field(chars)); }
+
+    /// GRPH is carried in the version-4 layout, converted when the file is older.
+    void carryGrphRecord() { oldLayout() ? carryGrphRecordV3() : carryGrphRecordV4(); }
+
+    void carryGrphRecordV4()
+    {
+        readCode_ = 141;
+        carry_.rawString(mf::kTagGrph);
+        copyBytes(344);   // count, item size, flags, colours, scales: blocks A to G
+        copyChars(20);    // H: the material name for new elements
+        copyBytes(22);    // I
+        const std::int32_t groups = in_.int32();
+        if (groups < 0 || !in_.canHold(groups, 4))
+            fault(141, "GRPH group list of " + std::to_string(groups));
+        carry_.int32(groups);
+        copyBytes(static_cast<std::size_t>(groups) * 4);
+        const std::int32_t names = in_.int32();
+        if (names < 0 || !in_.canHold(names, 20))
+            fault(141, "GRPH material list of " + std::to_string(names));
+        carry_.int32(names);
+        for (int i = 0; i < names; ++i)
+            copyChars(20);
+        copyBytes(68);    // L
+        for (int i = 0; i < 3; ++i)
+            copyChars(80); // M: the graph texts
+        copyBytes(124);   // N
+    }
+
+    // Colour numbers outside the 16-colour palette have no colour: they become black.
+    void colour()
+    {
+        static constexpr std::int32_t kPalette[16] = {
+            0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+            0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+        const int c = in_.int16();
+        carry_.int32(c >= 0 && c < 16 ? kPalette[c] : 0);
+    }
+
+    void zeros(std::size_t n)
+    {
+        for (std::size_t i = 0; i < n; ++i)
+            carry_.byte(0);
+    }
+
+    void carryGrphRecordV3()
+    {
+        readCode_ = 141;
+        carry_.rawString(mf::kTagGrph);
+        // The old count's low half stays; its high half and the old item size become the
+        // integer 102, so the header reads count 65,536 · 102 + old count, item size 0.
+        copyBytes(2);
+        in_.skip(4);
+        carry_.int32(102);
+        copyBytes(4); // two flags
+        for (int i = 0; i < 6; ++i)
+            colour();
+        for (std::int32_t c : {0xFF8000, 0x00FF80, 0x0080FF, 0x8000FF})
+            carry_.int32(c);
+        for (int i = 0; i < 11; ++i)
+            colour();
+        carry_.int32(0xFFFFFF);
+        copyBytes(242);              // 27 doubles, a short, three doubles
+        carry_.int32(in_.int16());   // block G widened
+        in_.skip(2);                 // dropped
+        carry_.rawString(std::string(20, ' ')); // block H: no name
+        copyBytes(20);               // the first 20 bytes of block I
+        carry_.int16(0);
+        carry_.int32(0);             // no selected groups
+        carry_.int32(0);             // no selected materials
+        zeros(62);                   // block L up to its 63rd byte
+        copyBytes(2);
+        colour();
+        for (int i = 0; i < 3; ++i)
+            copyChars(80);
+        copyBytes(8);
+        for (int i = 0; i < 12; ++i)
+            colour();
+        copyBytes(68);
+    }
+
+    void carryMatfRecord()
+    {
+        readCode_ = 173;
+        const std::int32_t n = in_.int32();
+        const int size = in_.int16();
+        if (size != mf::kMatfItemSize || n < 0)
+            fault(174, "MATF count " + std::to_string(n) + ", item size " + std::to_string(size));
+        if (!in_.canHold(n, mf::kMatfItemSize))
+            fault(173, "MATF count exceeds the rest of the file");
+        mf::writeRecordHeader(carry_, mf::kTagMatf, n, static_cast<std::int16_t>(size));
+        for (int i = 0; i < n; ++i) {
+            copyBytes(4);
+            const std::string path = in_.rawString(mf::kMatfPathBytes);
+            carry_.rawString(path);
+            m_.materialFilePaths.push_back(text::trimField(path));
+        }
+    }
+
+    void carryPoteRecord()
+    {
+        readCode_ = 165;
+        const std::int32_t n = in_.int32();
+        const int size = in_.int16();
+        if (size == 0 || size < 0 || n < 0)
+            fault(166, "POTE count " + std::to_string(n) + ", item size " + std::to_string(size));
+        if (!in_.canHold(n, size))
+            fault(165, "POTE exceeds the rest of the file");
+        mf::writeRecordHeader(carry_, mf::kTagPote, n, static_cast<std::int16_t>(size));
+        copyBytes(static_cast<std::size_t>(n) * static_cast<std::size_t>(size));
+    }
+
+    void skipUnknownRecord(const std::string& tag)
+    {
+        readCode_ = 160;
+        const std::int32_t n = in_.int32();
+        const int size = in_.int16();
+        if (size == 0)
+            fault(161, "record " + tag + " of item size 0 cannot be skipped");
+        if (n <= 0 || size < 0)
+            return; // nothing to skip
+        if (!in_.canHold(n, size))
+            fault(160, "record " + tag + " exceeds the rest of the file");
+        in_.skip(static_cast<std::size_t>(n) * static_cast<std::size_t>(size));
+    }
+
+    void carryResultList(std::string_view tag, const std::vector<IndexedVector>& list)
+    {
+        mf::writeRecordHeader(carry_, tag, static_cast<std::int32_t>(list.size()), mf::kVectorItemSize);
+        for (const auto& e : list) {
+            carry_.int32(e.index);
+            carry_.float64(e.value.x);
+            carry_.float64(e.value.y);
+            carry_.float64(e.value.z);
+        }
+    }
+
+    void carryUnrecomputedResults()
+    {
+        SolverResults& r = m_.results;
+        const AnalysisSettings& a = m_.analysis;
+        if (!r.flux.empty() && a.fluxDensityOn == 0)
+            carryResultList(mf::kTagFlux, r.flux);
+        if (!r.totalForce.empty() && a.total.mode == 0)
+            carryResultList(mf::kTagForc, r.totalForce);
+        if (!r.emForce.empty() && a.em.mode == 0)
+            carryResultList(mf::kTagElfc, r.emForce);
+        if (!r.magneticForce.empty() && a.magnetic.mode == 0)
+            carryResultList(mf::kTagMgfc, r.magneticForce);
+        // Only results computed in this run are held at write time.
+        r.flux.clear();
+        r.totalForce.clear();
+        r.emForce.clear();
+        r.magneticForce.clear();
+    }
+
+    // ---- checks that need the whole file ----------------------------------------------
+
+    void resolveElementReferences()
+    {
+        const NodeArrays& nodes = m_.nodes;
+        std::set<int> materialIds;
+        for (int k = 1; k <= m_.materials.materialCount; ++k)
+            materialIds.insert(m_.materials.entry[static_cast<std::size_t>(k)].id);
+        std::unordered_map<int, int> position;
+        for (int i = 1; i <= m_.elements.elementCount; ++i) {
+            const Element& el = m_.elements.element[static_cast<std::size_t>(i)];
+            position.emplace(el.number, i);
+            // The slots a prism or tetrahedron does not use are cleared by the orientation.
+            const int used = !isVolumeType(el.type) ? 8 : shapeOf(el.type) == 2 ? 6 : shapeOf(el.type) == 3 ? 4 : 8;
+            for (int s = 1; s <= used; ++s) {
+                const int node = el.nodes[static_cast<std::size_t>(s)];
+                if (node == 0)
+                    continue;
+                if (node < 0 || static_cast<std::size_t>(node) >= nodes.nodeIndexOf.size() ||
+                    nodes.nodeIndexOf[static_cast<std::size_t>(node)] < 1)
+                    fault(127, "element " + std::to_string(el.number) + " uses node " + std::to_string(node) +
+                                   ", which no node bears");
+            }
+            if (!materialIds.contains(el.material))
+                fault(127, "element " + std::to_string(el.number) + " uses material " + std::to_string(el.material) +
+                               (haveMtrl_ ? ", which MTRL does not name" : " and the file has no MTRL"));
+        }
+
+        auto place = [&](int element) {
+            auto it = position.find(element);
+            return it == position.end() ? 0 : it->second;
+        };
+        FieldSources& src = m_.sources;
+        src.externalFieldCount = 0;
+        for (const auto& [e, v] : efld_)
+            src.externalFieldCount = std::max(src.externalFieldCount, place(e));
+        src.externalField.assign(static_cast<std::size_t>(src.externalFieldCount) + 1, {0, 0, 0});
+        for (const auto& [e, v] : efld_)
+            if (const int p = place(e))
+                src.externalField[static_cast<std::size_t>(p)] = {static_cast<int>(v.x), static_cast<int>(v.y),
+                                                                  static_cast<int>(v.z)};
+
+        SolverResults& r = m_.results;
+        r.momentCount = 0;
+        for (const auto& [e, v] : mome_)
+            r.momentCount = std::max(r.momentCount, place(e));
+        r.moment.assign(static_cast<std::size_t>(r.momentCount) + 1, Vec3{});
+        for (const auto& [e, v] : mome_)
+            if (const int p = place(e))
+                r.moment[static_cast<std::size_t>(p)] = v * kMu0;
+
+        r.permeabilityCount = 0;
+        for (const auto& [e, mu] : perm_)
+            r.permeabilityCount = std::max(r.permeabilityCount, place(e));
+        r.permeability.assign(static_cast<std::size_t>(r.permeabilityCount) + 1, 0.0);
+        for (const auto& [e, mu] : perm_)
+            if (const int p = place(e))
+                r.permeability[static_cast<std::size_t>(p)] = mu;
+    }
+};
+
+/// Group triples reach at least every group of an element; a CURR or MGNT record that names
+/// higher groups keeps them, so that the writer gives back every entry it read.
+void fitGroupArrays(ComModul& m)
+{
+    FieldSources& s = m.sources;
+    const int size = std::max({m.elements.largestGroup, s.currentCount, s.magnetCount});
+    s.current.resize(static_cast<std::size_t>(size) + 1, Vec3{});
+    s.magnet.resize(static_cast<std::size_t>(size) + 1, Vec3{});
+}
+
+std::string ioDetail(const std::filesystem::path& p, const char* what)
+{
+    return std::string(what) + " " + p.string();
+}
+
+/// Writes the carried records to a new carry-over file; its path, or empty when it could
+/// not be made.
+std::filesystem::path writeCarryOverFile(const std::vector<std::uint8_t>& bytes)
+{
+    const std::filesystem::path path = TempFileName(kCarryOverPrefix);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out)
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+        return {};
+    }
+    return path;
+}
+
+} // namespace
+
+ModelFileStatus LoadModelData(ComModul& model, const std::filesystem::path& modelPath)
+{
+    BinaryReader in;
+    try {
+        in = BinaryReader::fromFile(modelPath);
+    } catch (const io::IoError&) {
+        return ModelFileStatus::failure(100, ioDetail(modelPath, "cannot open"));
+    }
+
+    // Everything is read into a fresh store and moved in only when the whole file is sound.
+    ComModul next;
+    next.materialFilePaths = model.materialFilePaths;
+    ModelReader reader(in, next);
+    try {
+        reader.read();
+    } catch (const ReadFault& f) {
+        return ModelFileStatus::failure(f.code, f.detail + " at byte " + std::to_string(in.position()));
+    } catch (const io::EndOfData&) {
+        return ModelFileStatus::failure(reader.readCode(), "the file ends at byte " + std::to_string(in.size()));
+    } catch (const std::bad_alloc&) {
+        return ModelFileStatus::failure(reader.readCode(), "not enough memory for the model");
+    }
+
+    if (reader.carriedBytes() > 0) {
+        next.carry.carryPath = writeCarryOverFile(reader.carried()).string();
+        if (next.carry.carryPath.empty())
+            return {1, "", "cannot create the carry-over file"};
+        next.carry.carriedBytes = reader.carriedBytes();
+    }
+
+    OrientElements(next);
+    NormalisePlaneNormals(next.symmetry);
+    ComputeDerivedGeometry(next);
+    fitGroupArrays(next);
+
+    model.nodes = std::move(next.nodes);
+    model.elements = std::move(next.elements);
+    model.materials = std::move(next.materials);
+    model.materialFilePaths = std::move(next.materialFilePaths);
+    model.sources = std::move(next.sources);
+    model.analysis = std::move(next.analysis);
+    model.symmetry = std::move(next.symmetry);
+    model.header = std::move(next.header);
+    model.carry = std::move(next.carry);
+    model.results = std::move(next.results);
+    return {};
+}
+
+} // namespace kv::solver

@@ -1,0 +1,43 @@
+#pragma once
+// The model data file reader of the solver.
+#include "Solver/modelfile/ModelFile.h"
+#include "Solver/core/ComModul.h"
+
+#include <filesystem>
+
+namespace kv::solver {
+
+/// Largest node number a model may use: the node-number map is a dense table indexed by
+/// node number, so the number bounds its size (64 MiB at this limit).
+inline constexpr int kMaxNodeNumber = (1 << 24) - 1;
+/// Largest group number: the group tables are dense and group numbers are 16-bit in the
+/// pre/post-processor.
+inline constexpr int kMaxGroupNumber = 32767;
+/// Most symmetry planes a model may declare: the images are every combination of planes
+/// (2^n − 1 of them), so more than a few is never meaningful.
+inline constexpr int kMaxPlaneCount = 16;
+
+/// Reads the model data file `modelPath` into `model`.
+///
+/// On success the model parts of `model` (nodes, elements, materials as named in MTRL,
+/// sources, analysis settings, symmetry planes, header, stored moments and permeabilities)
+/// are replaced; the "-U" paths already in `model.materialFilePaths` are kept and the MATF
+/// paths appended. Elements are oriented right-handed, plane normals normalised (zero ones
+/// dropped), the derived geometry computed and the group tables fitted. The records the
+/// solver does not use but must give back (GRPH, converted to the version-4 layout; MATF;
+/// POTE; stored FLUX, FORC, ELFC and MGFC this run will not recompute) are written to a
+/// carry-over file named in `model.carry` when there are any.
+///
+/// Element numbers need not be 1..n: MOME, PERM and EFLD values are placed at the position
+/// of their element in ELEM (values naming an element number that ELEM does not hold
+/// belong to deleted elements and are dropped), and the writer pairs each position with its
+/// element number again.
+///
+/// On failure `model` is unchanged, no carry-over file is left and the status holds the
+/// message code of the record at fault (EA100 to EA174). Everything is checked before it is
+/// allocated or used: counts against the bytes left in the file, node numbers of elements
+/// against NODE, element materials against MTRL, group, element and plane numbers against
+/// their ranges. The file itself is only read.
+ModelFileStatus LoadModelData(ComModul& model, const std::filesystem::path& modelPath);
+
+} // namespace kv::solver

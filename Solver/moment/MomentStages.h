@@ -1,0 +1,54 @@
+#pragma once
+// The moment-method stages: source field (stage 1), coefficient matrix (stage 2), solution
+// (stage 3) and per-element results. They read and write the model and the moment system;
+// long loops poll the stop flag (RunControl::pollStop throws StopRequested) and step the
+// progress bar that the stage driver started.
+#include "Solver/moment/MomentScratch.h"
+#include "Solver/moment/MomentSystem.h"
+#include "Solver/moment/RunControl.h"
+
+#include <span>
+
+namespace kv::solver {
+
+// Source field: b := applied field at every collocation point.
+void StaticField(const ComModul& model, MomentSystem& sys, RunControl& run);
+void AddExternalField(const ComModul& model, MomentSystem& sys, RunControl& run);
+void StaticFieldImages(const ComModul& model, MomentSystem& sys, RunControl& run);
+
+// Coefficient matrix: geometry only (the material terms are added by the solution).
+void BuildMatrix(const ComModul& model, MomentSystem& sys, RunControl& run);
+/// Adds the symmetry images; calls StageProgress(3, elementCount) once per image.
+void AddImageMatrix(const ComModul& model, MomentSystem& sys, RunControl& run);
+
+// Solution.
+void LinearDiagonal(const ComModul& model, MomentSystem& sys);
+/// One elimination with the coefficients at |M|² = 1; x and b hold the solution after.
+MomentStatus SolveLinear(const ComModul& model, MomentSystem& sys, RunControl& run);
+
+struct NonlinearOptions {
+    bool detailed = false;                   ///< -D: ShowIteration per iteration
+    ConvergenceHistoryFile* history = nullptr; ///< -L: the history file the driver opened
+};
+/// The Newton iteration over the material curves. Sets workingConvergenceValue of
+/// model.analysis and fills `report` (also when it returns an error).
+MomentStatus SolveNonlinear(ComModul& model, MomentSystem& sys, RunControl& run,
+                            const NonlinearOptions& options, ConvergenceReport& report);
+/// correction := residual, A += Newton diagonal, at the current x.
+void NewtonStep(const ComModul& model, MomentSystem& sys);
+/// |H|² at the centroid of compound element e of the field of its own face charges
+/// x[first .. first + faces − 1] (0-based first unknown).
+double FaceChargeMoment(const ComModul& model, int e, int firstUnknown, std::span<const double> x);
+/// Relative change of the last update over the unknowns with |x| > 1.0e-6; 0 when there are
+/// none (nothing left to change counts as converged).
+double RelativeChange(std::span<const double> x, std::span<const double> previous);
+
+// Per-element results from the solution.
+void PrepareMoments(ComModul& model, const MomentSystem& sys);
+void CompoundMoment(ComModul& model, int e);
+Vec3 CornerMoment(const ComModul& model, int e, int faceA, int faceB, int faceC);
+/// Permeability from the curve at each element's measure (1.0 in linear runs, else its |M|²
+/// or FaceChargeMoment); μ0 for elements without unknowns or with a coefficient of 0.
+void CalcPermeability(ComModul& model, const MomentSystem& sys);
+
+} // namespace kv::solver

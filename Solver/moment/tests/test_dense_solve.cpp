@@ -1,0 +1,139 @@
+// The elimination of the moment equations: accuracy against a plain reference, pivoting,
+// singular systems, stop requests and progress.
+#include "Solver/moment/DenseSolve.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace kv::solver {
+namespace {
+
+std::vector<double> randomMatrix(int n, unsigned seed, double diagonal)
+{
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> d(-1.0, 1.0);
+    std::vector<double> a(static_cast<std::size_t>(n) * n);
+    for (double& v : a)
+        v = d(gen);
+    for (int i = 0; i < n; ++i)
+        a[static_cast<std::size_t>(i) * n + i] += diagonal;
+    return a;
+}
+
+std::vector<double> multiply(const std::vector<double>& a, const std::vector<double>& x, int n)
+{
+    std::vector<double> y(n, 0.0);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            y[i] += a[static_cast<std::size_t>(i) * n + j] * x[j];
+    return y;
+}
+
+struct SizeCase {
+    int n;
+    int block;
+    double diagonal; // 0: pivoting has to do real work
+};
+
+class GaussJordanSizes : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(GaussJordanSizes, SolvesInPlaceToResidualLevel)
+{
+    const auto [n, block, diagonal] = GetParam();
+    const std::vector<double> a0 = randomMatrix(n, 17u + n, diagonal);
+    std::vector<double> expected(n);
+    for (int i = 0; i < n; ++i)
+        expected[i] = std::sin(0.37 * i) + 0.5;
+    std::vector<double> v = multiply(a0, expected, n);
+    std::vector<double> a = a0;
+    RunControl run;
+    ASSERT_EQ(GaussJordan(a, v, n, run, block), EliminationResult::Solved);
+    for (int i = 0; i < n; ++i)
+        EXPECT_NEAR(v[i], expected[i], 1e-9 * n) << "unknown " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, GaussJordanSizes,
+                         ::testing::Values(SizeCase{1, 0, 1.0}, SizeCase{2, 0, 0.0},
+                                           SizeCase{7, 3, 0.0}, SizeCase{64, 16, 0.0},
+                                           SizeCase{65, 16, 0.0}, SizeCase{300, 0, 0.0},
+                                           SizeCase{300, 0, 10.0}),
+                         [](const ::testing::TestParamInfo<SizeCase>& info) {
+                             return "n" + std::to_string(info.param.n) + "_block" +
+                                    std::to_string(info.param.block) +
+                                    (info.param.diagonal > 0 ? "_dominant" : "_general");
+                         });
+
+TEST(GaussJordan, NeedsPivotingWhenTheLeadingEntryIsZero)
+{
+    // Without row exchanges the first pivot would be zero.
+    std::vector<double> a{0, 2, 1, 3, 1, 0, 1, 0, 4};
+    const std::vector<double> expected{1, -2, 3};
+    std::vector<double> v = multiply(a, expected, 3);
+    RunControl run;
+    ASSERT_EQ(GaussJordan(a, v, 3, run), EliminationResult::Solved);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(v[i], expected[i], 1e-14);
+}
+
+TEST(GaussJordan, ReportsASingularSystemInsteadOfWritingInfinities)
+{
+    struct Case {
+        const char* what;
+        std::vector<double> a;
+    };
+    const Case cases[] = {
+        {"zero column", {1, 0, 0, 2, 0, 0, 3, 0, 1}},
+        {"equal equations", {1, 2, 3, 1, 2, 3, 4, 5, 6}},
+        {"all zero", {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"not a number", {1, 0, 0, 0, NAN, 0, 0, 0, 1}},
+        {"one unit in the last place apart", {1, 1, 0, 1, 1 + 2.3e-16, 0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> a = c.a;
+        std::vector<double> v{1, 1, 1};
+        RunControl run;
+        EXPECT_EQ(GaussJordan(a, v, 3, run), EliminationResult::ZeroPivot) << c.what;
+    }
+}
+
+TEST(GaussJordan, StopsAtTheNextBlockWhenAStopIsRequested)
+{
+    const int n = 40;
+    std::vector<double> a = randomMatrix(n, 3, 5.0);
+    std::vector<double> v(n, 1.0);
+    RunControl run;
+    std::vector<long> steps;
+    run.onProgressStep = [&](long k) {
+        steps.push_back(k);
+        if (k >= 20)
+            run.stopRequested = 1;
+    };
+    EXPECT_THROW(GaussJordan(a, v, n, run, 10), StopRequested);
+    EXPECT_EQ(steps, (std::vector<long>{10, 20}));
+}
+
+TEST(GaussJordan, ShowsProgressOncePerBlockUpToTheOrder)
+{
+    const int n = 50;
+    std::vector<double> a = randomMatrix(n, 5, 5.0);
+    std::vector<double> v(n, 1.0);
+    RunControl run;
+    std::vector<long> steps;
+    run.onProgressStep = [&](long k) { steps.push_back(k); };
+    ASSERT_EQ(GaussJordan(a, v, n, run, 16), EliminationResult::Solved);
+    EXPECT_EQ(steps, (std::vector<long>{16, 32, 48, 50}));
+}
+
+TEST(GaussJordan, OrderZeroDoesNothing)
+{
+    std::vector<double> a, v;
+    RunControl run;
+    EXPECT_EQ(GaussJordan(a, v, 0, run), EliminationResult::Solved);
+}
+
+} // namespace
+} // namespace kv::solver
