@@ -358,6 +358,14 @@ void FrmMain::connectEvents()
 
     onLoad = [this] { onLoadStep(); };
     onResize = [this] { layoutForResize(); };
+    onActivate = [this] {
+        // The resize layout runs once when the window is first shown.
+        if (laidOut_)
+            return;
+        laidOut_ = true;
+        layoutForResize();
+        syncFromModel();
+    };
     onQueryUnload = [this](int& cancel, ui::UnloadMode mode) { queryUnload(cancel, mode); };
     onUnload = [this](int&) {
         if (exiting_)

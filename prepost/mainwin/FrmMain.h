@@ -153,6 +153,7 @@ private:
     bool solving_ = false;
     bool stopAsked_ = false;
     bool inUnload_ = false;
+    bool laidOut_ = false;
     process::ChildProcess* solver_ = nullptr;
 };
 
