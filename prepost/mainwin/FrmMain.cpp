@@ -8,6 +8,7 @@
 #include "prepost/mainwin/Question.h"
 #include "prepost/mainwin/Redraw.h"
 #include "prepost/mainwin/SolveFiles.h"
+#include "prepost/mainwin/ToolbarIcons.h"
 #include "prepost/mainwin/VersionBox.h"
 #include "prepost/model/MaterialList.h"
 #include "prepost/model/ModelFile.h"
@@ -99,7 +100,7 @@ FrmMain::FrmMain(ModelStore& store, prepost::ProgramEnvironment env, prepost::Se
     txtScale2.locked = true;
     txtScale2.border = false;
     txtScale2.setText("スケール");
-    txtScale2.width = 720;
+    txtScale2.width = 1020;
     txtScale.width = 900;
     updScale.width = 255;
     updScale.min = -32768;
@@ -243,6 +244,7 @@ void FrmMain::createToolbar()
 {
     auto& t = Toolbar1;
     t.align = ui::Align::Top;
+    addToolbarIcons(t.imageList);
     auto button = [&](const char* key, const char* tip, const char* description) {
         t.addButton(key, ui::ToolButtonStyle::Default, key, tip, description);
     };

@@ -20,8 +20,10 @@ prepost::DrawServices programDrawServices()
     return prepost::DrawServices{};
 }
 
-Vorel04Program::Vorel04Program(qt::QtHost& h, std::vector<std::string> arguments)
-    : host(h), frmMain(store, prepost::ProgramEnvironment{io::programFolder()}, settingsStore, programDrawServices())
+Vorel04Program::Vorel04Program(qt::QtHost& h, std::vector<std::string> arguments, std::filesystem::path programFolder)
+    : host(h),
+      frmMain(store, prepost::ProgramEnvironment{programFolder.empty() ? io::programFolder() : programFolder},
+              settingsStore, programDrawServices())
 {
     ini.load();
     frmMain.arguments = std::move(arguments);

@@ -7,6 +7,7 @@
 #include "prepost/mainwin/FrmStartUp.h"
 #include "prepost/model/IniSettingsStore.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,8 +22,9 @@ prepost::DrawServices programDrawServices();
 
 class Vorel04Program {
 public:
-    /// `host` must be the current host for the program's life.
-    Vorel04Program(qt::QtHost& host, std::vector<std::string> arguments);
+    /// `host` must be the current host for the program's life; the program folder is that
+    /// of the running executable unless given.
+    Vorel04Program(qt::QtHost& host, std::vector<std::string> arguments, std::filesystem::path programFolder = {});
     /// Shows the start-up picture; the main window follows after two seconds.
     void start();
     /// Called when the exit has run.
