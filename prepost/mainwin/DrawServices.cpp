@@ -1,5 +1,7 @@
 #include "prepost/mainwin/DrawServices.h"
 
+#include "prepost/model/Defaults.h"
+
 #include <algorithm>
 
 namespace kv::prepost {
@@ -78,6 +80,27 @@ DrawServices::DrawServices()
         c->push_back("UpdateScrollBars");
         s.view.scrollUpdating = 0;
     };
+    showProgress = [c](ModelStore& s, double fraction) {
+        c->push_back("ShowProgress");
+        if (s.window.statusEnabled)
+            prepost::showProgress(s, fraction);
+    };
+    auto picker = [c](std::string name) {
+        return [c, name](ModelStore&, draw::Surface&, double, double) {
+            c->push_back(name);
+            return std::int32_t{0};
+        };
+    };
+    pickElements = picker("PickElements");
+    pickNodes = picker("PickNodes");
+    auto boxer = [c](std::string name) {
+        return [c, name](ModelStore&, draw::Surface&) {
+            c->push_back(name);
+            return std::int32_t{0};
+        };
+    };
+    boxSelectElements = boxer("BoxSelectElements");
+    boxSelectNodes = boxer("BoxSelectNodes");
     nodeToWindow = [](const ModelStore& s, std::int32_t n) {
         const auto k = static_cast<std::size_t>(n);
         const Point3 p{s.nodes.x[k], s.nodes.y[k], s.nodes.z[k]};
@@ -110,6 +133,10 @@ DrawServices::DrawServices()
     drawMagnetArrows = recorder(c, "DrawMagnetArrows");
     drawEMForceArrows = recorder(c, "DrawEMForceArrows");
     drawMMForceArrows = recorder(c, "DrawMMForceArrows");
+    showScaleLegend = noteOnly<ModelStore&>(c, "ShowScaleLegend");
+    printViewAngleBox = noteOnly<ModelStore&, draw::Surface&, double>(c, "PrintViewAngleBox");
+    printScaleLegend = noteOnly<ModelStore&, draw::Surface&, double>(c, "PrintScaleLegend");
+    printDashedLine = noteOnly<ModelStore&, draw::Surface&, double, double, double, double>(c, "PrintDashedLine");
 }
 
 } // namespace kv::prepost

@@ -62,6 +62,14 @@ struct DrawServices {
     /// Shows and sets the panning bars for the extent at the current zoom in `geometry`;
     /// ScrollUpdating is 1 while it works.
     std::function<void(ModelStore&, const WindowGeometry&, ScrollBarState&)> updateScrollBars;
+    /// The progress indicator of the status bar: nothing while the status bar is disabled,
+    /// a fraction above 1 wraps round, 0.01 or less hides the bar. The default sets it.
+    std::function<void(ModelStore&, double fraction)> showProgress;
+    /// Toggles the live displayed elements (nodes) whose window position lies within the pick
+    /// radius of (x, y) and marks or erases them; returns how many were newly picked.
+    std::function<std::int32_t(ModelStore&, draw::Surface&, double x, double y)> pickElements, pickNodes;
+    /// Adds the live displayed elements (nodes) strictly inside RubberBand; returns how many.
+    std::function<std::int32_t(ModelStore&, draw::Surface&)> boxSelectElements, boxSelectNodes;
     /// Window position of a node, and of an element's centre (Zoom·u + OffsetX,
     /// −Zoom·v + OffsetY). The defaults compute them.
     std::function<WindowPoint(const ModelStore&, std::int32_t node)> nodeToWindow;
@@ -82,6 +90,13 @@ struct DrawServices {
     // ---- result display ------------------------------------------------------------------
     DrawService drawMomentArrows, drawCurrentArrows, drawForceArrows, drawFluxArrows, drawMagnetArrows,
         drawEMForceArrows, drawMMForceArrows;
+    /// Fills the open arrow-scale window with the current length factors.
+    std::function<void(ModelStore&)> showScaleLegend;
+    /// The printed insets: the view angle and the arrow-scale legend, sized by the page unit
+    /// factor and placed by the print layout; they leave the page's coordinates as they were.
+    std::function<void(ModelStore&, draw::Surface& page, double pageUnitFactor)> printViewAngleBox, printScaleLegend;
+    /// A dashed line on the page, dashes of DashLength and gaps of GapLength.
+    std::function<void(ModelStore&, draw::Surface& page, double x1, double y1, double x2, double y2)> printDashedLine;
 
     /// The calls the defaults recorded, in order: the service's name ("DrawMeshWireframe"),
     /// with " (page)" after a page form. Shared by copies of this object.

@@ -46,7 +46,7 @@ public:
     explicit WindowReadHost(FrmMain& w) : w_(w) {}
     void showProgress(double value) override
     {
-        prepost::showProgress(w_.store(), value);
+        w_.services().showProgress(w_.store(), value);
         w_.syncFromModel();
         w_.refresh();
     }

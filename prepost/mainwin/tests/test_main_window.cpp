@@ -1,6 +1,7 @@
 // The main window on the headless host: start-up with a model on the command line, the file
 // commands with their questions and the pending log, the exit, the menus and toolbar with
 // their rules, and the scale box.
+#include "platform/draw/RecordingSurface.h"
 #include "prepost/mainwin/FrmStartUp.h"
 #include "prepost/mainwin/LaterCommands.h"
 #include "prepost/mainwin/tests/MainWindowFixture.h"
@@ -349,4 +350,38 @@ TEST_F(MainWindowTest, splashShowsTheMainWindowAfterTwoSeconds)
     EXPECT_TRUE(w->isLoaded());
     EXPECT_FALSE(splash.isLoaded());
     EXPECT_GT(store.materials.count, 0);  // STANDARD.KMF was read at load
+}
+
+TEST_F(MainWindowTest, scrollBarsPanByTheirKeptPositionAndFactor)
+{
+    start();
+    w->scroll.hPosition = 100;
+    w->scroll.hFactor = 0.5;
+    w->scroll.vPosition = 200;
+    w->scroll.vFactor = 2;
+    const double x = store.view.offsetX, y = store.view.offsetY;
+    calls().clear();
+    w->HScroll1.setValue(60);
+    EXPECT_DOUBLE_EQ(store.view.offsetX, x + 80);
+    w->VScroll1.setValue(300);
+    EXPECT_DOUBLE_EQ(store.view.offsetY, y - 50);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"DrawMeshWireframe", "ComputeModelExtent", "UpdateScrollBars",
+                                                 "DrawMeshWireframe", "ComputeModelExtent", "UpdateScrollBars"}));
+    store.view.scrollUpdating = 1;  // UpdateScrollBars setting the bars: the handlers stay out
+    w->HScroll1.setValue(10);
+    EXPECT_DOUBLE_EQ(store.view.offsetX, x + 80);
+}
+
+TEST_F(MainWindowTest, aLayerToggleDrawsOverThePictureWithoutClearingIt)
+{
+    start();
+    auto& surface = dynamic_cast<draw::RecordingSurface&>(w->surface());
+    surface.forget();
+    store.window.setEnabled("mnuFlux", true);
+    w->syncFromModel();
+    choose("mnuFlux");
+    EXPECT_EQ(calls().back(), "DrawFluxArrows");
+    EXPECT_EQ(store.displayLayers[9], 1);
+    for (const auto& p : surface.primitives())
+        EXPECT_NE(p.kind, draw::Primitive::Kind::Clear);
 }
