@@ -128,7 +128,11 @@ FrmMain::FrmMain(ModelStore& store, prepost::ProgramEnvironment env, prepost::Se
     connectEvents();
 }
 
-FrmMain::~FrmMain() = default;
+FrmMain::~FrmMain()
+{
+    // Later messages must not reset the pointer of a window that is gone.
+    setMessagePointerOwner(nullptr);
+}
 
 void FrmMain::createMenus()
 {
