@@ -1,0 +1,160 @@
+#pragma once
+// The pre/post-processor's main window frmMain: its menus, toolbar, scale box, status bar and
+// scroll bars, the load step with the command-line model, the file commands, solving through
+// the solver program, the layer toggles, redraw and fit, and the exit. The model lives in the
+// store; the window mirrors the store's MainWindowModel after every command.
+#include "platform/process/Process.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/Toolbar.h"
+#include "prepost/mainwin/DrawServices.h"
+#include "prepost/model/Defaults.h"
+#include "prepost/model/Messages.h"
+#include "prepost/model/ModelStore.h"
+#include "prepost/model/SettingsStore.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kv::mainwin {
+
+inline constexpr const char* kMainCaption = "KAVRO MOMENT  プリ／ポストプロセッサ";
+inline constexpr const char* kSolveCaption = "磁気モーメント計算";
+inline constexpr const char* kSolveFailed = "磁気モーメント計算が失敗しました";
+
+/// Shows each coded message in the message box (frmInf).
+class MessageBoxSink : public prepost::MessageSink {
+public:
+    void show(const prepost::CodedMessage& m) override;
+};
+
+class FrmMain : public ui::Form {
+public:
+    /// The store, the settings and the services must outlive the window.
+    FrmMain(prepost::ModelStore& store, prepost::ProgramEnvironment env, prepost::SettingsStore& settings,
+            prepost::DrawServices services = {});
+    ~FrmMain() override;
+
+    // ---- controls ----------------------------------------------------------------------
+    ui::Toolbar Toolbar1{*this, "Toolbar1"};
+    ui::TextBox txtScale2{*this, "txtScale2", &Toolbar1};
+    ui::TextBox txtScale{*this, "txtScale", &Toolbar1};
+    ui::UpDown updScale{*this, "updScale", &Toolbar1};
+    ui::PictureBox pctStatus{*this, "pctStatus"};
+    ui::Label Label1{*this, "Label1", &pctStatus};
+    ui::Label lblElemnum{*this, "lblElemnum", &pctStatus};
+    ui::Label Label2{*this, "Label2", &pctStatus};
+    ui::Label lblNodenum{*this, "lblNodenum", &pctStatus};
+    ui::Label lblGuide{*this, "lblGuide", &pctStatus};
+    ui::Shape Shape1{*this, "Shape1", &pctStatus};
+    ui::Shape shpTimind{*this, "shpTimind", &pctStatus};
+    ui::ScrollBar HScroll1{*this, "HScroll1", false};
+    ui::ScrollBar VScroll1{*this, "VScroll1", true};
+
+    /// A menu item by control name (top menus, items, submenus); throws when there is none.
+    ui::Menu& menu(const std::string& name) const;
+    /// The item of the recent-file array with index n (1..), nullptr when there is none.
+    ui::Menu* recentItem(int n) const;
+
+    // ---- set up by the program (or a test) before showing ------------------------------
+    /// The program's arguments: the model they name is opened at load.
+    std::vector<std::string> arguments;
+    /// Where coded messages go (the message box unless replaced).
+    void setMessageSink(prepost::MessageSink& sink) { messages_ = &sink; }
+    prepost::MessageSink& messages() { return *messages_; }
+    /// Writes the settings store to its file (exit, after the lists were saved).
+    std::function<void()> flushSettings;
+    /// The program ends (the exit ran).
+    std::function<void()> onExit;
+    /// How often the wait for the solver looks at its process, ms.
+    int solverPollMs = 50;
+
+    prepost::ModelStore& store() { return store_; }
+    prepost::DrawServices& services() { return services_; }
+    const prepost::ProgramEnvironment& environment() const { return env_; }
+    bool exited() const { return exited_; }
+    bool solving() const { return solving_; }
+    /// The panning bars as UpdateScrollBars left them.
+    prepost::ScrollBarState scroll;
+    /// W, H, T and S of the client area as it is now.
+    prepost::WindowGeometry geometry() const;
+
+    // ---- commands (the Click handlers) ---------------------------------------------------
+    void newModel();
+    void openModel();
+    void openRecent(int n);
+    void save();
+    void saveAs();
+    void solveNow();
+    void solveInBackground();
+    void startMaterialEditor();
+    /// mnuPstop and the toolbar's "close": asks when modified, then ends the program.
+    void exitProgram();
+    void redraw();
+    void fit();
+    void cancelSelection();
+    /// Rule C: an arrow layer's item toggled.
+    void toggleArrowLayer(const std::string& item);
+    /// Rule D: mnuBabs or mnuPerm toggled.
+    void toggleContour(const std::string& item);
+    void showHelp();
+    void showVersion();
+    /// Appends "*" to the caption once, when the model becomes modified.
+    void markModelModified();
+    /// Runs the handler a toolbar button's key names, whatever the item's enabled state.
+    void runToolbarKey(const std::string& key);
+
+    /// Brings the controls in line with the store (menus, labels, scale box, recent items).
+    void syncFromModel();
+    /// Runs ComputeModelExtent and UpdateScrollBars and shows the bars as they left them.
+    void updateExtentAndScrollBars();
+
+private:
+    struct Menus;
+    void createMenus();
+    void createToolbar();
+    void connectEvents();
+    void onLoadStep();
+    void layoutForResize();
+    void connectItem(const std::string& name, std::function<void()> handler);
+    void runLaterCommand(const std::string& name);
+    void ruleA();
+    bool askDiscard(const char* code, const char* question);
+    void deletePendingLog();
+    void movePendingLogBesideModel();
+    bool readInto(const std::filesystem::path& path, bool rebuildMaterials);
+    void finishRead();
+    bool writeTo(const std::string& path);
+    bool waitForSolver(process::ChildProcess& child);
+    void scaleBoxEnter();
+    void scaleStep(double factor);
+    void scrolled(bool horizontal);
+    void queryUnload(int& cancel, ui::UnloadMode mode);
+    void syncRecentItems();
+    void applyScrollBars();
+
+    prepost::ModelStore& store_;
+    prepost::ProgramEnvironment env_;
+    prepost::SettingsStore& settings_;
+    prepost::DrawServices services_;
+    MessageBoxSink messageBox_;
+    prepost::MessageSink* messages_ = &messageBox_;
+    std::vector<std::unique_ptr<ui::Menu>> menus_;
+    std::map<std::string, ui::Menu*> menuByName_;
+    std::vector<prepost::RecentMenuItem> shownRecent_;
+    std::string lastDialogName_;  ///< the common dialog's file name, kept between uses
+    bool exited_ = false;
+    bool exiting_ = false;
+    bool solving_ = false;
+    bool stopAsked_ = false;
+    bool inUnload_ = false;
+    bool laidOut_ = false;
+    process::ChildProcess* solver_ = nullptr;
+};
+
+} // namespace kv::mainwin

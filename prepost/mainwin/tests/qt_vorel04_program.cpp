@@ -1,0 +1,86 @@
+// The program Vorel04 on the Qt host, offscreen: started on a copy of the shipped example as
+// main starts it, solved with the real solver, the results read back, and a picture of the
+// main window saved in the build folder (build/vorel04_main_window.png) to look at.
+#include "platform/qt/tests/QtTestMain.h"
+#include "platform/ui/UserInput.h"
+#include "prepost/mainwin/main/Vorel04Program.h"
+#include "Solver/tests/support/TempFolder.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QWidget>
+
+#include <chrono>
+#include <filesystem>
+
+using namespace kv;
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv) { return runQtTests(argc, argv); }
+
+namespace {
+
+/// Runs the event loop until `done` holds or `seconds` have passed.
+template <class F>
+bool runUntil(F done, double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(Vorel04Program, opensSolvesAndShowsTheShippedExample)
+{
+    setenv("KV_CONSOLE", "1", 1);
+    const fs::path example = fs::path(KV_BIN_DIR).parent_path() / "examples" / "electromagnet.kdf";
+    ASSERT_TRUE(fs::exists(example)) << example;
+    solver::testing::TempFolder dir;
+    fs::create_directories(dir / "電磁石 example");
+    const fs::path model = dir / "電磁石 example" / "electromagnet.kdf";
+    fs::copy_file(example, model);
+
+    qt::QtHost host;
+    ui::HostScope scope(host);
+    mainwin::Vorel04Program program(host, {model.string()}, KV_BIN_DIR);
+    bool ended = false;
+    program.onExit = [&] { ended = true; };
+    program.start();
+    ASSERT_NE(host.windowOf(program.frmStartUp), nullptr);
+    ASSERT_TRUE(runUntil([&] { return program.frmMain.isLoaded(); }, 10));
+    EXPECT_FALSE(program.frmStartUp.isLoaded());
+
+    auto& w = program.frmMain;
+    auto& store = program.store;
+    EXPECT_EQ(w.caption, model.string());
+    EXPECT_EQ(store.file.modelPath, model.string());
+    EXPECT_GT(store.elements.count, 0);
+    EXPECT_GT(store.materials.count, 0);
+    ASSERT_TRUE(w.menu("mnuSolverImmediate").enabled);
+
+    store.app.solverLogWanted = 1;
+    ui::choose(w.menu("mnuSolverImmediate"));
+    EXPECT_GT(store.results.moment.count, 0);
+    EXPECT_TRUE(w.menu("mnuMomdisp").enabled);
+    EXPECT_EQ(w.caption, model.string() + "*");
+    EXPECT_TRUE(fs::exists(dir / "電磁石 example" / "electromagnet.LOG"));
+
+    ui::choose(w.menu("mnuFit"));
+    ui::choose(w.menu("mnuMomdisp"));
+    host.syncAll();
+    QWidget* window = host.windowOf(w);
+    ASSERT_NE(window, nullptr);
+    const QString png = QString::fromStdString((fs::path(KV_BIN_DIR).parent_path() / "vorel04_main_window.png").string());
+    EXPECT_TRUE(window->grab().save(png));
+
+    store.file.modelModified = 0;  // leave without the question
+    ui::choose(w.menu("mnuPstop"));
+    EXPECT_TRUE(w.exited());
+    EXPECT_TRUE(ended);
+}

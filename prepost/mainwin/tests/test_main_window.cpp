@@ -1,0 +1,387 @@
+// The main window on the headless host: start-up with a model on the command line, the file
+// commands with their questions and the pending log, the exit, the menus and toolbar with
+// their rules, and the scale box.
+#include "platform/draw/RecordingSurface.h"
+#include "prepost/mainwin/FrmStartUp.h"
+#include "prepost/mainwin/LaterCommands.h"
+#include "prepost/mainwin/tests/MainWindowFixture.h"
+#include "prepost/model/ModelFile.h"
+
+using namespace kv;
+using namespace kv::mainwin;
+using namespace kv::mainwin::testing;
+
+TEST_F(MainWindowTest, startUpLoadsTheCommandLineModelWithBlanksAndJapanese)
+{
+    fs::create_directories(dir / "磁石 モデル");
+    const fs::path model = dir / "磁石 モデル" / "my coil.kdf";
+    writeSmallModel(model);
+    start({model.string()});
+    EXPECT_EQ(w->caption, model.string());
+    EXPECT_EQ(store.file.modelPath, model.string());
+    EXPECT_EQ(store.file.modelModified, 0);
+    EXPECT_EQ(w->lblNodenum.caption, "16");
+    EXPECT_EQ(w->lblElemnum.caption, "2");
+    EXPECT_EQ(w->lblGuide.caption, "");
+    ASSERT_EQ(store.recent.count, 1);
+    EXPECT_EQ(store.recent.paths[1], model.string());
+    ASSERT_NE(w->recentItem(1), nullptr);
+    EXPECT_EQ(w->recentItem(1)->caption, "&1 " + model.string());
+    EXPECT_NE(std::find(calls().begin(), calls().end(), "DrawMeshWireframe"), calls().end());
+    EXPECT_TRUE(w->menu("mnuSolverImmediate").enabled);  // Torvane stands in the program folder
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(MainWindowTest, aCommandLineNamingNoFileOpensNothingAndSaysNothing)
+{
+    start({(dir / "missing.kdf").string()});
+    EXPECT_EQ(w->caption, kMainCaption);
+    EXPECT_TRUE(store.file.modelPath.empty());
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_FALSE(w->menu("mnuSolverImmediate").enabled);
+}
+
+TEST_F(MainWindowTest, aFailedReadNeverBecomesTheModelPath)
+{
+    const fs::path broken = dir / "broken.kdf";
+    writeText(broken, "not a model file at all, just text");
+    start({broken.string()});
+    EXPECT_FALSE(messages.messages.empty());
+    EXPECT_TRUE(store.file.modelPath.empty());
+    EXPECT_EQ(w->caption, kMainCaption);
+    EXPECT_EQ(store.recent.count, 0);
+
+    // Opened over a good model: Save must still write the good model's file, not the broken one.
+    const fs::path good = dir / "good.kdf";
+    writeSmallModel(good);
+    host.respondToFileDialog(ui::FileDialogResult{{good.string()}, 1});
+    choose("mnuOpen");
+    ASSERT_EQ(store.file.modelPath, good.string());
+    messages.messages.clear();
+    host.respondToFileDialog(ui::FileDialogResult{{broken.string()}, 1});
+    choose("mnuOpen");
+    EXPECT_FALSE(messages.messages.empty());
+    EXPECT_EQ(store.file.modelPath, good.string());
+    EXPECT_EQ(w->caption, good.string());
+    EXPECT_EQ(store.nodes.count, 16);
+    w->markModelModified();
+    choose("mnuSave");
+    EXPECT_EQ(fileText(broken), "not a model file at all, just text");
+    EXPECT_EQ(store.file.modelModified, 0);
+}
+
+TEST_F(MainWindowTest, markModelModifiedAppendsOneStar)
+{
+    start();
+    w->markModelModified();
+    w->markModelModified();
+    EXPECT_EQ(w->caption, std::string(kMainCaption) + "*");
+}
+
+TEST_F(MainWindowTest, exitAsksWhenModifiedAndNoKeepsEverything)
+{
+    start();
+    const fs::path pending = dir / "pending.LOG";
+    writeText(pending, "log");
+    store.file.pendingLogFlag = 1;
+    store.file.pendingLogPath = pending.string() + "  ";
+    w->markModelModified();
+    answer("IK103", false);
+    choose("mnuPstop");
+    EXPECT_FALSE(w->exited());
+    EXPECT_TRUE(fs::exists(pending));
+    EXPECT_FALSE(settings.has("RecentFileNumber", "RecentFileNumber"));
+
+    bool flushed = false, ended = false;
+    w->flushSettings = [&] { flushed = true; };
+    w->onExit = [&] { ended = true; };
+    answer("IK103", true);
+    clickTool("close");
+    EXPECT_TRUE(w->exited());
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(flushed);
+    EXPECT_FALSE(fs::exists(pending));
+    EXPECT_FALSE(w->isLoaded());
+    EXPECT_TRUE(host.allResponsesUsed());
+}
+
+TEST_F(MainWindowTest, closeBoxAsksOnceWithItsOwnCode)
+{
+    start();
+    w->markModelModified();
+    answer("IK104", false);
+    EXPECT_FALSE(ui::closeByUser(*w));
+    EXPECT_FALSE(w->exited());
+    answer("IK104", true);
+    ui::closeByUser(*w);
+    EXPECT_TRUE(w->exited());
+    EXPECT_EQ(host.messageBoxes().size(), 2u);  // no IK103 after the IK104
+}
+
+TEST_F(MainWindowTest, newAsksAndNoLeavesModelCaptionAndPendingLog)
+{
+    const fs::path model = dir / "coil.kdf";
+    writeSmallModel(model);
+    start({model.string()});
+    const fs::path pending = dir / "p.LOG";
+    writeText(pending, "log");
+    store.file.pendingLogFlag = 1;
+    store.file.pendingLogPath = pending.string();
+    w->markModelModified();
+    answer("IK106", false);
+    choose("mnuNewModel");
+    EXPECT_EQ(store.nodes.count, 16);
+    EXPECT_EQ(w->caption, model.string() + "*");
+    EXPECT_TRUE(fs::exists(pending));
+
+    answer("IK106", true);
+    choose("mnuNewModel");
+    EXPECT_EQ(store.nodes.count, 0);
+    EXPECT_EQ(w->caption, kMainCaption);
+    EXPECT_TRUE(store.file.modelPath.empty());
+    EXPECT_EQ(store.file.modelModified, 0);
+    EXPECT_FALSE(fs::exists(pending));
+    EXPECT_EQ(store.file.pendingLogFlag, 0);
+}
+
+TEST_F(MainWindowTest, openYesThenCancelReadsNothingButDropsThePendingLog)
+{
+    start();
+    const fs::path pending = dir / "p.LOG";
+    writeText(pending, "log");
+    store.file.pendingLogFlag = 1;
+    store.file.pendingLogPath = pending.string();
+    w->markModelModified();
+    answer("IK105", true);
+    host.respondToFileDialog(std::nullopt);
+    choose("mnuOpen");
+    EXPECT_EQ(store.file.modelModified, 0);
+    EXPECT_FALSE(fs::exists(pending));
+    ASSERT_EQ(host.fileDialogs().size(), 1u);
+    EXPECT_EQ(host.fileDialogs()[0].title, "ファイルを開く");
+    EXPECT_EQ(host.fileDialogs()[0].filter, "KAVRO Data Files (*.kdf)|*.kdf|All Files (*.*)|*.*");
+}
+
+TEST_F(MainWindowTest, saveOfAnUnnamedModelRunsSaveAsAndMovesThePendingLog)
+{
+    fs::create_directories(dir / "ver.2");
+    const fs::path source = dir / "ver.2" / "coil.kdf";
+    writeSmallModel(source);
+    start({source.string()});
+    store.file.modelPath.clear();  // as if solved before it was ever saved
+    const fs::path pending = dir / "PP2x.LOG";
+    writeText(pending, "solver log");
+    store.file.pendingLogFlag = 1;
+    store.file.pendingLogPath = pending.string();
+    w->markModelModified();
+
+    const fs::path target = dir / "ver.2" / "saved";
+    host.respondToFileDialog(ui::FileDialogResult{{target.string()}, 1});
+    choose("mnuSave");
+    ASSERT_EQ(host.fileDialogs().size(), 1u);
+    const auto& req = host.fileDialogs()[0];
+    EXPECT_EQ(req.title, "名前を付けて保存");
+    EXPECT_TRUE(req.overwritePrompt);
+    EXPECT_EQ(req.fileName, source.string());  // the dialog's last name, extension kept
+    const fs::path saved = dir / "ver.2" / "saved.kdf";
+    EXPECT_EQ(store.file.modelPath, saved.string());
+    EXPECT_EQ(w->caption, saved.string());
+    EXPECT_EQ(store.file.modelModified, 0);
+    EXPECT_EQ(fileText(dir / "ver.2" / "saved.LOG"), "solver log");
+    EXPECT_FALSE(fs::exists(pending));
+    EXPECT_EQ(store.file.pendingLogFlag, 0);
+    EXPECT_EQ(store.recent.paths[1], saved.string());
+}
+
+TEST_F(MainWindowTest, saveAsRightAfterStartUpProposesDotKdf)
+{
+    start();
+    host.respondToFileDialog(std::nullopt);
+    choose("mnuNamedsave");
+    ASSERT_EQ(host.fileDialogs().size(), 1u);
+    EXPECT_EQ(host.fileDialogs()[0].fileName, ".KDF");
+}
+
+TEST_F(MainWindowTest, aRecentFileThatWasDeletedReportsAndCreatesNothing)
+{
+    const fs::path model = dir / "gone.kdf";
+    writeSmallModel(model);
+    start({model.string()});
+    answer("IK107", true);
+    w->markModelModified();
+    fs::remove(model);
+    ui::Menu* item = w->recentItem(1);
+    ASSERT_NE(item, nullptr);
+    ui::choose(*item);
+    EXPECT_EQ(messages.codes(), std::vector<std::string>{"UK585"});
+    EXPECT_FALSE(fs::exists(model));
+}
+
+TEST_F(MainWindowTest, commandsOfLaterSubsystemsAreDisabledNeverInert)
+{
+    start();
+    for (const LaterCommand& c : laterCommands()) {
+        SCOPED_TRACE(c.menu);
+        ui::Menu& m = w->menu(c.menu);  // present in the menus
+        store.window.setEnabled(c.menu, true);
+        w->syncFromModel();
+        EXPECT_EQ(m.enabled, c.handler != nullptr);
+    }
+    for (const char* key : {"print", "nodecre", "elemcre", "copy", "wind"})
+        EXPECT_FALSE(Toolbar().button(key)->enabled) << key;
+    for (const char* key : {"close", "open", "save", "draw", "moment", "hlp"})
+        EXPECT_TRUE(Toolbar().button(key)->enabled) << key;
+}
+
+TEST_F(MainWindowTest, toolbarButtonsAreMadeInOrderWithTheScalePlaceholderLast)
+{
+    start();
+    std::vector<std::string> keys;
+    for (const auto& b : Toolbar().buttons())
+        keys.push_back(b.style == ui::ToolButtonStyle::Separator ? "|" : b.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"|", "close", "|", "open", "save", "print", "|", "nodecre", "elemcre",
+                                              "copy", "|", "draw", "wind", "|", "moment", "|", "hlp", "|", "scale"}));
+    EXPECT_EQ(Toolbar().button("open")->toolTipText, "開く");
+    EXPECT_EQ(w->txtScale2.text(), "スケール");
+    EXPECT_DOUBLE_EQ(w->txtScale.left, Toolbar().button("scale")->left + w->txtScale2.width);
+}
+
+TEST_F(MainWindowTest, momentButtonTogglesTheLayerEvenWhileItsItemIsDisabled)
+{
+    start();
+    ASSERT_FALSE(w->menu("mnuMomdisp").enabled);
+    calls().clear();
+    clickTool("moment");
+    EXPECT_TRUE(store.window.checked("mnuMomdisp"));
+    EXPECT_EQ(store.displayLayers[3], 1);
+    EXPECT_EQ(calls(), std::vector<std::string>{"DrawMomentArrows"});
+    calls().clear();
+    clickTool("moment");
+    EXPECT_FALSE(store.window.checked("mnuMomdisp"));
+    EXPECT_TRUE(calls().empty());  // the arrows stay until the next redraw
+}
+
+TEST_F(MainWindowTest, contourToggleBuildsThePolygonListOnce)
+{
+    start();
+    store.draw.drawMethod = 7;
+    store.window.setEnabled("mnuPerm", true);
+    w->syncFromModel();
+    calls().clear();
+    choose("mnuPerm");
+    choose("mnuPerm");
+    choose("mnuPerm");
+    EXPECT_EQ(calls(), (std::vector<std::string>{"BuildPolygonList", "PaintPermeability", "PaintPermeability"}));
+    EXPECT_TRUE(w->menu("mnuPerm").checked);
+    store.draw.drawMethod = 0;
+    store.window.setEnabled("mnuBabs", true);
+    w->syncFromModel();
+    calls().clear();
+    choose("mnuBabs");
+    EXPECT_EQ(calls(), std::vector<std::string>{"DrawMomentMagnitudeOutlines"});
+    EXPECT_EQ(w->mousePointer, ui::MousePointer::Default);
+}
+
+TEST_F(MainWindowTest, openingAMenuEndsAPickSequenceButEditKeepsIt)
+{
+    start();
+    store.selection.mouseMode = 21;
+    choose("mnuEdit");
+    EXPECT_EQ(store.selection.mouseMode, 21);
+    choose("mnuFile");
+    EXPECT_EQ(store.selection.mouseMode, 0);
+}
+
+TEST_F(MainWindowTest, drawAndFitRedrawAndFitHidesTheScrollBars)
+{
+    const fs::path model = dir / "coil.kdf";
+    writeSmallModel(model);
+    start({model.string()});
+    calls().clear();
+    clickTool("draw");
+    EXPECT_EQ(calls(), std::vector<std::string>{"DrawMeshWireframe"});
+    w->HScroll1.visible = w->VScroll1.visible = true;
+    choose("mnuFit");
+    EXPECT_FALSE(w->HScroll1.visible);
+    EXPECT_FALSE(w->VScroll1.visible);
+    EXPECT_EQ(w->txtScale.text(), prepost::singleText(store.view.zoom));
+}
+
+TEST_F(MainWindowTest, scaleBoxAcceptsUpToAThousandTimesTheZoom)
+{
+    start();
+    const struct {
+        const char* text;
+        bool accepted;
+    } cases[] = {{"1000000", true}, {"1000000.5", false}, {"0", false}, {"-5", false}, {"abc", false}, {"250x", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        store.view.zoom = 1000;
+        const int beeps = host.beeps();
+        w->txtScale.setText(c.text);
+        ui::focus(w->txtScale);
+        ui::pressKey(*w, ui::key::Return);
+        EXPECT_EQ(host.beeps() - beeps, c.accepted ? 0 : 1);
+        EXPECT_EQ(store.view.zoom, c.accepted ? std::stod(c.text) : 1000.0);
+    }
+}
+
+TEST_F(MainWindowTest, upDownStepsTheZoom)
+{
+    start();
+    store.view.zoom = 1000;
+    for (int i = 0; i < 3; ++i)
+        w->updScale.clickUp();
+    EXPECT_NEAR(store.view.zoom, 1728, 1e-9);
+    w->updScale.clickDown();
+    EXPECT_NEAR(store.view.zoom, 1382.4, 1e-9);
+    EXPECT_EQ(w->txtScale.text(), "1382.4");
+}
+
+TEST_F(MainWindowTest, splashShowsTheMainWindowAfterTwoSeconds)
+{
+    w = std::make_unique<FrmMain>(store, prepost::ProgramEnvironment{programFolder}, settings);
+    w->setMessageSink(messages);
+    FrmStartUp splash(*w);
+    splash.show();
+    host.advance(1999);
+    EXPECT_FALSE(w->isLoaded());
+    host.advance(1);
+    EXPECT_TRUE(w->isLoaded());
+    EXPECT_FALSE(splash.isLoaded());
+    EXPECT_GT(store.materials.count, 0);  // STANDARD.KMF was read at load
+}
+
+TEST_F(MainWindowTest, scrollBarsPanByTheirKeptPositionAndFactor)
+{
+    start();
+    w->scroll.hPosition = 100;
+    w->scroll.hFactor = 0.5;
+    w->scroll.vPosition = 200;
+    w->scroll.vFactor = 2;
+    const double x = store.view.offsetX, y = store.view.offsetY;
+    calls().clear();
+    w->HScroll1.setValue(60);
+    EXPECT_DOUBLE_EQ(store.view.offsetX, x + 80);
+    w->VScroll1.setValue(300);
+    EXPECT_DOUBLE_EQ(store.view.offsetY, y - 50);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"DrawMeshWireframe", "ComputeModelExtent", "UpdateScrollBars",
+                                                 "DrawMeshWireframe", "ComputeModelExtent", "UpdateScrollBars"}));
+    store.view.scrollUpdating = 1;  // UpdateScrollBars setting the bars: the handlers stay out
+    w->HScroll1.setValue(10);
+    EXPECT_DOUBLE_EQ(store.view.offsetX, x + 80);
+}
+
+TEST_F(MainWindowTest, aLayerToggleDrawsOverThePictureWithoutClearingIt)
+{
+    start();
+    auto& surface = dynamic_cast<draw::RecordingSurface&>(w->surface());
+    surface.forget();
+    store.window.setEnabled("mnuFlux", true);
+    w->syncFromModel();
+    choose("mnuFlux");
+    EXPECT_EQ(calls().back(), "DrawFluxArrows");
+    EXPECT_EQ(store.displayLayers[9], 1);
+    for (const auto& p : surface.primitives())
+        EXPECT_NE(p.kind, draw::Primitive::Kind::Clear);
+}
