@@ -179,7 +179,9 @@ void sortPaintList(ModelStore& store, const ViewTransform& view)
     PaintList& list = store.drawing.paint;
     const auto n = static_cast<std::int32_t>(list.entries.size());
     list.order.resize(std::size_t(n));
-    if (n < 1) {
+    if (n <= 1) { // nothing to compare
+        if (n == 1)
+            list.order[0] = 0;
         store.window.lblGuide.clear();
         return;
     }
