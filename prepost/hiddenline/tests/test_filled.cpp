@@ -3,6 +3,8 @@
 #include "platform/draw/RecordingSurface.h"
 #include "prepost/hiddenline/ColourCoded.h"
 #include "prepost/hiddenline/FilledDisplay.h"
+#include "platform/ui/UserInput.h"
+#include "prepost/mainwin/FrmInf.h"
 
 #include <cmath>
 
@@ -211,4 +213,46 @@ TEST_F(FilledTest, singleElementPainterFillsOnlyFacesTurnedTowardsTheViewer)
     s.elements.type[1] = 101;
     paintElementFaces(s, surface, view, 1);
     EXPECT_TRUE(polygons().empty());
+}
+
+TEST_F(FilledTest, paintingFailureIsReportedOnceAndLeavesTheFillTransparent)
+{
+    lat.hex(0, 0, 0);
+    drawFilledModel(s, surface, view);
+    const std::int32_t kept = s.drawing.paint.order.back();
+    s.drawing.paint.order.back() = 99; // no such entry
+    std::vector<std::string> seen;
+    host.respondTo<mainwin::FrmInf>("frmInf", [&](mainwin::FrmInf& f) {
+        seen.push_back(f.caption + " " + f.lblInfNo.caption + " " + f.lblInf.caption);
+        ui::pressKey(f, ui::key::Return);
+    });
+    paintPolygonList(s, surface, view);
+    EXPECT_EQ(seen, std::vector<std::string>{"描画 UK922 描画に失敗しました。"});
+    EXPECT_EQ(surface.fillStyle, draw::FillStyle::Transparent);
+
+    // An entry that is neither a triangle nor a quadrilateral is skipped without a message.
+    s.drawing.paint.order.back() = kept;
+    s.drawing.paint.entries[0].vertexCount = 5;
+    surface.forget();
+    paintPolygonList(s, surface, view);
+    EXPECT_EQ(polygons().size(), s.drawing.paint.entries.size() - 1);
+}
+
+TEST_F(FilledTest, imageFacesTakeTheirImageElementsGroupColour)
+{
+    lat.hex(0, 0, 0, 1);
+    s.image.nodes = s.nodes;
+    s.image.nodeCount = s.nodes.count;
+    for (std::size_t k = 1; k < s.image.nodes.x.size(); ++k)
+        s.image.nodes.x[k] = 3 + s.image.nodes.x[k];
+    s.image.elements = s.elements;
+    s.image.elements.group[1] = 5;
+    s.image.elementCount = 1;
+    s.draw.wholeSymmetricModel = 1;
+    drawFilledModel(s, surface, view);
+    int image = 0;
+    for (const Primitive& q : polygons())
+        image += q.fill.color == draw::Color(s.colours.groupPalette[5]);
+    EXPECT_EQ(image, 3);
+    EXPECT_EQ(polygons().size(), 6u);
 }

@@ -28,15 +28,35 @@ struct SquareOverPiece : ::testing::Test {
         t.x[k] = x, t.y[k] = y, t.z[k] = z, t.live[k] = 1;
         return t.count;
     }
+    std::int32_t imageNode(double x, double y, double z)
+    {
+        auto& t = s.image.nodes;
+        t.count += 1;
+        t.resize(t.count);
+        s.image.nodeCount = t.count;
+        const auto k = std::size_t(t.count);
+        t.x[k] = x, t.y[k] = y, t.z[k] = z;
+        return t.count;
+    }
+    /// A front-facing polygon of element 2 (own set), or of image element 2 (owner -2).
     void polygon(std::vector<std::array<double, 3>> corners, std::int32_t owner = 2)
     {
         SurfacePolygon p;
         p.owner = owner;
         p.vertexCount = std::int16_t(corners.size());
         for (std::size_t k = 0; k < corners.size(); ++k)
-            p.nodes[k] = node(corners[k][0], corners[k][1], corners[k][2]);
+            p.nodes[k] = owner > 0 ? node(corners[k][0], corners[k][1], corners[k][2])
+                                   : imageNode(corners[k][0], corners[k][1], corners[k][2]);
         p.nz = 4; // faces the viewer
-        s.drawing.polygons.own.polygons.push_back(p);
+        (owner > 0 ? s.drawing.polygons.own : s.drawing.polygons.image).polygons.push_back(p);
+    }
+    /// Whether u on the line v = 0 lies on a piece still drawn.
+    bool drawnAt(double u) const
+    {
+        for (const VisiblePiece& p : s.drawing.pieces.visible)
+            if (p.skip == 0 && std::min(p.su, p.eu) < u && u < std::max(p.su, p.eu))
+                return true;
+        return false;
     }
     void square(double w) { polygon({{1, -1, w}, {3, -1, w}, {3, 1, w}, {1, 1, w}}); }
     void piece(double u1, double u2, double w, std::int32_t owner = 1)
@@ -111,6 +131,79 @@ TEST_F(SquareOverPiece, piecesInFrontOfTheSquareOrOfItsOwnElementAreNotCut)
     EXPECT_EQ(p.visible.size(), 4u);
     for (const VisiblePiece& v : p.visible)
         EXPECT_EQ(v.skip, 0);
+}
+
+TEST_F(SquareOverPiece, onlyTheFirstCrossingDecidesWhetherAPieceAcrossIsCovered)
+{
+    square(1);
+    piece(0, 4, 2);
+    s.nodes.z[std::size_t(s.nodes.count)] = 0; // behind at P1 (u = 3), in front at P2 (u = 1)
+    EXPECT_EQ(run().hidden.size(), 1u);
+    s.nodes.z[std::size_t(s.nodes.count)] = 2;
+    s.nodes.z[std::size_t(s.nodes.count - 1)] = 0; // in front at P1, behind at P2
+    EXPECT_TRUE(run().hidden.empty());
+}
+
+// Depth within tol of the side at the crossing: the covered end's place against the plane
+// decides. tol is 0.1 here so that the band is easy to place.
+TEST_F(SquareOverPiece, oneCrossingWithinTheToleranceIsCutOnlyWhenTheCoveredEndIsBehind)
+{
+    s.drawing.hiddenLineTolerance = 0.1;
+    square(1);
+    piece(2, 4, 0);
+    const auto ends = [&](double ws, double we) {
+        s.nodes.z[std::size_t(s.nodes.count - 1)] = ws;
+        s.nodes.z[std::size_t(s.nodes.count)] = we;
+        return run().hidden.size();
+    };
+    EXPECT_EQ(ends(0.5, 1.5), 1u); // 1 at the crossing; the start lies behind the square
+    EXPECT_EQ(ends(1.5, 0.5), 0u); // 1 at the crossing; the start lies in front
+}
+
+// A piece over a face, in its plane or moved behind it: the depth sums must differ by more
+// than tol (own polygons, image triangles) or twice tol (image quadrilaterals).
+TEST_F(SquareOverPiece, pieceInThePlaneOfAFaceIsNotHiddenButOneJustBehindIs)
+{
+    struct Case {
+        const char* name;
+        std::int32_t owner;
+        double behind;
+        std::size_t hidden;
+    };
+    const Case cases[] = {{"own, in the plane", 2, 0, 0},
+                          {"own, 0.6 tol behind", 2, 0.06, 1},
+                          {"image, in the plane", -2, 0, 0},
+                          {"image, 0.6 tol behind", -2, 0.06, 0},
+                          {"image, 1.1 tol behind", -2, 0.11, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.drawing = DrawingData{};
+        s.drawing.hiddenLineTolerance = 0.1;
+        polygon({{1, -1, 1}, {3, -1, 1}, {3, 1, 1}, {1, 1, 1}}, c.owner);
+        piece(1.5, 2.5, 1 - c.behind);
+        EXPECT_EQ(run().hidden.size(), c.hidden);
+    }
+}
+
+// Partly covered by an own square and partly by an image square: each pass cuts the whole
+// piece, the remainders of both are tested again, and what stays drawn is the piece minus both.
+TEST_F(SquareOverPiece, ownAndImagePassesEachCutTheWholePiece)
+{
+    square(1);
+    polygon({{5, -1, 1}, {7, -1, 1}, {7, 1, 1}, {5, 1, 1}}, -2);
+    piece(0, 8, 0);
+    const HiddenLinePieces& p = run();
+    ASSERT_GE(p.hidden.size(), 2u);
+    expectSegment(p.hidden[0].su, p.hidden[0].sv, p.hidden[0].eu, p.hidden[0].ev, 3, 0, 1, 0);
+    expectSegment(p.hidden[1].su, p.hidden[1].sv, p.hidden[1].eu, p.hidden[1].ev, 7, 0, 5, 0);
+    ASSERT_GE(p.visible.size(), 5u);
+    expectSegment(p.visible[3].su, p.visible[3].sv, p.visible[3].eu, p.visible[3].ev, 0, 0, 5, 0);
+    expectSegment(p.visible[4].su, p.visible[4].sv, p.visible[4].eu, p.visible[4].ev, 8, 0, 7, 0);
+    EXPECT_TRUE(drawnAt(0.5));
+    EXPECT_FALSE(drawnAt(2));
+    EXPECT_TRUE(drawnAt(4));
+    EXPECT_FALSE(drawnAt(6));
+    EXPECT_TRUE(drawnAt(7.5));
 }
 
 TEST_F(SquareOverPiece, backEdgesComeFirstInTheHiddenList)

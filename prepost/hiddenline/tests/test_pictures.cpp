@@ -227,3 +227,17 @@ TEST(PrintDashedLine, dashesGapsAndShortLines)
             EXPECT_EQ(p[1].kind, Primitive::Kind::Point);
     }
 }
+
+// The piece counts are not held in 16 bits: a picture of more than 32,767 pieces draws them all.
+TEST_F(PictureTest, picturesOfMoreThan32767PiecesDrawEveryPiece)
+{
+    s.draw.drawMethod = 3;
+    s.caches.edgeListValid = s.caches.polygonListValid = s.caches.edgeClassesValid = s.caches.hiddenPiecesValid = 1;
+    s.drawing.edges.builtFor = s.drawing.polygons.builtFor = s.drawing.classes.builtFor = CacheSet::Mesh;
+    s.drawing.pieces.builtFor = CacheSet::Mesh;
+    s.drawing.pieces.visible.assign(40000, VisiblePiece{0, 0, 0, 1e-3, 0, 0, 1, 0xFF, 0});
+    s.drawing.pieces.hidden.assign(33000, HiddenPiece{0, 0, 0, 1e-3, 0xFF});
+    drawMeshHiddenLines(s, surface, view);
+    EXPECT_EQ(lines(draw::DrawStyle::Solid).size(), 40000u);
+    EXPECT_EQ(lines(draw::DrawStyle::Dot).size(), 33000u);
+}
