@@ -2,6 +2,7 @@
 // raster surface and written as PNG files (build/testtmp/hiddenline_png), checked for ink
 // where an edge must show and for none where it is hidden.
 #include "platform/qt/QtSurfaces.h"
+#include "prepost/hiddenline/FilledDisplay.h"
 #include "prepost/hiddenline/Pictures.h"
 #include "prepost/hiddenline/StandInProjection.h"
 #include "prepost/model/Defaults.h"
@@ -167,4 +168,60 @@ TEST(HiddenLinePictures, lShapeShowsItsReentrantEdgeAndHidesItsBackEdges)
             {{"seam on the top face", {1, 0, 1}, {1, 1, 1}}, {true, true, false, false}},
             {{"hidden vertical at the back corner", {0, 0, 0}, {0, 0, 1}}, {false, true, false, true}},
             {{"outer top edge", {0, 2, 1}, {1, 2, 1}}, {true, true, true, true}}});
+}
+
+// The filled picture: each visible top face shows its cube's group colour at its centre.
+TEST(HiddenLinePictures, filledLShapeShowsEachTopInItsGroupColour)
+{
+    app();
+    Model m;
+    m.cube(0, 0, 0);
+    m.cube(1, 0, 0);
+    m.cube(0, 1, 0);
+    qt::RasterSurface surface(600, 600);
+    surface.cls();
+    const ViewTransform view = standInViewTransform(m.s);
+    drawFilledModel(m.s, surface, view);
+    const std::filesystem::path dir = std::filesystem::path(KV_TEST_TMP) / "hiddenline_png";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(surface.image().save(QString::fromStdString((dir / "l_shape_method7.png").string())));
+    const double centres[3][2] = {{0.5, 0.5}, {1.5, 0.5}, {0.5, 1.5}};
+    for (int e = 0; e < 3; ++e) {
+        SCOPED_TRACE(e + 1);
+        const ViewPoint q = view.project(centres[e][0], centres[e][1], 1.0);
+        const draw::PointF w = view.toWindow(q.u, q.v);
+        const QRgb px = surface.image().pixel(int(surface.toDeviceX(w.x)), int(surface.toDeviceY(w.y)));
+        EXPECT_EQ(qt::fromQColor(QColor(px)), draw::Color(m.s.colours.groupPalette[std::size_t(e + 1)]));
+    }
+}
+
+// The printed forms on a PDF page: the dashed hidden lines of methods 3 and 6 and the fill.
+TEST(HiddenLinePictures, printedPicturesGoToAPdfPage)
+{
+    app();
+    Model m;
+    m.cube(0, 0, 0);
+    m.cube(1, 0, 0);
+    m.cube(0, 1, 0);
+    const std::filesystem::path dir = std::filesystem::path(KV_TEST_TMP) / "hiddenline_png";
+    std::filesystem::create_directories(dir);
+    ui::PrintSetup setup;
+    setup.outputFile = (dir / "l_shape_printed.pdf").string();
+    std::filesystem::remove(setup.outputFile);
+    {
+        qt::PageSurface page(setup, 300);
+        ASSERT_TRUE(page.isOpen());
+        page.setLinearMapping(1.0, 0, 0); // window twips onto page twips
+        page.drawWidth = 3;
+        const ViewTransform view = standInViewTransform(m.s);
+        m.s.draw.drawMethod = 3;
+        drawMeshHiddenLines(m.s, page, view, DrawTarget::Page);
+        page.newPage();
+        m.s.draw.drawMethod = 6;
+        drawBoundaryHiddenLines(m.s, page, view, DrawTarget::Page);
+        page.newPage();
+        drawFilledModel(m.s, page, view, DrawTarget::Page);
+        EXPECT_TRUE(page.endDoc());
+    }
+    EXPECT_GT(std::filesystem::file_size(setup.outputFile), 1000u);
 }
