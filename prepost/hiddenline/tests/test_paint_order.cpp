@@ -155,3 +155,28 @@ TEST(PaintOrder, emptyAndSingleListsNeedNoPairTest)
     EXPECT_EQ(s.drawing.paint.order, std::vector<std::int32_t>{0});
     EXPECT_EQ(s.window.lblGuide, "");
 }
+
+// A triangle whose corner only touches another's side: their boxes overlap but the faces do
+// not, so neither lies in front of the other, whatever their depths.
+TEST(PaintOrder, faceGrazingAnotherAtACornerIsNeitherInFrontNorBehind)
+{
+    ModelStore s;
+    setView(s, 0, 0, 0); // u, v, w are x, y, z
+    const double pts[6][2] = {{0, 0}, {4, 0}, {0, 4}, {2, 2}, {4, 3}, {3, 4}};
+    for (double wj : {-1.0, 1.0}) {
+        SCOPED_TRACE(wj);
+        s.nodes = NodeTable{};
+        s.nodes.count = 6;
+        s.nodes.resize(6);
+        for (int k = 0; k < 6; ++k) {
+            s.nodes.x[std::size_t(k + 1)] = pts[k][0];
+            s.nodes.y[std::size_t(k + 1)] = pts[k][1];
+            s.nodes.z[std::size_t(k + 1)] = k < 3 ? 0.0 : wj;
+        }
+        s.drawing.paint.entries = {{0, {1, 2, 3, 0}, 3, 0}, {0, {4, 5, 6, 0}, 3, 0}};
+        s.drawing.hiddenLineTolerance = 1e-6;
+        const ViewTransform v = standInViewTransform(s);
+        EXPECT_EQ(polygonInFront(s, v, 0, 1), 0);
+        EXPECT_EQ(polygonInFront(s, v, 1, 0), 0);
+    }
+}
