@@ -25,11 +25,12 @@ struct FaceKeyHash {
 
 FaceKey keyOf(const std::array<std::int32_t, 4>& nodes, int count)
 {
-    FaceKey k{{0, 0, 0, 0}};
-    std::copy(nodes.begin(), nodes.begin() + count, k.sorted.begin());
-    std::sort(k.sorted.begin(), k.sorted.begin() + count);
-    if (count == 3)
-        k.sorted[3] = -1; // a triangle never matches a quadrilateral
+    // Corner sets compare as sorted lists; a triangle's fourth entry -1 never matches a quad.
+    FaceKey k{{nodes[0], nodes[1], nodes[2], count == 3 ? -1 : nodes[3]}};
+    const int n = count == 3 ? 3 : 4;
+    for (int i = 1; i < n; ++i)
+        for (int j = i; j > 0 && k.sorted[std::size_t(j - 1)] > k.sorted[std::size_t(j)]; --j)
+            std::swap(k.sorted[std::size_t(j - 1)], k.sorted[std::size_t(j)]);
     return k;
 }
 
