@@ -8,6 +8,7 @@
 // keeps its number and clears its live flag. Counters are 32-bit (the 16-bit limits of the
 // old program are lifted in memory; a value that does not fit a 16-bit file field is an
 // error when it is written). Texts are UTF-8.
+#include "prepost/model/DrawingData.h"
 #include "prepost/model/MainWindowModel.h"
 
 #include <array>
@@ -383,6 +384,7 @@ struct ModelStore {
     std::int16_t exchangeFlag = 0;
     std::int32_t exchangeValue = 0;
     MainWindowModel window;
+    DrawingData drawing; ///< derived lists of the hidden-line and filled pictures
 };
 
 } // namespace kv::prepost

@@ -1,0 +1,161 @@
+#include "prepost/hiddenline/EdgeClasses.h"
+
+#include "prepost/hiddenline/EdgeIndex.h"
+#include "prepost/hiddenline/ShapeTables.h"
+
+namespace kv::prepost {
+
+int polygonFacesViewer(const PolygonSet& set, std::int32_t p, const ViewTransform& view)
+{
+    const SurfacePolygon& q = set.polygons.at(static_cast<std::size_t>(p - 1));
+    return projectDepth(view, q.nx, q.ny, q.nz) >= 0.0 ? 1 : 0;
+}
+
+int elementFaceIsFront(const PolygonSet& set, std::int32_t e, int f, const ViewTransform& view)
+{
+    const auto k = static_cast<std::size_t>(e);
+    if (k >= set.faceMap.size() || f < 1 || f > 6)
+        return 0;
+    const std::int32_t p = set.faceMap[k][static_cast<std::size_t>(f)];
+    return p == 0 ? 0 : polygonFacesViewer(set, p, view);
+}
+
+int isBackEdge(const PolygonSet& set, std::int32_t e, int type, int k, const ViewTransform& view)
+{
+    const auto rows = shape::edgeFaces(type);
+    if (k < 1 || static_cast<std::size_t>(k) > rows.size())
+        return 0;
+    const auto& row = rows[static_cast<std::size_t>(k - 1)];
+    const int a = elementFaceIsFront(set, e, row[0], view);
+    const int b = elementFaceIsFront(set, e, row[1], view);
+    return a > 0 || b > 0 ? 0 : 1;
+}
+
+namespace {
+
+// Which polygons of a set face the viewer, computed once per classification.
+std::vector<char> facingFlags(const PolygonSet& set, const ViewTransform& view)
+{
+    std::vector<char> f(set.polygons.size());
+    for (std::size_t p = 0; p < f.size(); ++p) {
+        const SurfacePolygon& q = set.polygons[p];
+        f[p] = projectDepth(view, q.nx, q.ny, q.nz) >= 0.0;
+    }
+    return f;
+}
+
+struct Holder {
+    std::int32_t element;
+    std::int8_t localEdge;
+};
+
+// Every (element, local edge) of the shown elements of a set, by unordered node pair.
+std::unordered_map<EdgeKey, std::vector<Holder>, EdgeKeyHash> edgeHolders(const ElementSet& set)
+{
+    std::unordered_map<EdgeKey, std::vector<Holder>, EdgeKeyHash> map;
+    map.reserve(static_cast<std::size_t>(set.count) * 8);
+    for (std::int32_t e = 1; e <= set.count; ++e) {
+        if (!set.shown(e))
+            continue;
+        const auto rows = shape::edges(set.type(e));
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            map[edgeKey(0, set.node(e, rows[r][0]), set.node(e, rows[r][1]))].push_back(
+                {e, static_cast<std::int8_t>(r + 1)});
+    }
+    return map;
+}
+
+bool frontAt(const ElementSet& set, const PolygonSet& polygons, const std::vector<char>& facing, std::int32_t e, int k)
+{
+    const auto rows = shape::edgeFaces(set.type(e));
+    if (k < 1 || static_cast<std::size_t>(k) > rows.size())
+        return true; // no face table: a front candidate
+    for (int f : rows[static_cast<std::size_t>(k - 1)]) {
+        const auto m = static_cast<std::size_t>(e);
+        if (m >= polygons.faceMap.size())
+            continue;
+        const std::int32_t p = polygons.faceMap[m][static_cast<std::size_t>(f)];
+        if (p != 0 && facing[static_cast<std::size_t>(p - 1)])
+            return true;
+    }
+    return false;
+}
+
+// Classifies entries [first, first + n) of the edge list against one element set.
+void classifyPart(ModelStore& store, const ElementSet& set, const PolygonSet& polygons, std::int32_t first,
+                  std::int32_t n, const ViewTransform& view, EdgeClasses& out, bool image)
+{
+    const std::vector<char> facing = facingFlags(polygons, view);
+    const auto holders = edgeHolders(set);
+    const auto& entries = store.drawing.edges.entries;
+    std::int32_t front = 0, back = 0;
+    for (std::int32_t i = 1; i <= n; ++i) {
+        if (i % 10 == 0)
+            reportProgress(store, double(i) / n);
+        const EdgeEntry& e = entries[static_cast<std::size_t>(first + i - 1)];
+        const std::int32_t element = image ? -e.owner : e.owner;
+        bool isFront = frontAt(set, polygons, facing, element, e.localEdge);
+        if (!isFront) {
+            // Another element at this edge may have the outer face there (a fold inwards).
+            const auto it = holders.find(edgeKey(0, e.node1, e.node2));
+            if (it != holders.end())
+                for (const Holder& h : it->second)
+                    if (h.element != element && frontAt(set, polygons, facing, h.element, h.localEdge)) {
+                        isFront = true;
+                        break;
+                    }
+        }
+        const ClassifiedEdge c{e.node1, e.node2, e.owner, e.colour};
+        if (isFront) {
+            out.front.entries.push_back(c);
+            ++front;
+        } else {
+            out.back.entries.push_back(c);
+            ++back;
+        }
+    }
+    if (image) {
+        out.front.imageCount = front;
+        out.back.imageCount = back;
+    } else {
+        out.front.ownCount = front;
+        out.back.ownCount = back;
+    }
+}
+
+void classify(ModelStore& store, const ViewTransform& view, bool withImage, CacheSet tag)
+{
+    store.window.lblGuide = "稜線を選択しています";
+    reportProgress(store, 0.0);
+    const EdgeList& edges = store.drawing.edges;
+    EdgeClasses out;
+    const std::size_t total = edges.entries.size();
+    out.front.entries.reserve(total);
+    out.back.entries.reserve(total);
+    classifyPart(store, ownElements(store), store.drawing.polygons.own, 0, edges.ownCount, view, out, false);
+    if (withImage && edges.imageCount > 0)
+        classifyPart(store, imageElements(store), store.drawing.polygons.image, edges.ownCount, edges.imageCount, view,
+                     out, true);
+    out.front.entries.shrink_to_fit();
+    out.back.entries.shrink_to_fit();
+    out.builtFor = tag;
+    store.drawing.classes = std::move(out);
+    store.window.lblGuide.clear();
+    reportProgress(store, 0.0);
+}
+
+} // namespace
+
+void classifyEdges(ModelStore& store, const ViewTransform& view)
+{
+    store.window.busyPointer = true;
+    classify(store, view, store.draw.wholeSymmetricModel == 1, CacheSet::Mesh);
+    store.window.busyPointer = false;
+}
+
+void classifyBoundaryEdges(ModelStore& store, const ViewTransform& view)
+{
+    classify(store, view, true, CacheSet::Boundary);
+}
+
+} // namespace kv::prepost

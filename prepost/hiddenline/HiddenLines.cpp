@@ -1,0 +1,271 @@
+#include "prepost/hiddenline/HiddenLines.h"
+
+#include "prepost/hiddenline/BoxGrid.h"
+#include "prepost/hiddenline/ElementSets.h"
+#include "prepost/hiddenline/Predicates.h"
+
+#include <algorithm>
+
+namespace kv::prepost {
+
+namespace {
+
+struct Corner {
+    double u, v, w;
+};
+
+// One polygon set as the computation sees it: projected corners, facing, box and depth max.
+struct PolygonView {
+    std::vector<std::array<Corner, 4>> corners;
+    std::vector<std::int32_t> owner;
+    std::vector<std::int16_t> count;
+    std::vector<char> facing;
+    std::vector<Box2> box;
+    std::vector<double> wMax;
+};
+
+PolygonView viewOf(const PolygonSet& set, const ProjectedNodes& nodes, const ViewTransform& view)
+{
+    PolygonView pv;
+    const std::size_t n = set.polygons.size();
+    pv.corners.resize(n);
+    pv.owner.resize(n);
+    pv.count.resize(n);
+    pv.facing.resize(n);
+    pv.box.resize(n);
+    pv.wMax.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const SurfacePolygon& p = set.polygons[i];
+        pv.owner[i] = p.owner;
+        pv.count[i] = p.vertexCount;
+        pv.facing[i] = (p.vertexCount == 3 || p.vertexCount == 4) && projectDepth(view, p.nx, p.ny, p.nz) >= 0.0;
+        const int m = p.vertexCount == 3 || p.vertexCount == 4 ? p.vertexCount : 0;
+        for (int k = 0; k < m; ++k) {
+            const auto node = static_cast<std::size_t>(p.nodes[static_cast<std::size_t>(k)]);
+            pv.corners[i][static_cast<std::size_t>(k)] = {nodes.u.at(node), nodes.v.at(node), nodes.w.at(node)};
+        }
+        if (m == 0)
+            continue;
+        const auto& c = pv.corners[i];
+        Box2 b{c[0].u, c[0].v, c[0].u, c[0].v};
+        double w = c[0].w;
+        for (int k = 1; k < m; ++k) {
+            b.uMin = std::min(b.uMin, c[k].u), b.uMax = std::max(b.uMax, c[k].u);
+            b.vMin = std::min(b.vMin, c[k].v), b.vMax = std::max(b.vMax, c[k].v);
+            w = std::max(w, c[k].w);
+        }
+        pv.box[i] = b;
+        pv.wMax[i] = w;
+    }
+    return pv;
+}
+
+struct Piece {
+    Corner s, e;
+};
+
+// What one polygon does to a piece: nothing, or the hidden part and 0..2 remainders.
+struct Cut {
+    Piece hidden;
+    Piece remainder[2];
+    int remainders = 0;
+};
+
+int pointIn(const std::array<Corner, 4>& c, int n, double qu, double qv, double tol)
+{
+    return n == 3 ? pointInTriangleXY(qu, qv, c[0].u, c[0].v, c[1].u, c[1].v, c[2].u, c[2].v, tol)
+                  : pointInQuadXY(qu, qv, c[0].u, c[0].v, c[1].u, c[1].v, c[2].u, c[2].v, c[3].u, c[3].v, tol);
+}
+
+double planeAt(const std::array<Corner, 4>& c, double qu, double qv)
+{
+    return planeDepthAtXY(qu, qv, c[0].u, c[0].v, c[0].w, c[1].u, c[1].v, c[1].w, c[2].u, c[2].v, c[2].w);
+}
+
+LineCrossing crossingWith(const Piece& p, const std::array<Corner, 4>& c, int n, int side)
+{
+    const Corner& a = c[static_cast<std::size_t>(side)];
+    const Corner& b = c[static_cast<std::size_t>((side + 1) % n)];
+    LineCrossing x{p.s.u, p.s.v, p.s.w, p.s.w};
+    intersectLinesWithDepth(x, p.s.u, p.s.v, p.s.w, p.e.u, p.e.v, p.e.w, a.u, a.v, a.w, b.u, b.v, b.w);
+    return x;
+}
+
+// The three cases by the number of sides the piece crosses. `noCrossTol` is tol, or twice
+// tol for image quadrilaterals.
+bool testPolygon(const Piece& p, const std::array<Corner, 4>& c, int n, double tol, double noCrossTol, Cut& cut)
+{
+    int crossed[4] = {0, 0, 0, 0};
+    int count = 0;
+    for (int k = 0; k < n; ++k) {
+        const Corner& a = c[static_cast<std::size_t>(k)];
+        const Corner& b = c[static_cast<std::size_t>((k + 1) % n)];
+        crossed[k] = pieceCrossesSideXY(p.s.u, p.s.v, p.e.u, p.e.v, a.u, a.v, b.u, b.v, tol);
+        count += crossed[k];
+    }
+    if (count == 2) {
+        int first = -1, second = -1;
+        if (n == 3 && crossed[0] && crossed[2]) {
+            first = 2; // a triangle crossed on sides 1 and 3 takes P1 on side 3
+            second = 0;
+        } else {
+            for (int k = 0; k < n; ++k)
+                if (crossed[k]) {
+                    if (first < 0)
+                        first = k;
+                    else
+                        second = k;
+                }
+        }
+        const LineCrossing p1 = crossingWith(p, c, n, first);
+        const LineCrossing p2 = crossingWith(p, c, n, second);
+        if (!(p1.w1 < p1.w2))
+            return false;
+        const Corner c1{p1.u, p1.v, p1.w1}, c2{p2.u, p2.v, p2.w1};
+        cut.hidden = {c1, c2};
+        const double d1 = squaredDistance2D(p.s.u, p.s.v, p1.u, p1.v);
+        const double d2 = squaredDistance2D(p.s.u, p.s.v, p2.u, p2.v);
+        if (d2 < d1) {
+            cut.remainder[0] = {p.s, c2};
+            cut.remainder[1] = {p.e, c1};
+        } else {
+            cut.remainder[0] = {p.s, c1};
+            cut.remainder[1] = {p.e, c2};
+        }
+        cut.remainders = 2;
+        return true;
+    }
+    if (count == 1) {
+        const int side = crossed[0] ? 0 : crossed[1] ? 1 : crossed[2] ? 2 : 3;
+        const LineCrossing x = crossingWith(p, c, n, side);
+        if (!(x.w1 < x.w2 + tol))
+            return false;
+        const bool startCovered = pointIn(c, n, p.s.u, p.s.v, tol) != 1;
+        // Both ends outside with one crossing: the piece only touches a corner.
+        if (!startCovered && pointIn(c, n, p.e.u, p.e.v, tol) == 1)
+            return false;
+        const Corner& covered = startCovered ? p.s : p.e;
+        const Corner& free = startCovered ? p.e : p.s;
+        const bool behind = planeAt(c, covered.u, covered.v) > covered.w;
+        if (!(x.w1 < x.w2 - tol || behind))
+            return false;
+        const Corner at{x.u, x.v, x.w1};
+        cut.hidden = {covered, at};
+        cut.remainder[0] = {free, at};
+        cut.remainders = 1;
+        return true;
+    }
+    if (count == 0) {
+        if (pointIn(c, n, p.e.u, p.e.v, tol) == 1 || pointIn(c, n, p.s.u, p.s.v, tol) == 1)
+            return false;
+        if (!(p.s.w + p.e.w + noCrossTol < planeAt(c, p.s.u, p.s.v) + planeAt(c, p.e.u, p.e.v)))
+            return false;
+        cut.hidden = p;
+        cut.remainders = 0;
+        return true;
+    }
+    return false;
+}
+
+// Work of one pass: the polygon set, its grid and the scratch list of candidates.
+struct Pass {
+    PolygonView polygons;
+    BoxGrid grid;
+    bool image;
+    std::vector<std::int32_t> near;
+};
+
+} // namespace
+
+void computeHiddenLines(ModelStore& store, const ViewTransform& view)
+{
+    const double tol = store.drawing.hiddenLineTolerance;
+    const EdgeClasses& classes = store.drawing.classes;
+    const SurfacePolygonList& polys = store.drawing.polygons;
+    const ProjectedNodes ownNodes = projectNodes(store.nodes, view);
+    const ProjectedNodes imageNodes = projectNodes(store.image.nodes, view);
+    const auto nodesOf = [&](bool image) -> const ProjectedNodes& { return image ? imageNodes : ownNodes; };
+
+    HiddenLinePieces out;
+    const std::int32_t f = classes.front.ownCount, g = classes.front.imageCount;
+    out.visible.reserve(std::size_t(f + g) * 2);
+    for (std::int32_t i = 0; i < f + g; ++i) {
+        const ClassifiedEdge& c = classes.front.entries.at(std::size_t(i));
+        const ProjectedNodes& n = nodesOf(i >= f);
+        const auto a = std::size_t(c.node1), b = std::size_t(c.node2);
+        out.visible.push_back({n.u.at(a), n.v.at(a), n.w.at(a), n.u.at(b), n.v.at(b), n.w.at(b), c.owner, c.colour, 0});
+    }
+    const std::int32_t nb = classes.back.ownCount, cb = classes.back.imageCount;
+    out.hidden.reserve(std::size_t(nb + cb));
+    for (std::int32_t i = 0; i < nb + cb; ++i) {
+        const ClassifiedEdge& c = classes.back.entries.at(std::size_t(i));
+        const ProjectedNodes& n = nodesOf(i >= nb);
+        const auto a = std::size_t(c.node1), b = std::size_t(c.node2);
+        out.hidden.push_back({n.u.at(a), n.v.at(a), n.u.at(b), n.v.at(b), c.colour});
+    }
+
+    store.window.lblGuide = "稜線の干渉を計算しています";
+    reportProgress(store, 0.0);
+    const double step = f + g > 0 ? 1.0 / double(f + g) : 0.0;
+
+    PolygonView ownView = viewOf(polys.own, ownNodes, view);
+    BoxGrid ownGrid(ownView.box, ownView.facing);
+    Pass passes[2] = {{std::move(ownView), std::move(ownGrid), false, {}},
+                      {viewOf(polys.image, imageNodes, view), BoxGrid({}, {}), true, {}}};
+    const bool hasImage = !polys.image.polygons.empty();
+    if (hasImage)
+        passes[1].grid = BoxGrid(passes[1].polygons.box, passes[1].polygons.facing);
+
+    // Resume indices: the highest polygon number of each set a piece need not be tested against.
+    std::vector<std::int32_t> resume[2] = {std::vector<std::int32_t>(out.visible.size(), 0),
+                                           std::vector<std::int32_t>(out.visible.size(), 0)};
+    for (std::size_t l = 0; l < out.visible.size(); ++l) {
+        if ((l + 1) % 10 == 0)
+            reportProgress(store, double(l + 1) * step);
+        out.visible[l].skip = 0;
+        const VisiblePiece vp = out.visible[l];
+        const Piece piece{{vp.su, vp.sv, vp.sw}, {vp.eu, vp.ev, vp.ew}};
+        double uLo, uHi, vLo, vHi, wHi;
+        orderPair(uLo, uHi, vp.su, vp.eu);
+        orderPair(vLo, vHi, vp.sv, vp.ev);
+        double wLo;
+        orderPair(wLo, wHi, vp.sw, vp.ew);
+        for (int pass = 0; pass < (hasImage ? 2 : 1); ++pass) {
+            Pass& ps = passes[pass];
+            const PolygonView& pv = ps.polygons;
+            ps.grid.query({uLo, vLo, uHi, vHi}, ps.near);
+            const std::int32_t from = resume[pass][l];
+            for (std::int32_t idx : ps.near) {
+                const std::int32_t number = idx + 1;
+                const auto i = std::size_t(idx);
+                if (pv.owner[i] == vp.owner || number <= from)
+                    continue;
+                if (!(pv.wMax[i] > wLo))
+                    continue;
+                const Box2& b = pv.box[i];
+                if (uHi < b.uMin || uLo > b.uMax || vHi < b.vMin || vLo > b.vMax)
+                    continue;
+                const int n = pv.count[i];
+                const double noCrossTol = ps.image && n == 4 ? 2 * tol : tol;
+                Cut cut;
+                if (!testPolygon(piece, pv.corners[i], n, tol, noCrossTol, cut))
+                    continue;
+                out.visible[l].skip = 1;
+                out.hidden.push_back({cut.hidden.s.u, cut.hidden.s.v, cut.hidden.e.u, cut.hidden.e.v, vp.colour});
+                for (int r = 0; r < cut.remainders; ++r) {
+                    const Piece& q = cut.remainder[r];
+                    out.visible.push_back({q.s.u, q.s.v, q.s.w, q.e.u, q.e.v, q.e.w, vp.owner, vp.colour, 0});
+                    resume[pass].push_back(number);
+                    resume[1 - pass].push_back(0);
+                }
+                break;
+            }
+        }
+    }
+    out.builtFor = classes.builtFor;
+    store.drawing.pieces = std::move(out);
+    store.window.lblGuide.clear();
+    reportProgress(store, 0.0);
+}
+
+} // namespace kv::prepost

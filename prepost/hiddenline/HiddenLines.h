@@ -1,0 +1,23 @@
+#pragma once
+// The visible and hidden pieces of every classified edge for the current view.
+#include "prepost/hiddenline/ViewTransform.h"
+
+namespace kv::prepost {
+
+/// Rebuilds store.drawing.pieces from the current edge classes and polygon list, with
+/// store.drawing.hiddenLineTolerance as tol (metres), and tags it with the classes' set.
+///
+/// Back edges become hidden pieces whole, first and in order. Each front candidate starts as
+/// one visible piece and is tested against the front-facing polygons of other elements, own
+/// set first, then the image set, in increasing polygon number: a polygon in front of part
+/// of the piece hides that part (a new hidden piece), marks the piece skipped and appends
+/// its uncovered remainders to the visible list, which are tested in turn against the
+/// polygons after the one that cut them. Only polygons whose projected box meets the
+/// piece's box are looked at (a grid finds them), so the work grows with the number of
+/// pieces times the polygons near each, not with the square of the model.
+///
+/// A piece that meets a polygon's outline once but has both ends outside it only touches a
+/// corner, and is not cut. Needs EdgeClasses and SurfacePolygonList current for the view.
+void computeHiddenLines(ModelStore& store, const ViewTransform& view);
+
+} // namespace kv::prepost

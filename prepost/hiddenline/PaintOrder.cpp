@@ -1,0 +1,252 @@
+#include "prepost/hiddenline/PaintOrder.h"
+
+#include "prepost/hiddenline/BoxGrid.h"
+#include "prepost/hiddenline/ElementSets.h"
+#include "prepost/hiddenline/Predicates.h"
+
+#include <algorithm>
+#include <cmath>
+#include <queue>
+
+namespace kv::prepost {
+
+namespace {
+
+struct Corner {
+    double u, v, w;
+};
+struct Projected {
+    std::array<Corner, 4> c;
+    int n = 0;
+    Box2 box;
+    double wMin = 0, wMax = 0;
+};
+
+Projected projectEntry(const PaintEntry& e, const ProjectedNodes& own, const ProjectedNodes& image)
+{
+    Projected p;
+    const ProjectedNodes& nodes = e.imageFlag == 0 ? own : image;
+    p.n = e.vertexCount == 3 || e.vertexCount == 4 ? e.vertexCount : 0;
+    for (int k = 0; k < p.n; ++k) {
+        const auto m = static_cast<std::size_t>(e.nodes[static_cast<std::size_t>(k)]);
+        p.c[static_cast<std::size_t>(k)] = {nodes.u.at(m), nodes.v.at(m), nodes.w.at(m)};
+    }
+    if (p.n == 0)
+        return p;
+    p.box = {p.c[0].u, p.c[0].v, p.c[0].u, p.c[0].v};
+    p.wMin = p.wMax = p.c[0].w;
+    for (int k = 1; k < p.n; ++k) {
+        p.box.uMin = std::min(p.box.uMin, p.c[k].u), p.box.uMax = std::max(p.box.uMax, p.c[k].u);
+        p.box.vMin = std::min(p.box.vMin, p.c[k].v), p.box.vMax = std::max(p.box.vMax, p.c[k].v);
+        p.wMin = std::min(p.wMin, p.c[k].w), p.wMax = std::max(p.wMax, p.c[k].w);
+    }
+    return p;
+}
+
+int pointAgainst(const Projected& poly, const Corner& q, double tol)
+{
+    const auto& c = poly.c;
+    return poly.n == 3 ? pointInTriangleXY(q.u, q.v, c[0].u, c[0].v, c[1].u, c[1].v, c[2].u, c[2].v, tol)
+                       : pointInQuadXY(q.u, q.v, c[0].u, c[0].v, c[1].u, c[1].v, c[2].u, c[2].v, c[3].u, c[3].v, tol);
+}
+
+double planeOf(const Projected& poly, const Corner& q)
+{
+    const auto& c = poly.c;
+    return planeDepthAtXY(q.u, q.v, c[0].u, c[0].v, c[0].w, c[1].u, c[1].v, c[1].w, c[2].u, c[2].v, c[2].w);
+}
+
+// Classifies the corners of `a` against `b` in order, stopping at the first not on b's
+// boundary; gives that result and the corner index last tested.
+std::pair<int, int> cornersAgainst(const Projected& a, const Projected& b, double tol)
+{
+    int r = -1, k = 0;
+    for (k = 0; k < a.n; ++k) {
+        r = pointAgainst(b, a.c[static_cast<std::size_t>(k)], tol);
+        if (r != -1)
+            return {r, k};
+    }
+    return {r, a.n - 1};
+}
+
+int inFront(const Projected& i, const Projected& j, double tol)
+{
+    if (i.n == 0 || j.n == 0)
+        return 0;
+    if (i.box.uMin >= j.box.uMax || i.box.uMax <= j.box.uMin)
+        return 0;
+    if (i.box.vMin >= j.box.vMax || i.box.vMax <= j.box.vMin)
+        return 0;
+    if (i.wMin >= j.wMax)
+        return 0;
+    // Side crossings: the one with the largest depth difference decides (first wins a tie).
+    bool anyCrossing = false;
+    double best = -1.0, bestDiff = 0.0;
+    for (int s = 0; s < i.n; ++s) {
+        const Corner& a = i.c[static_cast<std::size_t>(s)];
+        const Corner& b = i.c[static_cast<std::size_t>((s + 1) % i.n)];
+        for (int t = 0; t < j.n; ++t) {
+            const Corner& c = j.c[static_cast<std::size_t>(t)];
+            const Corner& d = j.c[static_cast<std::size_t>((t + 1) % j.n)];
+            if (segmentsCrossXY(a.u, a.v, b.u, b.v, c.u, c.v, d.u, d.v, tol) != 1)
+                continue;
+            LineCrossing x;
+            if (!intersectLinesWithDepth(x, a.u, a.v, a.w, b.u, b.v, b.w, c.u, c.v, c.w, d.u, d.v, d.w))
+                continue;
+            anyCrossing = true;
+            const double diff = x.w2 - x.w1;
+            if (std::fabs(diff) > best) {
+                best = std::fabs(diff);
+                bestDiff = diff;
+            }
+        }
+    }
+    if (anyCrossing)
+        return bestDiff > 0 ? 1 : 0;
+    const auto [cj, kj] = cornersAgainst(j, i, tol);
+    const auto [ci, ki] = cornersAgainst(i, j, tol);
+    const auto jBehindPlaneOfI = [&, kj = kj] {
+        const Corner& q = j.c[static_cast<std::size_t>(kj)];
+        return planeOf(i, q) < q.w ? 1 : 0;
+    };
+    const auto iBehindPlaneOfJ = [&, ki = ki] {
+        const Corner& q = i.c[static_cast<std::size_t>(ki)];
+        return planeOf(j, q) > q.w ? 1 : 0;
+    };
+    if (cj == 1 && ci == 1)
+        return 0;
+    if (cj == 0)
+        return jBehindPlaneOfI();
+    if (ci == 0)
+        return iBehindPlaneOfJ();
+    if (cj == -1)
+        return jBehindPlaneOfI();
+    return iBehindPlaneOfJ(); // cj == 1, ci == -1
+}
+
+std::vector<Projected> projectAll(const ModelStore& store, const ViewTransform& view)
+{
+    const ProjectedNodes own = projectNodes(store.nodes, view);
+    const ProjectedNodes image = projectNodes(store.image.nodes, view);
+    std::vector<Projected> out;
+    out.reserve(store.drawing.paint.entries.size());
+    for (const PaintEntry& e : store.drawing.paint.entries)
+        out.push_back(projectEntry(e, own, image));
+    return out;
+}
+
+} // namespace
+
+void buildPaintList(ModelStore& store, const ViewTransform& view, std::span<const std::int32_t> ownColours,
+                    std::span<const std::int32_t> imageColours)
+{
+    store.window.lblGuide = "ポリゴンを探索しています";
+    reportProgress(store, 0.0);
+    PaintList& list = store.drawing.paint;
+    list.entries.clear();
+    const auto addSet = [&](const PolygonSet& set, std::span<const std::int32_t> colours, std::int32_t flag) {
+        const std::int32_t n = set.count();
+        for (std::int32_t p = 0; p < n; ++p) {
+            if ((p + 1) % 10 == 0)
+                reportProgress(store, double(p + 1) / n);
+            const SurfacePolygon& q = set.polygons[static_cast<std::size_t>(p)];
+            if (projectDepth(view, q.nx, q.ny, q.nz) >= 0.0)
+                list.entries.push_back({colours[static_cast<std::size_t>(p)], q.nodes, q.vertexCount, flag});
+        }
+    };
+    addSet(store.drawing.polygons.own, ownColours, 0);
+    if (store.draw.wholeSymmetricModel == 1)
+        addSet(store.drawing.polygons.image, imageColours, -1);
+    list.entries.shrink_to_fit();
+    list.order.resize(list.entries.size());
+    store.window.lblGuide.clear();
+    reportProgress(store, 0.0);
+}
+
+int polygonInFront(const ModelStore& store, const ViewTransform& view, std::int32_t i, std::int32_t j)
+{
+    const ProjectedNodes own = projectNodes(store.nodes, view);
+    const ProjectedNodes image = projectNodes(store.image.nodes, view);
+    const auto& e = store.drawing.paint.entries;
+    return inFront(projectEntry(e.at(std::size_t(i)), own, image), projectEntry(e.at(std::size_t(j)), own, image),
+                   store.drawing.hiddenLineTolerance);
+}
+
+void sortPaintList(ModelStore& store, const ViewTransform& view)
+{
+    store.window.lblGuide = "ポリゴンの順序を計算しています";
+    reportProgress(store, 0.0);
+    PaintList& list = store.drawing.paint;
+    const auto n = static_cast<std::int32_t>(list.entries.size());
+    list.order.resize(std::size_t(n));
+    if (n <= 1) { // nothing to compare
+        if (n == 1)
+            list.order[0] = 0;
+        store.window.lblGuide.clear();
+        return;
+    }
+    const double tol = store.drawing.hiddenLineTolerance;
+    const std::vector<Projected> proj = projectAll(store, view);
+
+    // blockers[i]: unranked entries in front of i; blocks[j]: the entries j lies in front of.
+    std::vector<std::int32_t> blockers(std::size_t(n), 0);
+    std::vector<std::vector<std::int32_t>> blocks{static_cast<std::size_t>(n)};
+    {
+        std::vector<Box2> boxes(static_cast<std::size_t>(n));
+        std::vector<char> use(static_cast<std::size_t>(n));
+        for (std::size_t k = 0; k < boxes.size(); ++k) {
+            boxes[k] = proj[k].box;
+            use[k] = proj[k].n != 0;
+        }
+        BoxGrid grid(boxes, use);
+        std::vector<std::int32_t> near;
+        for (std::int32_t i = 0; i < n; ++i) {
+            if (proj[std::size_t(i)].n == 0)
+                continue;
+            grid.query(proj[std::size_t(i)].box, near);
+            for (std::int32_t j : near) {
+                if (j <= i)
+                    continue; // each unordered pair once, both directions
+                if (inFront(proj[std::size_t(i)], proj[std::size_t(j)], tol)) {
+                    ++blockers[std::size_t(i)];
+                    blocks[std::size_t(j)].push_back(i);
+                }
+                if (inFront(proj[std::size_t(j)], proj[std::size_t(i)], tol)) {
+                    ++blockers[std::size_t(j)];
+                    blocks[std::size_t(i)].push_back(j);
+                }
+            }
+        }
+    }
+
+    std::vector<char> ranked(static_cast<std::size_t>(n), 0);
+    std::priority_queue<std::int32_t, std::vector<std::int32_t>, std::greater<>> free;
+    for (std::int32_t i = 0; i < n; ++i)
+        if (blockers[std::size_t(i)] == 0)
+            free.push(i);
+    std::int32_t lowestUnranked = 0;
+    for (std::int32_t r = 0; r < n; ++r) {
+        if ((r + 1) % 10 == 0)
+            reportProgress(store, double(r + 1) / n);
+        while (!free.empty() && ranked[std::size_t(free.top())])
+            free.pop();
+        std::int32_t pick;
+        if (!free.empty()) {
+            pick = free.top();
+            free.pop();
+        } else {
+            while (ranked[std::size_t(lowestUnranked)])
+                ++lowestUnranked;
+            pick = lowestUnranked; // every unranked entry is blocked: a cycle
+        }
+        ranked[std::size_t(pick)] = 1;
+        list.order[std::size_t(r)] = pick;
+        for (std::int32_t k : blocks[std::size_t(pick)])
+            if (!ranked[std::size_t(k)] && --blockers[std::size_t(k)] == 0)
+                free.push(k);
+    }
+    store.window.lblGuide.clear();
+    reportProgress(store, 0.0);
+}
+
+} // namespace kv::prepost

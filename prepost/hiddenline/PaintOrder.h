@@ -1,0 +1,27 @@
+#pragma once
+// The front-facing polygons with their fill colours, and the order to paint them in so that
+// nearer faces cover farther ones.
+#include "prepost/hiddenline/ViewTransform.h"
+
+#include <span>
+
+namespace kv::prepost {
+
+/// Fills store.drawing.paint.entries with the front-facing own polygons in polygon order,
+/// then (whole symmetric model shown) the front-facing image polygons, each with its colour
+/// from `ownColours` / `imageColours` (indexed by polygon index, 0-based). The order keeps
+/// its old values, resized to the count; it is valid only after sortPaintList.
+void buildPaintList(ModelStore& store, const ViewTransform& view, std::span<const std::int32_t> ownColours,
+                    std::span<const std::int32_t> imageColours);
+
+/// Ranks the entries: repeatedly the lowest-numbered entry that no unranked entry lies in
+/// front of takes the next rank (rank 1 front-most); when every unranked entry is blocked
+/// (a cycle), the lowest-numbered takes it. Only entries whose projected boxes overlap can
+/// block each other, so the pairs are found with a grid and the work grows with the number
+/// of overlapping pairs, not with the square of the count.
+void sortPaintList(ModelStore& store, const ViewTransform& view);
+
+/// 1 when entry j (0-based) lies in front of entry i where their projections overlap.
+int polygonInFront(const ModelStore& store, const ViewTransform& view, std::int32_t i, std::int32_t j);
+
+} // namespace kv::prepost

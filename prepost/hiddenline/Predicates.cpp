@@ -1,0 +1,151 @@
+#include "prepost/hiddenline/Predicates.h"
+
+#include <cmath>
+
+namespace kv::prepost {
+
+int signWithTolerance(double x, double tol)
+{
+    if (std::fabs(x) <= tol)
+        return 0;
+    return x > 0 ? 1 : -1;
+}
+
+namespace {
+
+// Cross product of side A->B with A->Q, and the tolerance it is measured against.
+struct SideTest {
+    double c;
+    double tol;
+};
+
+inline SideTest sideTest(double qu, double qv, double ua, double va, double ub, double vb, double tol)
+{
+    const double du = ub - ua, dv = vb - va;
+    return {du * (qv - va) - (qu - ua) * dv, tol * std::hypot(du, dv)};
+}
+
+template <int N>
+int pointInPolygon(const SideTest (&s)[N])
+{
+    int small = 0, smallAt = -1;
+    for (int k = 0; k < N; ++k)
+        if (std::fabs(s[k].c) < s[k].tol) {
+            ++small;
+            smallAt = k;
+        }
+    if (small >= 2)
+        return -1; // at a corner, or a degenerate polygon
+    int first = 0;
+    bool have = false, same = true;
+    for (int k = 0; k < N; ++k) {
+        if (k == smallAt)
+            continue;
+        const int sg = signWithTolerance(s[k].c, s[k].tol);
+        if (!have) {
+            first = sg;
+            have = true;
+        } else if (sg != first)
+            same = false;
+    }
+    if (small == 1)
+        return same ? -1 : 1; // on the side, or on its line beyond a corner
+    return same ? 0 : 1;
+}
+
+inline double turn(double ux, double vx, double uy, double vy, double uz, double vz)
+{
+    return (uy - ux) * (vz - vy) - (vy - vx) * (uz - uy);
+}
+
+// The signs of the four turns of the path S -> E -> 2 -> 1 -> S; turns about the piece are
+// measured against tol·|SE|, turns about the side against tol·|12|.
+struct Turns {
+    int s1, s2, s3, s4;
+};
+inline Turns turns(double uS, double vS, double uE, double vE, double u1, double v1, double u2, double v2, double tol)
+{
+    const double tp = tol * std::hypot(uE - uS, vE - vS);
+    const double ts = tol * std::hypot(u2 - u1, v2 - v1);
+    return {signWithTolerance(turn(uS, vS, uE, vE, u2, v2), tp), signWithTolerance(turn(uE, vE, u2, v2, u1, v1), ts),
+            signWithTolerance(turn(u2, v2, u1, v1, uS, vS), ts), signWithTolerance(turn(u1, v1, uS, vS, uE, vE), tp)};
+}
+
+} // namespace
+
+int pointInTriangleXY(double qu, double qv, double u1, double v1, double u2, double v2, double u3, double v3,
+                      double tol)
+{
+    const SideTest s[3] = {sideTest(qu, qv, u1, v1, u2, v2, tol), sideTest(qu, qv, u2, v2, u3, v3, tol),
+                           sideTest(qu, qv, u3, v3, u1, v1, tol)};
+    return pointInPolygon(s);
+}
+
+int pointInQuadXY(double qu, double qv, double u1, double v1, double u2, double v2, double u3, double v3, double u4,
+                  double v4, double tol)
+{
+    const SideTest s[4] = {sideTest(qu, qv, u1, v1, u2, v2, tol), sideTest(qu, qv, u2, v2, u3, v3, tol),
+                           sideTest(qu, qv, u3, v3, u4, v4, tol), sideTest(qu, qv, u4, v4, u1, v1, tol)};
+    return pointInPolygon(s);
+}
+
+int pieceCrossesSideXY(double uS, double vS, double uE, double vE, double u1, double v1, double u2, double v2,
+                       double tol)
+{
+    const Turns t = turns(uS, vS, uE, vE, u1, v1, u2, v2, tol);
+    if (t.s1 == 1 && t.s2 == 1 && t.s3 == -1 && (t.s4 == -1 || t.s4 == 0))
+        return 1;
+    if (t.s1 == -1 && t.s2 == -1 && t.s3 == 1 && (t.s4 == 1 || t.s4 == 0))
+        return 1;
+    return 0;
+}
+
+int segmentsCrossXY(double uS, double vS, double uE, double vE, double uC, double vC, double uD, double vD, double tol)
+{
+    const Turns t = turns(uS, vS, uE, vE, uC, vC, uD, vD, tol);
+    if (t.s1 == 1 && t.s2 == 1 && t.s3 == -1 && t.s4 == -1)
+        return 1;
+    if (t.s1 == -1 && t.s2 == -1 && t.s3 == 1 && t.s4 == 1)
+        return 1;
+    return 0;
+}
+
+bool intersectLinesWithDepth(LineCrossing& out, double uS, double vS, double wS, double uE, double vE, double wE,
+                             double uC, double vC, double wC, double uD, double vD, double wD)
+{
+    const double dUp = uE - uS, dVp = vE - vS, dWp = wE - wS;
+    const double dUs = uD - uC, dVs = vD - vC, dWs = wD - wC;
+    const double cp = vS * uE - vE * uS;
+    const double cs = vC * uD - vD * uC;
+    const double d = dUs * dVp - dVs * dUp;
+    if (d == 0.0)
+        return false;
+    const double r = 1.0 / d;
+    const double u = (cs * dUp - cp * dUs) * r;
+    const double v = (cs * dVp - cp * dVs) * r;
+    out.u = u;
+    out.v = v;
+    out.w1 = dUp != 0.0 ? (dWp * u + (wS * uE - wE * uS)) / dUp : (dWp * v + (wS * vE - wE * vS)) / dVp;
+    out.w2 = dUs != 0.0 ? (dWs * u + (wC * uD - wD * uC)) / dUs : (dWs * v + (wC * vD - wD * vC)) / dVs;
+    return true;
+}
+
+double determinant3(double a11, double a12, double a13, double a21, double a22, double a23, double a31, double a32,
+                    double a33)
+{
+    return a22 * a11 * a33 + a21 * a32 * a13 + a31 * a12 * a23 - a22 * a31 * a13 - a32 * a11 * a23 - a21 * a12 * a33;
+}
+
+double planeDepthAtXY(double qu, double qv, double u1, double v1, double w1, double u2, double v2, double w2,
+                      double u3, double v3, double w3)
+{
+    const double d = determinant3(u1, v1, 1, u2, v2, 1, u3, v3, 1);
+    if (d == 0.0)
+        return edgeOnPlaneDepth;
+    const double db = determinant3(u1, 1, w1, u2, 1, w2, u3, 1, w3);
+    const double da = determinant3(1, v1, w1, 1, v2, w2, 1, v3, w3);
+    const double dc = determinant3(u1, v1, w1, u2, v2, w2, u3, v3, w3);
+    return (dc - da * qu - db * qv) / d;
+}
+
+} // namespace kv::prepost

@@ -1,0 +1,21 @@
+#include "prepost/hiddenline/ViewTransform.h"
+
+namespace kv::prepost {
+
+ProjectedNodes projectNodes(const NodeTable& nodes, const ViewTransform& view)
+{
+    ProjectedNodes p;
+    const std::size_t n = nodes.x.size();
+    p.u.assign(n > 0 ? n : 1, 0.0);
+    p.v.assign(p.u.size(), 0.0);
+    p.w.assign(p.u.size(), 0.0);
+    for (std::size_t k = 1; k < n && k < nodes.y.size() && k < nodes.z.size(); ++k) {
+        const ViewPoint q = view.project(nodes.x[k], nodes.y[k], nodes.z[k]);
+        p.u[k] = q.u;
+        p.v[k] = q.v;
+        p.w[k] = q.w;
+    }
+    return p;
+}
+
+} // namespace kv::prepost

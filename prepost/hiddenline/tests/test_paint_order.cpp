@@ -1,0 +1,182 @@
+// Depth order of the filled faces: the pairwise test, and the ranking with its grid of
+// overlapping pairs checked against the plain ranking over every pair.
+#include "HiddenLineFixtures.h"
+#include "prepost/hiddenline/DrawCaches.h"
+#include "prepost/hiddenline/PaintOrder.h"
+
+#include <random>
+
+using namespace kv::prepost;
+using namespace kv::prepost::test;
+
+namespace {
+
+// The ranking step by step over all pairs: the lowest-numbered entry that no unranked entry
+// lies in front of takes the next rank; in a cycle, the lowest-numbered unranked entry.
+std::vector<std::int32_t> referenceOrder(const ModelStore& s, const ViewTransform& v)
+{
+    const auto n = std::int32_t(s.drawing.paint.entries.size());
+    std::vector<std::vector<int>> memo(std::size_t(n), std::vector<int>(std::size_t(n), 0));
+    std::vector<char> ranked(std::size_t(n), 0);
+    std::vector<std::int32_t> order;
+    for (std::int32_t step = 0; step < n; ++step) {
+        std::int32_t pick = -1;
+        for (std::int32_t i = 0; i < n && pick < 0; ++i) {
+            if (ranked[std::size_t(i)])
+                continue;
+            bool blocked = false;
+            for (std::int32_t j = 0; j < n && !blocked; ++j) {
+                if (j == i || ranked[std::size_t(j)])
+                    continue;
+                int& m = memo[std::size_t(i)][std::size_t(j)];
+                if (m == 0)
+                    m = polygonInFront(s, v, i, j) == 1 ? 1 : -1;
+                blocked = m == 1;
+            }
+            if (!blocked)
+                pick = i;
+        }
+        if (pick < 0)
+            for (std::int32_t i = 0; i < n && pick < 0; ++i)
+                if (!ranked[std::size_t(i)])
+                    pick = i;
+        ranked[std::size_t(pick)] = 1;
+        order.push_back(pick);
+    }
+    return order;
+}
+
+void buildEntries(ModelStore& s, const ViewTransform& v)
+{
+    s.drawing.hiddenLineTolerance = fillToleranceFor(s.view.zoom);
+    s.caches = DrawCacheFlags{};
+    ensureStages(s, v, CacheSet::Mesh, Stage::PolygonList);
+    std::vector<std::int32_t> own(s.drawing.polygons.own.polygons.size(), 0), image;
+    buildPaintList(s, v, own, image);
+}
+
+} // namespace
+
+TEST(PaintOrder, gridRankingEqualsThePlainRankingOverEveryPair)
+{
+    std::mt19937 rng(3);
+    for (int trial = 0; trial < 12; ++trial) {
+        SCOPED_TRACE(trial);
+        ModelStore s;
+        Lattice lat{s};
+        std::uniform_int_distribution<int> pos(0, 4);
+        for (int n = 0; n < 14; ++n)
+            lat.hex(pos(rng), pos(rng), pos(rng) / 2);
+        std::uniform_real_distribution<double> angle(-80, 80);
+        setView(s, angle(rng), angle(rng), angle(rng));
+        const ViewTransform v = standInViewTransform(s);
+        buildEntries(s, v);
+        sortPaintList(s, v);
+        EXPECT_EQ(s.drawing.paint.order, referenceOrder(s, v));
+    }
+}
+
+TEST(PaintOrder, onlyFrontFacingPolygonsEnterTheList)
+{
+    ModelStore s;
+    Lattice lat{s};
+    lat.hex(0, 0, 0);
+    obliqueView(s);
+    const ViewTransform v = standInViewTransform(s);
+    buildEntries(s, v);
+    ASSERT_EQ(s.drawing.paint.entries.size(), 3u);
+    EXPECT_EQ(s.drawing.paint.order.size(), 3u);
+}
+
+TEST(PaintOrder, nearerFaceOfTwoStackedSquaresIsRankedFirst)
+{
+    ModelStore s;
+    Lattice lat{s};
+    lat.hex(0, 0, 0);
+    lat.hex(0, 0, 3); // straight above, seen from above: its top covers the lower top
+    setView(s, 0, 0, 0);
+    const ViewTransform v = standInViewTransform(s);
+    buildEntries(s, v);
+    // Facing +z (and edge-on sides): find the two tops.
+    std::int32_t low = -1, high = -1;
+    for (std::size_t k = 0; k < s.drawing.paint.entries.size(); ++k) {
+        const PaintEntry& e = s.drawing.paint.entries[k];
+        const double z = s.nodes.z[std::size_t(e.nodes[0])];
+        bool flat = true;
+        for (int i = 1; i < 4; ++i)
+            flat = flat && s.nodes.z[std::size_t(e.nodes[std::size_t(i)])] == z;
+        if (flat && z == 1)
+            low = std::int32_t(k);
+        if (flat && z == 4)
+            high = std::int32_t(k);
+    }
+    ASSERT_GE(low, 0);
+    ASSERT_GE(high, 0);
+    EXPECT_EQ(polygonInFront(s, v, low, high), 1);
+    EXPECT_EQ(polygonInFront(s, v, high, low), 0);
+    sortPaintList(s, v);
+    const auto& o = s.drawing.paint.order;
+    EXPECT_LT(std::find(o.begin(), o.end(), high) - o.begin(), std::find(o.begin(), o.end(), low) - o.begin());
+}
+
+TEST(PaintOrder, squaresThatOnlyTouchAreApartInBothDirections)
+{
+    ModelStore s;
+    Lattice lat{s};
+    lat.hex(0, 0, 0);
+    lat.hex(1, 0, 5); // the u extents of the tops touch at u = 1
+    setView(s, 0, 0, 0);
+    const ViewTransform v = standInViewTransform(s);
+    buildEntries(s, v);
+    const auto n = std::int32_t(s.drawing.paint.entries.size());
+    for (std::int32_t i = 0; i < n; ++i)
+        for (std::int32_t j = 0; j < n; ++j)
+            if (i != j && s.drawing.paint.entries[std::size_t(i)].nodes[0] != 0) {
+                const PaintEntry& a = s.drawing.paint.entries[std::size_t(i)];
+                const PaintEntry& b = s.drawing.paint.entries[std::size_t(j)];
+                const bool topA = s.nodes.z[std::size_t(a.nodes[0])] == s.nodes.z[std::size_t(a.nodes[2])];
+                const bool topB = s.nodes.z[std::size_t(b.nodes[0])] == s.nodes.z[std::size_t(b.nodes[2])];
+                if (topA && topB)
+                    EXPECT_EQ(polygonInFront(s, v, i, j), 0);
+            }
+}
+
+TEST(PaintOrder, emptyAndSingleListsNeedNoPairTest)
+{
+    ModelStore s;
+    setView(s, 0, 0, 0);
+    const ViewTransform v = standInViewTransform(s);
+    s.drawing.paint.entries.clear();
+    sortPaintList(s, v);
+    EXPECT_TRUE(s.drawing.paint.order.empty());
+    s.drawing.paint.entries.push_back({0, {1, 2, 3, 0}, 3, 0});
+    s.window.lblGuide = "x";
+    sortPaintList(s, v);
+    EXPECT_EQ(s.drawing.paint.order, std::vector<std::int32_t>{0});
+    EXPECT_EQ(s.window.lblGuide, "");
+}
+
+// A triangle whose corner only touches another's side: their boxes overlap but the faces do
+// not, so neither lies in front of the other, whatever their depths.
+TEST(PaintOrder, faceGrazingAnotherAtACornerIsNeitherInFrontNorBehind)
+{
+    ModelStore s;
+    setView(s, 0, 0, 0); // u, v, w are x, y, z
+    const double pts[6][2] = {{0, 0}, {4, 0}, {0, 4}, {2, 2}, {4, 3}, {3, 4}};
+    for (double wj : {-1.0, 1.0}) {
+        SCOPED_TRACE(wj);
+        s.nodes = NodeTable{};
+        s.nodes.count = 6;
+        s.nodes.resize(6);
+        for (int k = 0; k < 6; ++k) {
+            s.nodes.x[std::size_t(k + 1)] = pts[k][0];
+            s.nodes.y[std::size_t(k + 1)] = pts[k][1];
+            s.nodes.z[std::size_t(k + 1)] = k < 3 ? 0.0 : wj;
+        }
+        s.drawing.paint.entries = {{0, {1, 2, 3, 0}, 3, 0}, {0, {4, 5, 6, 0}, 3, 0}};
+        s.drawing.hiddenLineTolerance = 1e-6;
+        const ViewTransform v = standInViewTransform(s);
+        EXPECT_EQ(polygonInFront(s, v, 0, 1), 0);
+        EXPECT_EQ(polygonInFront(s, v, 1, 0), 0);
+    }
+}
