@@ -70,7 +70,7 @@ double TriArea(const Point3& c1, const Point3& c2, const Point3& c3, std::int32_
     return std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z) * 0.5 / (static_cast<double>(n) * n);
 }
 
-CrossSectionResult ComputeCrossSectionFlux(ModelStore& store, const FieldRequest& request,
+CrossSectionResult computeCrossSectionFlux(ModelStore& store, const FieldRequest& request,
                                            std::span<const std::int32_t> corners, std::int32_t n,
                                            const std::function<void(double)>& progress, int threads)
 {
@@ -90,7 +90,7 @@ CrossSectionResult ComputeCrossSectionFlux(ModelStore& store, const FieldRequest
     for (std::size_t i = 1; i + 1 < corners.size(); ++i) {
         const Point3 c1 = nodeAt(store, corners[0]), c2 = nodeAt(store, corners[i]), c3 = nodeAt(store, corners[i + 1]);
         const std::vector<Point3> points = FluxCalPoints(c1, c2, c3, n);
-        switch (EvaluateField(request, points, h, threads, &result.detail)) {
+        switch (evaluateField(request, points, h, threads, &result.detail)) {
         case FieldEvaluation::Done:
             break;
         case FieldEvaluation::LibraryMissing:

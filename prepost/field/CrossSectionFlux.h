@@ -48,7 +48,7 @@ struct CrossSectionResult {
 /// flux and mean are 0 and allOnSurface is set; when only some triangles lie wholly on
 /// surfaces it refuses (UK940). UK937: no library; UK939: the request cannot be evaluated
 /// or the field is not finite.
-CrossSectionResult ComputeCrossSectionFlux(ModelStore& store, const FieldRequest& request,
+CrossSectionResult computeCrossSectionFlux(ModelStore& store, const FieldRequest& request,
                                            std::span<const std::int32_t> corners, std::int32_t n,
                                            const std::function<void(double)>& progress = {}, int threads = 0);
 

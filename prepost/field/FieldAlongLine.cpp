@@ -34,7 +34,7 @@ LineGraphResult stopWith(const CodedMessage& m)
 
 } // namespace
 
-std::int16_t DominantAxis(const Point3& v)
+std::int16_t dominantAxis(const Point3& v)
 {
     const double ax = std::fabs(v.x), ay = std::fabs(v.y), az = std::fabs(v.z);
     if (ax > 100 * ay && ax > 100 * az)
@@ -46,7 +46,7 @@ std::int16_t DominantAxis(const Point3& v)
     return 0;
 }
 
-LineGraphResult ComputeFieldAlongLine(ModelStore& store, FieldRequest& request, const GraphLineInputs& in,
+LineGraphResult computeFieldAlongLine(ModelStore& store, FieldRequest& request, const GraphLineInputs& in,
                                       const std::function<void()>& onComputing, int threads)
 {
     if (!PackFieldRequest(store, request))
@@ -88,7 +88,7 @@ LineGraphResult ComputeFieldAlongLine(ModelStore& store, FieldRequest& request, 
         onComputing();
     std::vector<Point3> h;
     LineGraphResult result;
-    switch (EvaluateField(request, points, h, threads, &result.detail)) {
+    switch (evaluateField(request, points, h, threads, &result.detail)) {
     case FieldEvaluation::Done:
         break;
     case FieldEvaluation::LibraryMissing: // nothing computed: the last graph stays whole
@@ -104,7 +104,7 @@ LineGraphResult ComputeFieldAlongLine(ModelStore& store, FieldRequest& request, 
     GraphSettings& g = store.graph;
     g.dataX.assign(n + 1, 0.0);
     g.dataY.assign(n + 1, 0.0);
-    g.axisMode = DominantAxis(s);
+    g.axisMode = dominantAxis(s);
     const double reciprocal = 1.0 / steps;
     for (std::size_t k = 0; k < n; ++k) {
         const Point3& p = points[k];
@@ -113,7 +113,7 @@ LineGraphResult ComputeFieldAlongLine(ModelStore& store, FieldRequest& request, 
                         : g.axisMode == 2 ? p.y
                                           : p.z;
     }
-    g.component = DominantAxis(u);
+    g.component = dominantAxis(u);
     g.dataCount = count;
     result.show.xLabel = kAxisNames[g.axisMode];
     result.show.yLabel = (in.fieldH ? kHNames : kBNames)[g.component];

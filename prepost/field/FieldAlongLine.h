@@ -36,11 +36,11 @@ struct LineGraphResult {
 /// evaluated or the field is not finite; UK932 (B) a point inside an element without a
 /// moment; UK934 (B) every point on an element surface. After UK932 and UK934 GraphData
 /// holds the new X values and what Y values were made; after the others it is as before.
-LineGraphResult ComputeFieldAlongLine(ModelStore& store, FieldRequest& request, const GraphLineInputs& inputs,
+LineGraphResult computeFieldAlongLine(ModelStore& store, FieldRequest& request, const GraphLineInputs& inputs,
                                       const std::function<void()>& onComputing = {}, int threads = 0);
 
 /// GraphAxisMode of a step s: 1, 2 or 3 when that component exceeds 100 times each other
 /// one, else 0 (fraction of the way). GraphComponent follows the same rule on the direction.
-std::int16_t DominantAxis(const Point3& v);
+std::int16_t dominantAxis(const Point3& v);
 
 } // namespace kv::prepost

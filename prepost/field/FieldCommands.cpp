@@ -9,15 +9,15 @@
 
 namespace kv::prepost {
 
-void ShowFieldAtPoint(ModelStore& store)
+void showFieldAtPoint(ModelStore& store)
 {
     FrmBCal dialog(store); // a fresh window each time: boxes at "0", labels empty
     dialog.showModal();
 }
 
-void ShowGraphConditions(ModelStore& store) { ShowGraphConditions(store, GraphLineInputs{}, "Cancel"); }
+void showGraphConditions(ModelStore& store) { showGraphConditions(store, GraphLineInputs{}, "Cancel"); }
 
-void ShowGraphConditions(ModelStore& store, const GraphLineInputs& inputs, const std::string& cancelCaption)
+void showGraphConditions(ModelStore& store, const GraphLineInputs& inputs, const std::string& cancelCaption)
 {
     FrmGraphCond dialog(store);
     dialog.cmdCancel.caption = cancelCaption;
@@ -25,22 +25,22 @@ void ShowGraphConditions(ModelStore& store, const GraphLineInputs& inputs, const
     dialog.showModal();
 }
 
-void StartGraphLine(ModelStore& store) { StartGraphLinePick(store); }
+void startGraphLine(ModelStore& store) { startGraphLinePick(store); }
 
-bool GraphLineMouseUp(ModelStore& store, int button, std::span<const std::int32_t> picked)
+bool graphLineMouseUp(ModelStore& store, int button, std::span<const std::int32_t> picked)
 {
-    if (!InGraphLinePick(store))
+    if (!inGraphLinePick(store))
         return false;
     const GraphPickStep step =
-        button == ui::button::Right ? GraphLinePickRightClick(store) : GraphLinePickClick(store, picked);
+        button == ui::button::Right ? graphLinePickRightClick(store) : graphLinePickClick(store, picked);
     if (step.message)
         mainwin::showMessage(step.message->caption, step.message->code, step.message->text);
     if (step.openDialog)
-        ShowGraphConditions(store, *step.openDialog, "Close");
+        showGraphConditions(store, *step.openDialog, "Close");
     return true;
 }
 
-void ShowCrossSectionFlux(ModelStore& store, std::function<void(ModelStore&)> cancelSelection)
+void showCrossSectionFlux(ModelStore& store, std::function<void(ModelStore&)> cancelSelection)
 {
     if (store.selection.pickedNodeCount <= 2)
         return;

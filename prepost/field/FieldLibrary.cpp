@@ -6,6 +6,8 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
+#include <new>
 #include <cmath>
 #include <mutex>
 #include <optional>
@@ -51,7 +53,7 @@ void callSlice(BcalEntry entry, const FieldRequest& q, std::span<const Point3> p
 
 } // namespace
 
-FieldLibraryBinding OpenFieldLibrary(const std::filesystem::path& file)
+FieldLibraryBinding openFieldLibrary(const std::filesystem::path& file)
 {
     FieldLibraryBinding b;
     if (!file.is_absolute()) {
@@ -77,7 +79,7 @@ FieldLibraryBinding OpenFieldLibrary(const std::filesystem::path& file)
     return b;
 }
 
-void SetFieldLibraryFolder(std::filesystem::path folder)
+void setFieldLibraryFolder(std::filesystem::path folder)
 {
     ProcessBinding& b = binding();
     std::lock_guard guard(b.lock);
@@ -86,37 +88,37 @@ void SetFieldLibraryFolder(std::filesystem::path folder)
     b.folder = std::move(folder);
 }
 
-std::filesystem::path FieldLibraryFolder()
+std::filesystem::path fieldLibraryFolder()
 {
     ProcessBinding& b = binding();
     std::lock_guard guard(b.lock);
     return b.folder ? *b.folder : io::programFolder();
 }
 
-BcalEntry BoundBcal(std::string* why)
+BcalEntry boundBcal(std::string* why)
 {
     ProcessBinding& b = binding();
     std::lock_guard guard(b.lock);
     if (b.entry)
         return b.entry;
     const std::filesystem::path folder = b.folder ? *b.folder : io::programFolder();
-    FieldLibraryBinding opened = OpenFieldLibrary(std::filesystem::absolute(folder) / kFieldLibraryFile);
+    FieldLibraryBinding opened = openFieldLibrary(std::filesystem::absolute(folder) / kFieldLibraryFile);
     if (!opened.entry && why)
         *why = opened.error;
     b.entry = opened.entry;
     return b.entry;
 }
 
-FieldEvaluation EvaluateField(const FieldRequest& request, std::span<const Point3> points, std::vector<Point3>& h,
+FieldEvaluation evaluateField(const FieldRequest& request, std::span<const Point3> points, std::vector<Point3>& h,
                               int threads, std::string* detail)
 {
-    BcalEntry entry = BoundBcal(detail);
+    BcalEntry entry = boundBcal(detail);
     if (!entry)
         return FieldEvaluation::LibraryMissing;
-    return EvaluateFieldWith(entry, request, points, h, threads, detail);
+    return evaluateFieldWith(entry, request, points, h, threads, detail);
 }
 
-FieldEvaluation EvaluateFieldWith(BcalEntry entry, const FieldRequest& request, std::span<const Point3> points,
+FieldEvaluation evaluateFieldWith(BcalEntry entry, const FieldRequest& request, std::span<const Point3> points,
                                   std::vector<Point3>& h, int threads, std::string* detail)
 {
     h.assign(points.size(), Point3{});
@@ -125,7 +127,7 @@ FieldEvaluation EvaluateFieldWith(BcalEntry entry, const FieldRequest& request, 
             *detail = "no field library entry";
         return FieldEvaluation::LibraryMissing;
     }
-    if (auto problem = CheckFieldRequest(request)) {
+    if (auto problem = checkFieldRequest(request)) {
         if (detail)
             *detail = *problem;
         return FieldEvaluation::Refused;
@@ -139,17 +141,28 @@ FieldEvaluation EvaluateFieldWith(BcalEntry entry, const FieldRequest& request, 
     std::size_t slices = threads > 0 ? static_cast<std::size_t>(threads)
                                      : std::max(1u, std::thread::hardware_concurrency());
     slices = std::clamp<std::size_t>(std::min(slices, points.size() / kMinPointsPerCall), 1, points.size());
+    // Memory for the slices' point arrays may run out on a huge request; that is reported
+    // like any request the library cannot take, never thrown out of a worker thread.
+    std::atomic<bool> exhausted = false;
+    const auto slice = [&](std::size_t first, std::size_t count) {
+        try {
+            callSlice(entry, request, points.subspan(first, count), std::span<Point3>(h).subspan(first, count));
+        } catch (const std::bad_alloc&) {
+            exhausted = true;
+        }
+    };
     if (slices == 1) {
-        callSlice(entry, request, points, h);
+        slice(0, points.size());
     } else {
         std::vector<std::jthread> workers;
         const std::size_t per = (points.size() + slices - 1) / slices;
-        for (std::size_t first = 0; first < points.size(); first += per) {
-            const std::size_t count = std::min(per, points.size() - first);
-            workers.emplace_back([&, first, count] {
-                callSlice(entry, request, points.subspan(first, count), std::span<Point3>(h).subspan(first, count));
-            });
-        }
+        for (std::size_t first = 0; first < points.size(); first += per)
+            workers.emplace_back(slice, first, std::min(per, points.size() - first));
+    }
+    if (exhausted) {
+        if (detail)
+            *detail = "not enough memory for " + std::to_string(points.size()) + " points";
+        return FieldEvaluation::Refused;
     }
     for (std::size_t i = 0; i < h.size(); ++i) {
         if (!std::isfinite(h[i].x) || !std::isfinite(h[i].y) || !std::isfinite(h[i].z)) {

@@ -27,22 +27,22 @@ struct FieldLibraryBinding {
 
 /// Opens `file` (an absolute path) and binds its BCAL. The handle is never closed once the
 /// entry is bound; a library without the entry is closed again.
-FieldLibraryBinding OpenFieldLibrary(const std::filesystem::path& file);
+FieldLibraryBinding openFieldLibrary(const std::filesystem::path& file);
 
 /// Folder the process-wide binding looks in: the program folder unless set. Setting it
 /// forgets a binding made from another folder (tests, or a program folder that moved).
-void SetFieldLibraryFolder(std::filesystem::path folder);
-std::filesystem::path FieldLibraryFolder();
+void setFieldLibraryFolder(std::filesystem::path folder);
+std::filesystem::path fieldLibraryFolder();
 
 /// The process-wide BCAL, bound on the first call; null when it cannot be bound, with the
 /// reason in `why` when given.
-BcalEntry BoundBcal(std::string* why = nullptr);
+BcalEntry boundBcal(std::string* why = nullptr);
 
 /// How an evaluation ended.
 enum class FieldEvaluation {
     Done,           ///< H holds the field at every point
     LibraryMissing, ///< the library or its entry could not be bound; nothing computed
-    Refused,        ///< the request is not one the library can evaluate (CheckFieldRequest)
+    Refused,        ///< the request is not one the library can evaluate (checkFieldRequest)
     NotFinite,      ///< some component came back infinite or NaN
 };
 
@@ -52,11 +52,11 @@ enum class FieldEvaluation {
 /// than one per 256 points), each over its own slice, so the values do not depend on the
 /// thread count. `h` is resized to the point count; on any outcome but Done its values are
 /// meaningless. `detail` gets the reason of a failure when given.
-FieldEvaluation EvaluateField(const FieldRequest& request, std::span<const Point3> points,
+FieldEvaluation evaluateField(const FieldRequest& request, std::span<const Point3> points,
                               std::vector<Point3>& h, int threads = 0, std::string* detail = nullptr);
 
 /// The same through a given entry (tests and benchmarks bind their own).
-FieldEvaluation EvaluateFieldWith(BcalEntry entry, const FieldRequest& request, std::span<const Point3> points,
+FieldEvaluation evaluateFieldWith(BcalEntry entry, const FieldRequest& request, std::span<const Point3> points,
                                   std::vector<Point3>& h, int threads = 0, std::string* detail = nullptr);
 
 } // namespace kv::prepost

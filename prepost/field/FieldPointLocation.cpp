@@ -1,6 +1,7 @@
 #include "prepost/field/FieldPointLocation.h"
 
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace kv::prepost {
@@ -58,6 +59,8 @@ int pointInTableElement(const ElementTable& el, const NodeTable& nodes, const Po
         const auto k = static_cast<std::size_t>(node);
         const Point3 d{p.x - nodes.x[k], p.y - nodes.y[k], p.z - nodes.z[k]};
         const double s = dot(d, normals[static_cast<std::size_t>(f + 1)]);
+        if (!std::isfinite(s)) // no element holds a point that is not finite
+            return -1;
         if (tolerance > 0.0 ? s >= tolerance : s > 0.0)
             return -1;
         if (tolerance > 0.0 ? s >= -tolerance : s == 0.0)
@@ -86,7 +89,7 @@ bool anyPlaneDefined(const SymmetryPlaneTable& sym)
 
 } // namespace
 
-void SetSymmetryImageBuilder(std::function<void(ModelStore&)> builder) { imageBuilder() = std::move(builder); }
+void setSymmetryImageBuilder(std::function<void(ModelStore&)> builder) { imageBuilder() = std::move(builder); }
 
 int PointInElement(const ModelStore& store, const Point3& p, std::int32_t e)
 {

@@ -31,6 +31,6 @@ int PointInImageElement(const ModelStore& store, const Point3& p, std::int32_t j
 
 /// The builder of the symmetry image (the model-editing code provides it). Until one is
 /// set, a model with planes is searched without its mirrored elements.
-void SetSymmetryImageBuilder(std::function<void(ModelStore&)> builder);
+void setSymmetryImageBuilder(std::function<void(ModelStore&)> builder);
 
 } // namespace kv::prepost

@@ -28,7 +28,7 @@ void keepOne(std::vector<T>& v)
 
 } // namespace
 
-int FieldCornerCount(int elementType)
+int fieldCornerCount(int elementType)
 {
     switch (elementType) {
     case 1: case 4: case 5: case 8: return 8;
@@ -131,7 +131,7 @@ bool PackFieldRequest(const ModelStore& store, FieldRequest& q)
     return true;
 }
 
-std::optional<std::string> CheckFieldRequest(const FieldRequest& q)
+std::optional<std::string> checkFieldRequest(const FieldRequest& q)
 {
     const auto n = [](std::int32_t c) { return static_cast<std::size_t>(std::max(c, 0)); };
     if (q.nodeCount < 0 || q.elementCount < 0 || q.groupCount < 0 || q.materialCount < 0 || q.planeCount < 0)
@@ -158,7 +158,7 @@ std::optional<std::string> CheckFieldRequest(const FieldRequest& q)
         if (q.nodeNumber[i] < 0)
             return "negative node number " + std::to_string(q.nodeNumber[i]);
     for (std::size_t e = 0; e < ne; ++e) {
-        const int corners = FieldCornerCount(q.elementType[e]);
+        const int corners = fieldCornerCount(q.elementType[e]);
         for (int s = 0; s < corners; ++s) {
             const std::int32_t node = q.elementNodes[8 * e + static_cast<std::size_t>(s)];
             if (!numbers.contains(node))

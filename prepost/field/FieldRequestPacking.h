@@ -24,13 +24,13 @@ bool PackFieldRequest(const ModelStore& store, FieldRequest& request);
 /// whose group lies outside 1..NC, a zero plane normal, more planes than the library's
 /// image tables hold, an array shorter than its count. The library says nothing when it
 /// refuses (it leaves the points as they were), so callers check first.
-std::optional<std::string> CheckFieldRequest(const FieldRequest& request);
+std::optional<std::string> checkFieldRequest(const FieldRequest& request);
 
 /// Most symmetry planes the library sets up images for.
 inline constexpr int kMaxFieldPlanes = 10;
 
 /// Node slots an element of this type uses (8 hexahedra and boxes, 6 prisms, 4 tetrahedra,
 /// 0 any other type, which adds no field).
-int FieldCornerCount(int elementType);
+int fieldCornerCount(int elementType);
 
 } // namespace kv::prepost

@@ -90,7 +90,7 @@ void FrmBCal::onCalc()
     }
     std::vector<Point3> h;
     const Point3 points[] = {p};
-    switch (EvaluateField(request_, points, h, 1)) {
+    switch (evaluateField(request_, points, h, 1)) {
     case FieldEvaluation::Done:
         break;
     case FieldEvaluation::LibraryMissing:

@@ -109,7 +109,7 @@ void FrmCrossSection::onCalc()
     refresh();
     // The bar moves with every point; the window is painted about a hundred times a run.
     double painted = 0.0;
-    const CrossSectionResult r = ComputeCrossSectionFlux(store_, request_, corners_, *n, [&](double done) {
+    const CrossSectionResult r = computeCrossSectionFlux(store_, request_, corners_, *n, [&](double done) {
         pctProgress.width = shpProgress.width * done;
         if (done - painted >= 0.01 || done >= 1.0) {
             painted = done;

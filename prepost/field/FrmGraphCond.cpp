@@ -82,12 +82,12 @@ GraphLineInputs FrmGraphCond::inputs() const
 void FrmGraphCond::onOk()
 {
     const LineGraphResult r =
-        ComputeFieldAlongLine(store_, request_, inputs(), [this] { mousePointer = ui::MousePointer::Hourglass; });
+        computeFieldAlongLine(store_, request_, inputs(), [this] { mousePointer = ui::MousePointer::Hourglass; });
     mousePointer = ui::MousePointer::Default;
     if (r.message)
         mainwin::showMessage(r.message->caption, r.message->code, r.message->text);
     if (r.computed)
-        ShowGraph(store_, r.show);
+        showGraph(store_, r.show);
 }
 
 } // namespace kv::prepost

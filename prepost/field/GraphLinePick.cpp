@@ -64,23 +64,23 @@ void setMode(ModelStore& store, std::int16_t mode, const char* guide)
 
 } // namespace
 
-bool InGraphLinePick(const ModelStore& store)
+bool inGraphLinePick(const ModelStore& store)
 {
     const std::int16_t m = store.selection.mouseMode;
     return m >= kModeGraphStart && m <= kModeGraphDirTo;
 }
 
-void StartGraphLinePick(ModelStore& store)
+void startGraphLinePick(ModelStore& store)
 {
     store.graph.lineNodes = {};
     setMode(store, kModeGraphStart, kGuideGraphStart);
 }
 
-GraphPickStep GraphLinePickClick(ModelStore& store, std::span<const std::int32_t> picked)
+GraphPickStep graphLinePickClick(ModelStore& store, std::span<const std::int32_t> picked)
 {
     GraphPickStep step;
     const std::int16_t mode = store.selection.mouseMode;
-    if (!InGraphLinePick(store))
+    if (!inGraphLinePick(store))
         return step;
     if (picked.size() != 1) {
         step.message = pickMessage(mode, picked.empty());
@@ -119,10 +119,10 @@ GraphPickStep GraphLinePickClick(ModelStore& store, std::span<const std::int32_t
     return step;
 }
 
-GraphPickStep GraphLinePickRightClick(ModelStore& store)
+GraphPickStep graphLinePickRightClick(ModelStore& store)
 {
     GraphPickStep step;
-    if (!InGraphLinePick(store))
+    if (!inGraphLinePick(store))
         return step;
     step.openDialog = knownInputs(store, store.selection.mouseMode, false);
     store.selection.mouseMode = 0;

@@ -29,19 +29,19 @@ struct GraphPickStep {
 };
 
 /// mnuGraphCond: mouse mode 32 and its guide text (the window shows the crosshair pointer).
-void StartGraphLinePick(ModelStore& store);
+void startGraphLinePick(ModelStore& store);
 
 /// A left click in modes 32 to 35, after the window's node pick at the clicked point:
 /// `picked` holds the node numbers newly picked there. One node advances the sequence; none
 /// or several leave the step as it was with UK183..UK190. Coincident end points (UK191) or
 /// direction nodes (UK192) keep the step. The fourth node opens the dialog, with the unit
 /// direction in the direction boxes, and the mode returns to 0.
-GraphPickStep GraphLinePickClick(ModelStore& store, std::span<const std::int32_t> picked);
+GraphPickStep graphLinePickClick(ModelStore& store, std::span<const std::int32_t> picked);
 
 /// The right button in modes 32 to 35: the dialog with the points known so far; mode 0.
-GraphPickStep GraphLinePickRightClick(ModelStore& store);
+GraphPickStep graphLinePickRightClick(ModelStore& store);
 
 /// True in modes 32 to 35.
-bool InGraphLinePick(const ModelStore& store);
+bool inGraphLinePick(const ModelStore& store);
 
 } // namespace kv::prepost

@@ -17,9 +17,9 @@ ShowGraphFunction& installed()
 
 } // namespace
 
-void SetShowGraph(ShowGraphFunction show) { installed() = std::move(show); }
+void setShowGraph(ShowGraphFunction show) { installed() = std::move(show); }
 
-void ShowGraph(ModelStore& store, const GraphShowRequest& request)
+void showGraph(ModelStore& store, const GraphShowRequest& request)
 {
     if (installed())
         installed()(store, request);
@@ -27,7 +27,7 @@ void ShowGraph(ModelStore& store, const GraphShowRequest& request)
         recorded().push_back(request);
 }
 
-const std::vector<GraphShowRequest>& RecordedGraphCalls() { return recorded(); }
-void ClearRecordedGraphCalls() { recorded().clear(); }
+const std::vector<GraphShowRequest>& recordedGraphCalls() { return recorded(); }
+void clearRecordedGraphCalls() { recorded().clear(); }
 
 } // namespace kv::prepost

@@ -36,13 +36,13 @@ using ShowGraphFunction = std::function<void(ModelStore&, const GraphShowRequest
 
 /// Installs the graph window (it shows the graph modally and returns when it is closed).
 /// An empty function puts the recorder back.
-void SetShowGraph(ShowGraphFunction show);
+void setShowGraph(ShowGraphFunction show);
 
 /// Shows the graph through what is installed.
-void ShowGraph(ModelStore& store, const GraphShowRequest& request);
+void showGraph(ModelStore& store, const GraphShowRequest& request);
 
 /// The calls the recorder received since the last clear, in order.
-const std::vector<GraphShowRequest>& RecordedGraphCalls();
-void ClearRecordedGraphCalls();
+const std::vector<GraphShowRequest>& recordedGraphCalls();
+void clearRecordedGraphCalls();
 
 } // namespace kv::prepost

@@ -37,7 +37,7 @@ ModelStore& solvedStore()
         const ModelFileContext ctx{sink, env, nullptr, [] { return std::string("2026/01/02 03:04:05"); }};
         if (!readModelBytes(s, b.bytes(), ctx))
             std::abort();
-        SetFieldLibraryFolder(KV_BIN_DIR);
+        setFieldLibraryFolder(KV_BIN_DIR);
         return s;
     }();
     return store;
@@ -54,7 +54,7 @@ void BM_FieldAlongLine(benchmark::State& state)
     FieldRequest request;
     const int threads = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        const LineGraphResult r = ComputeFieldAlongLine(store, request, in, {}, threads);
+        const LineGraphResult r = computeFieldAlongLine(store, request, in, {}, threads);
         if (!r.computed)
             state.SkipWithError("the graph was not computed");
         benchmark::DoNotOptimize(store.graph.dataY.data());

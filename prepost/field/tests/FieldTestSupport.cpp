@@ -38,16 +38,16 @@ bool solveWithTorvane(const fs::path& model, const fs::path& points)
 FieldTest::FieldTest()
 {
     host.onUnexpected = [](const std::string& what) { ADD_FAILURE() << what; };
-    SetFieldLibraryFolder(KV_BIN_DIR);
-    ClearRecordedGraphCalls();
+    setFieldLibraryFolder(KV_BIN_DIR);
+    clearRecordedGraphCalls();
     initialiseApplication(store, env);
     loadStartupMaterialList(store, env, sink);
 }
 
 FieldTest::~FieldTest()
 {
-    SetFieldLibraryFolder(KV_BIN_DIR);
-    ClearRecordedGraphCalls();
+    setFieldLibraryFolder(KV_BIN_DIR);
+    clearRecordedGraphCalls();
 }
 
 void FieldTest::answerMessages(int count)

@@ -88,7 +88,7 @@ TEST_F(CrossTest, uniformFieldThroughAUnitSquareIsOneTenthWeber)
     FieldRequest q;
     ASSERT_TRUE(PackFieldRequest(store, q));
     const std::int32_t square[] = {1, 2, 3, 4}, reversed[] = {1, 4, 3, 2};
-    const CrossSectionResult r = ComputeCrossSectionFlux(store, q, square, 4);
+    const CrossSectionResult r = computeCrossSectionFlux(store, q, square, 4);
     ASSERT_TRUE(r.computed);
     EXPECT_FALSE(r.message);
     // The slabs are finite (1000 m across, 1 m away): their field falls short of 0.1 T by
@@ -97,7 +97,7 @@ TEST_F(CrossTest, uniformFieldThroughAUnitSquareIsOneTenthWeber)
     EXPECT_NEAR(r.meanB.z, 0.1, 0.001);
     EXPECT_NEAR(r.meanB.x, 0.0, 1e-6);
     EXPECT_NEAR(r.meanB.y, 0.0, 1e-6);
-    const CrossSectionResult back = ComputeCrossSectionFlux(store, q, reversed, 4);
+    const CrossSectionResult back = computeCrossSectionFlux(store, q, reversed, 4);
     ASSERT_TRUE(back.computed);
     EXPECT_NEAR(back.flux, -r.flux, 1e-12);
     EXPECT_NEAR(back.meanB.z, r.meanB.z, 1e-12);
@@ -121,7 +121,7 @@ TEST_F(CrossTest, fluxOutOfAClosedBoxAroundAMagnetIsNearZero)
                                                        {101, 105, 107, 103}, {102, 104, 108, 106}};
     double total = 0.0, top = 0.0;
     for (const auto& face : faces) {
-        const CrossSectionResult r = ComputeCrossSectionFlux(store, q, face, 12);
+        const CrossSectionResult r = computeCrossSectionFlux(store, q, face, 12);
         ASSERT_TRUE(r.computed);
         total += r.flux;
         top = std::max(top, std::fabs(r.flux));
@@ -144,20 +144,20 @@ TEST_F(CrossTest, pointsWhereBCannotBeFormedAreRefusedNotCountedAsZero)
     ASSERT_TRUE(PackFieldRequest(store, q));
     // Through both boxes at mid height: the iron has no moment.
     const std::int32_t through[] = {20, 21, 22, 23};
-    CrossSectionResult r = ComputeCrossSectionFlux(store, q, through, 4);
+    CrossSectionResult r = computeCrossSectionFlux(store, q, through, 4);
     ASSERT_TRUE(r.message);
     EXPECT_EQ(r.message->code, "UK933");
 
     // The magnet's top face (5, 6, 8, 7): every point on it.
     const std::int32_t onFace[] = {5, 6, 8, 7};
-    r = ComputeCrossSectionFlux(store, q, onFace, 3);
+    r = computeCrossSectionFlux(store, q, onFace, 3);
     ASSERT_TRUE(r.computed);
     EXPECT_TRUE(r.allOnSurface);
     EXPECT_EQ(r.flux, 0.0);
 
     // One fan triangle on the face, the other rising off it: refused, not half counted.
     const std::int32_t partly[] = {5, 6, 8, 24};
-    r = ComputeCrossSectionFlux(store, q, partly, 3);
+    r = computeCrossSectionFlux(store, q, partly, 3);
     ASSERT_TRUE(r.message);
     EXPECT_EQ(r.message->code, "UK940");
 }
@@ -167,7 +167,7 @@ TEST_F(CrossTest, dialogComputesShowsAndClearsThePicksOnExit)
     open(uniformField());
     int cancelled = 0;
     pick(store, {1, 2});
-    ShowCrossSectionFlux(store, [&](ModelStore&) { ++cancelled; }); // two picks: no dialog
+    showCrossSectionFlux(store, [&](ModelStore&) { ++cancelled; }); // two picks: no dialog
     pick(store, {1, 2, 3, 4});
     answerMessages(4);
     host.respondTo<FrmCrossSection>("frmCrossSection", [&](FrmCrossSection& d) {
@@ -191,7 +191,7 @@ TEST_F(CrossTest, dialogComputesShowsAndClearsThePicksOnExit)
         EXPECT_EQ(d.mousePointer, ui::MousePointer::Default);
         ui::click(d.cmdClose);
     });
-    ShowCrossSectionFlux(store, [&](ModelStore&) { ++cancelled; });
+    showCrossSectionFlux(store, [&](ModelStore&) { ++cancelled; });
     EXPECT_EQ(messageCodes(), (std::vector<std::string>{"UK936", "UK936", "UK936", "UK938"}));
     EXPECT_EQ(cancelled, 1);
     EXPECT_FALSE(store.window.enabled("mnuCrossFlux"));

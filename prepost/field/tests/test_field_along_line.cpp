@@ -48,7 +48,7 @@ class LineTest : public FieldTest {
 protected:
     void SetUp() override { open(magnetIronCoil()); }
 
-    LineGraphResult run(const GraphLineInputs& in) { return ComputeFieldAlongLine(store, request, in); }
+    LineGraphResult run(const GraphLineInputs& in) { return computeFieldAlongLine(store, request, in); }
     std::vector<double> xs() const { return {store.graph.dataX.begin() + 1, store.graph.dataX.end()}; }
     std::vector<double> ys() const { return {store.graph.dataY.begin() + 1, store.graph.dataY.end()}; }
 
@@ -58,7 +58,7 @@ protected:
         FieldRequest q;
         EXPECT_TRUE(PackFieldRequest(store, q));
         std::vector<Point3> h;
-        EXPECT_EQ(EvaluateField(q, points, h, 1), FieldEvaluation::Done);
+        EXPECT_EQ(evaluateField(q, points, h, 1), FieldEvaluation::Done);
         return h;
     }
 
@@ -238,16 +238,16 @@ TEST_F(LineTest, okComputesTheGraphAndHandsItToTheGraphWindow)
         EXPECT_TRUE(d.isLoaded());
         ui::click(d.cmdCancel);
     });
-    ShowGraphConditions(store);
+    showGraphConditions(store);
     EXPECT_EQ(oks, 2);
-    ASSERT_EQ(RecordedGraphCalls().size(), 2u);
-    const GraphShowRequest& h = RecordedGraphCalls()[0];
+    ASSERT_EQ(recordedGraphCalls().size(), 2u);
+    const GraphShowRequest& h = recordedGraphCalls()[0];
     EXPECT_EQ(h.xLabel, "X");
     EXPECT_EQ(h.yLabel, "Hz");
     EXPECT_EQ(h.title, "磁場分布");
     EXPECT_EQ(h.caption, "{%File}"); // placeholders are the graph window's to replace
     EXPECT_EQ(h.inputs.stopX, "0.1");
-    EXPECT_EQ(RecordedGraphCalls()[1].yLabel, "Bz");
+    EXPECT_EQ(recordedGraphCalls()[1].yLabel, "Bz");
     EXPECT_EQ(store.graph.dataCount, 21);
     EXPECT_LT(store.graph.yMin, store.graph.yMax);
     EXPECT_GT(store.graph.yLabelStep, 0.0);
@@ -255,7 +255,7 @@ TEST_F(LineTest, okComputesTheGraphAndHandsItToTheGraphWindow)
 
 TEST_F(LineTest, aMissingLibraryIsReportedOnceAndTheDialogStays)
 {
-    SetFieldLibraryFolder(dir);
+    setFieldLibraryFolder(dir);
     answerMessages(1);
     host.respondTo<FrmGraphCond>("frmGraphCond", [&](FrmGraphCond& d) {
         d.setInputs(line({0, 0, 0.02}, {0.1, 0, 0.02}, "20", {0, 0, 1}));
@@ -264,32 +264,32 @@ TEST_F(LineTest, aMissingLibraryIsReportedOnceAndTheDialogStays)
         EXPECT_EQ(d.mousePointer, ui::MousePointer::Default);
         ui::click(d.cmdCancel);
     });
-    ShowGraphConditions(store);
+    showGraphConditions(store);
     EXPECT_EQ(messageCodes(), std::vector<std::string>{"UK937"});
-    EXPECT_TRUE(RecordedGraphCalls().empty());
+    EXPECT_TRUE(recordedGraphCalls().empty());
     EXPECT_EQ(store.graph.dataCount, 0);
 }
 
 TEST_F(LineTest, thePickSequenceFillsTheDialog)
 {
-    StartGraphLine(store);
+    startGraphLine(store);
     EXPECT_EQ(store.selection.mouseMode, 32);
     EXPECT_EQ(store.window.lblGuide, "グラフ始点：右クリックで数値入力");
     answerMessages(3);
     const std::int32_t none[] = {0};
-    EXPECT_TRUE(GraphLineMouseUp(store, ui::button::Left, std::span<const std::int32_t>(none, 0)));
+    EXPECT_TRUE(graphLineMouseUp(store, ui::button::Left, std::span<const std::int32_t>(none, 0)));
     const std::int32_t two[] = {1, 2};
-    EXPECT_TRUE(GraphLineMouseUp(store, ui::button::Left, two));
+    EXPECT_TRUE(graphLineMouseUp(store, ui::button::Left, two));
     EXPECT_EQ(store.selection.mouseMode, 32);
     const std::int32_t n1[] = {1}, n2[] = {2}, n3[] = {3}, n7[] = {7};
-    GraphLineMouseUp(store, ui::button::Left, n1);
+    graphLineMouseUp(store, ui::button::Left, n1);
     EXPECT_EQ(store.selection.mouseMode, 33);
-    GraphLineMouseUp(store, ui::button::Left, n1); // the start again: same point
+    graphLineMouseUp(store, ui::button::Left, n1); // the start again: same point
     EXPECT_EQ(store.selection.mouseMode, 33);
     EXPECT_EQ(messageCodes(), (std::vector<std::string>{"UK183", "UK184", "UK191"}));
-    GraphLineMouseUp(store, ui::button::Left, n2);
+    graphLineMouseUp(store, ui::button::Left, n2);
     EXPECT_EQ(store.window.lblGuide, "解析方向始点：右クリックで数値入力");
-    GraphLineMouseUp(store, ui::button::Left, n3);
+    graphLineMouseUp(store, ui::button::Left, n3);
     EXPECT_EQ(store.selection.mouseMode, 35);
     host.respondTo<FrmGraphCond>("frmGraphCond", [&](FrmGraphCond& d) {
         EXPECT_EQ(d.cmdCancel.caption, "Close");
@@ -300,20 +300,20 @@ TEST_F(LineTest, thePickSequenceFillsTheDialog)
         EXPECT_EQ(d.txtVectZ.text(), "1");
         ui::click(d.cmdCancel);
     });
-    GraphLineMouseUp(store, ui::button::Left, n7);
+    graphLineMouseUp(store, ui::button::Left, n7);
     EXPECT_EQ(store.selection.mouseMode, 0);
-    EXPECT_FALSE(GraphLineMouseUp(store, ui::button::Left, n7)); // no longer in the sequence
+    EXPECT_FALSE(graphLineMouseUp(store, ui::button::Left, n7)); // no longer in the sequence
 
     // The right button opens the dialog with what is known so far.
-    StartGraphLine(store);
-    GraphLineMouseUp(store, ui::button::Left, n1);
+    startGraphLine(store);
+    graphLineMouseUp(store, ui::button::Left, n1);
     host.respondTo<FrmGraphCond>("frmGraphCond", [&](FrmGraphCond& d) {
         EXPECT_EQ(d.txtStartZ.text(), "0");
         EXPECT_EQ(d.txtStopX.text(), "");
         EXPECT_EQ(d.txtVectX.text(), "");
         ui::click(d.cmdCancel);
     });
-    GraphLineMouseUp(store, ui::button::Right, {});
+    graphLineMouseUp(store, ui::button::Right, {});
     EXPECT_EQ(store.selection.mouseMode, 0);
 }
 

@@ -66,7 +66,7 @@ protected:
                    d.lblBx.caption, d.lblBy.caption, d.lblBz.caption};
             ui::click(d.cmdExit);
         });
-        ShowFieldAtPoint(store);
+        showFieldAtPoint(store);
         return out;
     }
 };
@@ -134,12 +134,12 @@ TEST_F(PointTest, textThatIsNotANumberReadsAsZero)
 TEST_F(PointTest, aMissingLibraryGivesOneMessageAndTheWindowGoesOn)
 {
     open(magnetIronCoil());
-    SetFieldLibraryFolder(dir);
+    setFieldLibraryFolder(dir);
     answerMessages(1);
     const auto labels = calc("0.3", "0", "0");
     EXPECT_EQ(labels, (std::array<std::string, 6>{}));
     EXPECT_EQ(messageCodes(), std::vector<std::string>{"UK937"});
-    SetFieldLibraryFolder(KV_BIN_DIR);
+    setFieldLibraryFolder(KV_BIN_DIR);
     EXPECT_FALSE(calc("0.3", "0", "0")[0].empty()); // the next calculation binds it
 }
 

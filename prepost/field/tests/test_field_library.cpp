@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <limits>
 
 namespace kv::prepost::test {
 namespace {
@@ -36,11 +37,11 @@ TEST_F(LibraryTest, missingOrBrokenLibrariesAreReportedNotLoaded)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const FieldLibraryBinding b = OpenFieldLibrary(c.file);
+        const FieldLibraryBinding b = openFieldLibrary(c.file);
         EXPECT_EQ(b.entry, nullptr);
         EXPECT_FALSE(b.error.empty());
     }
-    EXPECT_NE(OpenFieldLibrary(fs::path(KV_BIN_DIR) / kFieldLibraryFile).entry, nullptr);
+    EXPECT_NE(openFieldLibrary(fs::path(KV_BIN_DIR) / kFieldLibraryFile).entry, nullptr);
 }
 
 TEST_F(LibraryTest, bindsFromItsFolderWithoutChangingTheCurrentFolder)
@@ -56,12 +57,12 @@ TEST_F(LibraryTest, bindsFromItsFolderWithoutChangingTheCurrentFolder)
     std::vector<Point3> h;
     const fs::path cwd = fs::current_path();
 
-    SetFieldLibraryFolder(dir); // no library there
+    setFieldLibraryFolder(dir); // no library there
     std::string why;
-    EXPECT_EQ(EvaluateField(q, points, h, 1, &why), FieldEvaluation::LibraryMissing);
+    EXPECT_EQ(evaluateField(q, points, h, 1, &why), FieldEvaluation::LibraryMissing);
     EXPECT_FALSE(why.empty());
-    SetFieldLibraryFolder(KV_BIN_DIR); // the next calculation tries again
-    EXPECT_EQ(EvaluateField(q, points, h, 1), FieldEvaluation::Done);
+    setFieldLibraryFolder(KV_BIN_DIR); // the next calculation tries again
+    EXPECT_EQ(evaluateField(q, points, h, 1), FieldEvaluation::Done);
     EXPECT_GT(std::fabs(h[0].y), 1.0); // a current along z makes a field along y here
     EXPECT_EQ(fs::current_path(), cwd);
 }
@@ -77,8 +78,22 @@ TEST_F(LibraryTest, aRequestTheLibraryWouldRefuseIsNotHandedToIt)
     q.elementGroup[0] = 5; // beyond the groups: the library would leave the points as they were
     std::vector<Point3> h;
     std::string why;
-    EXPECT_EQ(EvaluateField(q, std::vector<Point3>{{1, 2, 3}}, h, 1, &why), FieldEvaluation::Refused);
+    EXPECT_EQ(evaluateField(q, std::vector<Point3>{{1, 2, 3}}, h, 1, &why), FieldEvaluation::Refused);
     EXPECT_NE(why.find("group 5"), std::string::npos) << why;
+}
+
+TEST_F(LibraryTest, aFieldThatIsNotFiniteIsReportedNotPassedOn)
+{
+    ModelBuilder b;
+    b.material(1, "COPPER");
+    b.box({0, 0, 0}, {0.01, 0.01, 0.01}, 1, 1, 1);
+    b.current(1, {0, 0, 1e6});
+    open(b);
+    FieldRequest q;
+    ASSERT_TRUE(PackFieldRequest(store, q));
+    q.nodeX[0] = std::numeric_limits<double>::quiet_NaN();
+    std::vector<Point3> h;
+    EXPECT_EQ(evaluateField(q, std::vector<Point3>{{1, 2, 3}, {0.5, 0, 0}}, h, 1), FieldEvaluation::NotFinite);
 }
 
 TEST_F(LibraryTest, valuesDoNotDependOnTheNumberOfCalls)
@@ -98,8 +113,8 @@ TEST_F(LibraryTest, valuesDoNotDependOnTheNumberOfCalls)
     for (int k = 0; k < 3000; ++k)
         points.push_back({-0.05 + 1e-4 * k, 0.013, 0.004 + 1e-6 * k});
     std::vector<Point3> one, many;
-    ASSERT_EQ(EvaluateField(q, points, one, 1), FieldEvaluation::Done);
-    ASSERT_EQ(EvaluateField(q, points, many, 5), FieldEvaluation::Done);
+    ASSERT_EQ(evaluateField(q, points, one, 1), FieldEvaluation::Done);
+    ASSERT_EQ(evaluateField(q, points, many, 5), FieldEvaluation::Done);
     EXPECT_EQ(one, many); // each point is computed alone: bit for bit the same
 }
 
@@ -137,7 +152,7 @@ TEST_F(LibraryTest, fieldOfATorvaneSolvedModelPrintsAsTheSolversPointTable)
     FieldRequest q;
     ASSERT_TRUE(PackFieldRequest(store, q));
     std::vector<Point3> h;
-    ASSERT_EQ(EvaluateField(q, kProbe, h), FieldEvaluation::Done);
+    ASSERT_EQ(evaluateField(q, kProbe, h), FieldEvaluation::Done);
     std::vector<solver::PointFieldRow> rows;
     for (std::size_t i = 0; i < kProbe.size(); ++i)
         rows.push_back({{kProbe[i].x, kProbe[i].y, kProbe[i].z}, {h[i].x, h[i].y, h[i].z}});

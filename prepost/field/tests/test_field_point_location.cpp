@@ -22,7 +22,7 @@ ModelBuilder magnetAndIron()
 
 class LocationTest : public FieldTest {
 protected:
-    void TearDown() override { SetSymmetryImageBuilder({}); }
+    void TearDown() override { setSymmetryImageBuilder({}); }
 };
 
 TEST_F(LocationTest, pointsInsideOnOrOutsideElements)
@@ -97,7 +97,7 @@ TEST_F(LocationTest, mirroredElementsHoldPointsOutsideTheModel)
     b.plane(1, 0, {1, 0, 0}, {-0.01, 0, 0});
     open(b);
     int builds = 0;
-    SetSymmetryImageBuilder([&](ModelStore& s) {
+    setSymmetryImageBuilder([&](ModelStore& s) {
         ++builds;
         mirrorTheMagnet(s);
     });

@@ -46,7 +46,7 @@ TEST_F(PackingTest, packsLiveNodesAndElementsWithTheirNumbersAndScaledResults)
     // No plane: every plane array keeps one zero entry to pass.
     EXPECT_EQ(q.planeNumber, std::vector<std::int32_t>{0});
     EXPECT_EQ(q.planeNormalX, std::vector<double>{0.0});
-    EXPECT_FALSE(CheckFieldRequest(q));
+    EXPECT_FALSE(checkFieldRequest(q));
 }
 
 TEST_F(PackingTest, deletedNodesAndElementsLeaveGapsInTheNumbers)
@@ -155,13 +155,13 @@ TEST_F(PackingTest, checkRefusesWhatTheLibraryCannotEvaluate)
         SCOPED_TRACE(c.name);
         FieldRequest q = good;
         c.spoil(q);
-        EXPECT_TRUE(CheckFieldRequest(q));
+        EXPECT_TRUE(checkFieldRequest(q));
     }
     // An element of material kind 0 reads no group current: any group is fine.
     FieldRequest q = good;
     q.materialKind[static_cast<std::size_t>(q.elementMaterial[1] - 1)] = 0;
     q.elementGroup[1] = 0;
-    EXPECT_FALSE(CheckFieldRequest(q));
+    EXPECT_FALSE(checkFieldRequest(q));
 }
 
 } // namespace
