@@ -61,7 +61,7 @@ private:
     std::vector<std::string> codes_, captions_;
 };
 
-/// A box of 8 nodes as the builder makes it, for tests that need a corner list.
+/// The coordinates of node `node` of the store.
 Point3 nodeOf(const ModelStore& store, std::int32_t node);
 
 } // namespace kv::prepost::test

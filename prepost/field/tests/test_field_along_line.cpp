@@ -6,6 +6,7 @@
 #include "prepost/field/FieldLibrary.h"
 #include "prepost/field/FieldMessages.h"
 #include "prepost/field/FrmGraphCond.h"
+#include "prepost/field/GraphLinePick.h"
 #include "prepost/field/tests/FieldTestSupport.h"
 
 #include "platform/text/Numbers.h"
@@ -315,6 +316,30 @@ TEST_F(LineTest, thePickSequenceFillsTheDialog)
     });
     graphLineMouseUp(store, ui::button::Right, {});
     EXPECT_EQ(store.selection.mouseMode, 0);
+}
+
+TEST_F(LineTest, eachPickStepHasItsOwnCodesForNoneAndSeveralNodes)
+{
+    struct Case {
+        std::int16_t mode;
+        const char *none, *several;
+    };
+    const Case cases[] = {{32, "UK183", "UK184"}, {33, "UK185", "UK186"}, {34, "UK187", "UK188"}, {35, "UK189", "UK190"}};
+    const std::int32_t several[] = {1, 2, 3};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        store.selection.mouseMode = c.mode;
+        GraphPickStep step = graphLinePickClick(store, {});
+        ASSERT_TRUE(step.message);
+        EXPECT_EQ(step.message->code, c.none);
+        EXPECT_EQ(step.message->text, "近くに節点がありません");
+        step = graphLinePickClick(store, several);
+        ASSERT_TRUE(step.message);
+        EXPECT_EQ(step.message->code, c.several);
+        EXPECT_EQ(step.message->text, "節点が複数選ばれました");
+        EXPECT_EQ(step.message->caption, "節点の選択");
+        EXPECT_EQ(store.selection.mouseMode, c.mode); // the step stays
+    }
 }
 
 } // namespace
