@@ -354,6 +354,8 @@ struct GraphSettings {
     /// Values 1..4: 2 x Long, 2 x Int16.
     std::array<std::int32_t, 5> styleD{0, 0, 0, 9, 9};
     std::array<std::int32_t, 4> lineNodes{};
+    /// Label steps of the field graph's axes (the grid steps are xStep and yStep).
+    double xLabelStep = 0, yLabelStep = 0;
 };
 
 struct ModelStore {

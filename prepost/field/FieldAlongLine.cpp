@@ -1,0 +1,171 @@
+#include "prepost/field/FieldAlongLine.h"
+
+#include "platform/text/Numbers.h"
+#include "prepost/field/AxisScaling.h"
+#include "prepost/field/FieldLibrary.h"
+#include "prepost/field/FieldMessages.h"
+#include "prepost/field/FieldPointLocation.h"
+
+#include <cmath>
+#include <span>
+
+namespace kv::prepost {
+namespace {
+
+Point3 readPoint(const std::string& x, const std::string& y, const std::string& z)
+{
+    return {text::leadingNumber(x), text::leadingNumber(y), text::leadingNumber(z)};
+}
+
+bool finite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+double squared(const Point3& p) { return p.x * p.x + p.y * p.y + p.z * p.z; }
+double project(const Point3& u, const Point3& v) { return u.x * v.x + u.y * v.y + u.z * v.z; }
+
+const char* const kAxisNames[] = {"Position", "X", "Y", "Z"};
+const char* const kHNames[] = {"H", "Hx", "Hy", "Hz"};
+const char* const kBNames[] = {"B", "Bx", "By", "Bz"};
+
+LineGraphResult stopWith(const CodedMessage& m)
+{
+    LineGraphResult r;
+    r.message = m;
+    return r;
+}
+
+} // namespace
+
+std::int16_t dominantAxis(const Point3& v)
+{
+    const double ax = std::fabs(v.x), ay = std::fabs(v.y), az = std::fabs(v.z);
+    if (ax > 100 * ay && ax > 100 * az)
+        return 1;
+    if (ay > 100 * az && ay > 100 * ax)
+        return 2;
+    if (az > 100 * ax && az > 100 * ay)
+        return 3;
+    return 0;
+}
+
+LineGraphResult computeFieldAlongLine(ModelStore& store, FieldRequest& request, const GraphLineInputs& in,
+                                      const std::function<void()>& onComputing, int threads)
+{
+    if (!PackFieldRequest(store, request))
+        return {};
+
+    // Division count + 1 points; a count that does not fit, or more points than memory
+    // comfortably holds, is as abnormal as too few.
+    const std::optional<std::int32_t> rounded = text::roundToInt32(text::leadingNumber(in.pointNumb) + 1);
+    if (!rounded || *rounded < 2 || *rounded > kMaxGraphPoints)
+        return stopWith(fieldmsg::UK193);
+    const std::int32_t count = *rounded;
+
+    const Point3 start = readPoint(in.startX, in.startY, in.startZ);
+    const Point3 stop = readPoint(in.stopX, in.stopY, in.stopZ);
+    const Point3 d{stop.x - start.x, stop.y - start.y, stop.z - start.z};
+    if (!finite(start) || !finite(stop) || !std::isfinite(squared(d)))
+        return stopWith(fieldmsg::badInput(kGraphCaption));
+    if (squared(d) == 0.0)
+        return stopWith(fieldmsg::UK194);
+    const double steps = count - 1;
+    const Point3 s{d.x / steps, d.y / steps, d.z / steps};
+
+    const Point3 v = readPoint(in.vectX, in.vectY, in.vectZ);
+    if (!finite(v) || !std::isfinite(squared(v)))
+        return stopWith(fieldmsg::badInput(kGraphCaption));
+    if (squared(v) == 0.0)
+        return stopWith(fieldmsg::UK195);
+    const double length = std::sqrt(squared(v));
+    const Point3 u{v.x / length, v.y / length, v.z / length};
+
+    const auto n = static_cast<std::size_t>(count);
+    std::vector<Point3> points(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const double t = static_cast<double>(k);
+        points[k] = {t * s.x + start.x, t * s.y + start.y, t * s.z + start.z};
+    }
+
+    if (onComputing)
+        onComputing();
+    std::vector<Point3> h;
+    LineGraphResult result;
+    switch (evaluateField(request, points, h, threads, &result.detail)) {
+    case FieldEvaluation::Done:
+        break;
+    case FieldEvaluation::LibraryMissing: // nothing computed: the last graph stays whole
+        result.message = fieldmsg::libraryMissing(kGraphCaption);
+        return result;
+    case FieldEvaluation::Refused:
+    case FieldEvaluation::NotFinite:
+        result.message = fieldmsg::notComputable(kGraphCaption);
+        return result;
+    }
+
+    // From here the previous graph is replaced, as far as this press gets.
+    GraphSettings& g = store.graph;
+    g.dataX.assign(n + 1, 0.0);
+    g.dataY.assign(n + 1, 0.0);
+    g.axisMode = dominantAxis(s);
+    const double reciprocal = 1.0 / steps;
+    for (std::size_t k = 0; k < n; ++k) {
+        const Point3& p = points[k];
+        g.dataX[k + 1] = g.axisMode == 0 ? static_cast<double>(k) * reciprocal
+                        : g.axisMode == 1 ? p.x
+                        : g.axisMode == 2 ? p.y
+                                          : p.z;
+    }
+    g.component = dominantAxis(u);
+    g.dataCount = count;
+    result.show.xLabel = kAxisNames[g.axisMode];
+    result.show.yLabel = (in.fieldH ? kHNames : kBNames)[g.component];
+    if (in.fieldH) {
+        for (std::size_t k = 0; k < n; ++k)
+            g.dataY[k + 1] = project(u, h[k]);
+    } else {
+        std::vector<std::int16_t> onSurface(n, 0);
+        for (std::size_t k = 0; k < n; ++k) {
+            Point3 m = points[k];
+            const FieldPointStatus status = LocateFieldPoint(store, m);
+            if (status == FieldPointStatus::NoMoment) {
+                result.message = fieldmsg::UK932;
+                return result;
+            }
+            if (status == FieldPointStatus::OnSurface) {
+                onSurface[k] = 1;
+                g.dataY[k + 1] = 0.0;
+                continue;
+            }
+            const Point3 b{(h[k].x + m.x) * kFieldMu0, (h[k].y + m.y) * kFieldMu0, (h[k].z + m.z) * kFieldMu0};
+            g.dataY[k + 1] = project(u, b);
+        }
+        // A surface point takes the value of the nearest point before it that is not on a
+        // surface; a run at the start takes the first such point's value.
+        std::size_t first = 0;
+        while (first < n && onSurface[first])
+            ++first;
+        if (first == n) {
+            result.message = fieldmsg::UK934;
+            return result;
+        }
+        for (std::size_t k = 0; k < first; ++k)
+            g.dataY[k + 1] = g.dataY[first + 1];
+        for (std::size_t k = first + 1; k < n; ++k)
+            if (onSurface[k])
+                g.dataY[k + 1] = g.dataY[k];
+    }
+
+    const std::span<const double> xs(g.dataX.data() + 1, n), ys(g.dataY.data() + 1, n);
+    const AxisScale ax = AutoScaleAxis(xs), ay = AutoScaleAxis(ys);
+    g.xMin = ax.minimum, g.xMax = ax.maximum, g.xStep = ax.gridStep, g.xLabelStep = ax.labelStep;
+    g.xExponent = ax.exponent;
+    g.yMin = ay.minimum, g.yMax = ay.maximum, g.yStep = ay.gridStep, g.yLabelStep = ay.labelStep;
+    g.yExponent = ay.exponent;
+
+    result.show.title = g.title;
+    result.show.caption = g.caption;
+    result.show.comment = g.comment;
+    result.show.inputs = in;
+    result.computed = true;
+    return result;
+}
+
+} // namespace kv::prepost
