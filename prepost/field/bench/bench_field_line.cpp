@@ -4,7 +4,7 @@
 //   BM_FieldAlongLine/<threads>: 1 = one library call on one core; 0 = one call per core
 //   running side by side (each over its own slice of the points).
 // Reported: points per second (items_per_second).
-#include "Solver/tests/support/ModelBuilder.h"
+#include "testsupport/ModelBuilder.h"
 #include "prepost/field/FieldAlongLine.h"
 #include "prepost/field/FieldLibrary.h"
 #include "prepost/model/MaterialList.h"

@@ -2,7 +2,7 @@
 // Shared set-up of the field tests: a private folder per test, a store started with the
 // standard materials of the program folder, models written with the solver's test builder
 // (and solved by the real Torvane when asked), and the real field library of the build.
-#include "Solver/tests/support/ModelBuilder.h"
+#include "testsupport/ModelBuilder.h"
 #include "platform/ui/HeadlessHost.h"
 #include "prepost/field/FieldLibrary.h"
 #include "prepost/model/Defaults.h"

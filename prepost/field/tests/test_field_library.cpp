@@ -2,8 +2,8 @@
 // folder, without changing the current folder; a missing or broken library is reported and
 // nothing else happens; through the real library the field of a model solved by Torvane
 // prints as the solver's own "-B" table.
-#include "Solver/PointList.h"
-#include "Solver/tests/support/ModelBuilder.h"
+#include "Solver/program/PointList.h"
+#include "testsupport/ModelBuilder.h"
 #include "prepost/field/FieldLibrary.h"
 #include "prepost/field/tests/FieldTestSupport.h"
 

@@ -5,8 +5,8 @@
 #include "platform/ui/UserInput.h"
 #include "prepost/mainwin/FrmInf.h"
 #include "prepost/mainwin/FrmMain.h"
-#include "Solver/tests/support/ModelBuilder.h"
-#include "Solver/tests/support/TempFolder.h"
+#include "testsupport/ModelBuilder.h"
+#include "testsupport/TempFolder.h"
 
 #include <gtest/gtest.h>
 

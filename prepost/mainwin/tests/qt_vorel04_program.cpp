@@ -4,7 +4,7 @@
 #include "platform/qt/tests/QtTestMain.h"
 #include "platform/ui/UserInput.h"
 #include "prepost/mainwin/main/Vorel04Program.h"
-#include "Solver/tests/support/TempFolder.h"
+#include "testsupport/TempFolder.h"
 
 #include <QCoreApplication>
 #include <QThread>

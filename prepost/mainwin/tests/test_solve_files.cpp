@@ -1,8 +1,8 @@
 // The texts and names of the file and solver commands: the command-line path, the Save As
 // proposal, where the solver's log lies, and the argument files the solver must read back.
 #include "prepost/mainwin/SolveFiles.h"
-#include "Solver/CommandLine.h"
-#include "Solver/RunState.h"
+#include "Solver/program/CommandLine.h"
+#include "Solver/program/RunState.h"
 
 #include <gtest/gtest.h>
 
