@@ -21,6 +21,7 @@ struct WindowMetrics {
     double scaleHeight = 6000.0;   ///< client height of the main window
     double toolbarHeight = 420.0;  ///< Toolbar1
     double statusHeight = 300.0;   ///< pctStatus
+    double scaleWidth = 9000.0;    ///< client width of the main window
 };
 
 /// One item of the recent-file menu array mnuFileArray (item 0 is the separator).
