@@ -41,11 +41,12 @@ TEST(ViewTransform, yawOfNinetyDegreesPutsPlusZToTheRight)
     ModelStore s = identityStore();
     s.view.angleY = 90;
     computeViewMatrix(s.view);
-    // u = z, v = y, w = -x to the accuracy of the degree factor 0.017453293.
+    // u = z, v = y, w = -x to the accuracy of the degree factor 0.017453293, which misses
+    // pi/180 by about 5e-10: at 90 degrees the cosine is about -4e-8, not 0.
     const ViewCoordinates c = toViewCoordinates(s.view, 0.3, 0.2, 0.5);
-    EXPECT_NEAR(c.u, 0.5, 1e-8);
-    EXPECT_NEAR(c.v, 0.2, 1e-8);
-    EXPECT_NEAR(c.w, -0.3, 1e-8);
+    EXPECT_NEAR(c.u, 0.5, 1e-7);
+    EXPECT_NEAR(c.v, 0.2, 1e-7);
+    EXPECT_NEAR(c.w, -0.3, 1e-7);
     EXPECT_GT(nodeToWindow(s, 3).x, s.view.offsetX);
 }
 
