@@ -20,7 +20,8 @@ FrmScale::FrmScale(ModelStore& store, MessageSink& messages) : Form("frmScale"),
     startUpPosition = ui::StartUpPosition::Manual;
     left = 5700;
     top = 5340;
-    setOuterSize(3780, 1770);
+    // The buttons reach down to 1575 twips: the size is the client area.
+    setClientSize(3780, 1770);
 
     Label2.move(480, 120, 2175, 255);
     Label2.caption = "現在のスケールに対して";

@@ -61,7 +61,8 @@ FrmViewpoint::FrmViewpoint(ModelStore& store, ViewpointHooks hooks)
     startUpPosition = ui::StartUpPosition::Manual;
     left = 6360;
     top = 4755;
-    setOuterSize(3810, 3000);
+    // The controls reach down to 2895 twips: the size is the client area.
+    setClientSize(3810, 3000);
 
     Label5.move(3000, 120, 735, 255);
     Label5.caption = "角度(°)";
