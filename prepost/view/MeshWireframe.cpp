@@ -94,6 +94,7 @@ void drawElementRange(const ModelStore& store, const Canvas& canvas, const Eleme
 {
     checkView(store);
     draw::Surface& s = canvas.surface;
+    draw::SurfaceBatch batch(s);
     s.fillStyle = draw::FillStyle::Solid;
     if (canvas.isPage())
         s.drawMode = draw::DrawMode::CopyPen;
@@ -172,6 +173,8 @@ void drawMeshWireframe(const ModelStore& store, const Canvas& canvas)
         reportFailure(canvas, kElementsMessage, *problem);
         return;
     }
+    // One painter for the whole picture rather than one per line.
+    draw::SurfaceBatch batch(canvas.surface);
     if (store.draw.showNodes == 1) {
         drawNodes(store, canvas, 1, store.nodes.count);
         if (store.draw.wholeSymmetricModel == 1)
@@ -201,6 +204,7 @@ void drawNodes(const ModelStore& store, const Canvas& canvas, std::int32_t first
 {
     runTrapped(canvas, kNodesMessage, [&] {
         checkView(store);
+        draw::SurfaceBatch batch(canvas.surface);
         beginNodePoints(store, canvas, true);
         const NodeTable& t = store.nodes;
         for (std::int32_t n = first; n <= last; ++n) {
@@ -218,6 +222,7 @@ void drawImageNodes(const ModelStore& store, const Canvas& canvas)
         return;
     runTrapped(canvas, kImageNodesMessage, [&] {
         checkView(store);
+        draw::SurfaceBatch batch(canvas.surface);
         // The window's image points take the pen colour drawNodes left (the node colour).
         beginNodePoints(store, canvas, false);
         for (std::int32_t n = 1; n <= store.image.nodeCount; ++n)

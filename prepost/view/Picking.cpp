@@ -76,6 +76,7 @@ std::vector<std::int32_t> occurrences(const PickKind& kind)
 std::int32_t pick(ModelStore& s, draw::Surface& window, const PickKind& kind, double x, double y)
 {
     s.window.lblGuide.clear();
+    draw::SurfaceBatch batch(window);
     const draw::Color saved = window.foreColor;
     window.foreColor = kPickMarkColour;
     ensureSize(kind.list, kind.count);
@@ -120,6 +121,7 @@ std::int32_t pick(ModelStore& s, draw::Surface& window, const PickKind& kind, do
 std::int32_t boxSelect(ModelStore& s, draw::Surface& window, const PickKind& kind)
 {
     s.window.lblGuide.clear();
+    draw::SurfaceBatch batch(window);
     const draw::Color saved = window.foreColor;
     window.foreColor = kPickMarkColour;
     const auto& band = s.selection.rubberBand;
@@ -155,6 +157,7 @@ void eraseMarks(ModelStore& s, draw::Surface& window, const PickKind& kind)
 
 void cancelSelection(ModelStore& store, draw::Surface& window)
 {
+    draw::SurfaceBatch batch(window);
     eraseMarks(store, window, nodeKind(store));
     eraseMarks(store, window, elementKind(store));
     for (const char* menu : kSelectionMenus)
@@ -198,6 +201,7 @@ void removeDuplicateSelectedElements(ModelStore& store)
 void drawSelectionMarks(const ModelStore& store, draw::Surface& window)
 {
     const Selection& sel = store.selection;
+    draw::SurfaceBatch batch(window);
     for (std::int32_t i = 1; i <= sel.pickedNodeCount && static_cast<std::size_t>(i) < sel.pickedNodes.size(); ++i) {
         const std::int32_t n = sel.pickedNodes[static_cast<std::size_t>(i)];
         if (n <= store.nodes.count && flagSet(store.nodes.live, n))

@@ -125,6 +125,40 @@ TEST_F(BlockPictures, elementMarksArrowsAndSelectionMarks)
     });
 }
 
+TEST(RasterBatch, paintsTheSamePixelsAsOnePainterPerPrimitive)
+{
+    // Every kind of primitive with changing pens, fills and modes, drawn twice: the state one
+    // primitive leaves in a shared painter must not show in the next.
+    const auto scene = [](draw::Surface& s) {
+        s.fillStyle = draw::FillStyle::Solid;
+        s.fillColor = draw::rgb(200, 0, 0);
+        s.circle(1500, 1500, 600, draw::rgb(0, 0, 200));
+        s.fillStyle = draw::FillStyle::Transparent;
+        s.box(300, 300, 2700, 2000, draw::rgb(0, 150, 0));
+        s.drawWidth = 3;
+        s.line(0, 0, 3000, 2500, draw::rgb(10, 10, 10));
+        s.drawWidth = 1;
+        s.drawStyle = draw::DrawStyle::Dot;
+        s.line(0, 2500, 3000, 0, draw::rgb(0, 0, 0));
+        s.drawStyle = draw::DrawStyle::Solid;
+        s.drawMode = draw::DrawMode::XorPen;
+        s.box(1000, 1000, 2000, 1800, draw::rgb(255, 255, 0), true);
+        s.drawMode = draw::DrawMode::CopyPen;
+        s.drawWidth = 4;
+        s.pset(2500, 2200, draw::rgb(0, 120, 120));
+        s.currentX = 200;
+        s.currentY = 2100;
+        s.print("XYZ");
+    };
+    qt::RasterSurface single(200, 180), batched(200, 180);
+    scene(single);
+    {
+        draw::SurfaceBatch batch(batched);
+        scene(batched);
+    }
+    EXPECT_TRUE(single.image() == batched.image());
+}
+
 TEST(ViewpointDialogOnQt, showsItsControlsAndTheAxisTriad)
 {
     qt::QtHost host;
