@@ -141,7 +141,11 @@ void paintCircle(QPainter& p, const draw::Surface& s, draw::PointF c, double r, 
     applyPen(p, pen);
     applyFill(p, fill);
     const double rp = s.lengthToDeviceX(r);
-    p.drawEllipse(dev(s, c), rp, rp);
+    // On whole pixels the raster engine draws the circle by the midpoint rule instead of
+    // flattening curves: a picture's thousands of small dots cost a tenth as much.
+    const QPointF centre = dev(s, c);
+    const int d = std::max(0, int(std::lround(2 * rp)));
+    p.drawEllipse(QRect(int(std::lround(centre.x() - rp)), int(std::lround(centre.y() - rp)), d, d));
 }
 
 void paintPolygon(QPainter& p, std::span<const draw::PointPx> pts, const draw::Pen& pen, const draw::Fill& fill)
@@ -199,7 +203,11 @@ const QImage& RasterSurface::image() const
     return image_;
 }
 
-void RasterSurface::endPainter() const { batchPainter_.reset(); }
+void RasterSurface::endPainter() const
+{
+    batchPainter_.reset();
+    batchPen_.reset();
+}
 
 template <class Paint>
 void RasterSurface::withPainter(Paint&& paint)
@@ -209,6 +217,7 @@ void RasterSurface::withPainter(Paint&& paint)
         // a whole batch; opening one per primitive costs more than the drawing itself.
         if (!batchPainter_)
             batchPainter_ = std::make_unique<QPainter>(&image_);
+        batchPen_.reset();
         paint(*batchPainter_);
         return;
     }
@@ -262,6 +271,16 @@ void RasterSurface::doClear(draw::Color c)
 
 void RasterSurface::doLine(draw::PointF a, draw::PointF b, const draw::Pen& pen)
 {
+    if (inBatch()) {
+        if (!batchPainter_)
+            batchPainter_ = std::make_unique<QPainter>(&image_);
+        if (batchPen_ != pen) {
+            applyPen(*batchPainter_, pen);
+            batchPen_ = pen;
+        }
+        batchPainter_->drawLine(devPx(*this, a), devPx(*this, b));
+        return;
+    }
     withPainter([&](QPainter& p) { paintLine(p, *this, a, b, pen); });
 }
 

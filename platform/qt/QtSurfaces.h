@@ -55,6 +55,9 @@ private:
 
     QImage image_;
     mutable std::unique_ptr<QPainter> batchPainter_;
+    /// The pen the batch painter holds after a line, so the next line in the same pen
+    /// (most lines of a picture) sets nothing; any other primitive forgets it.
+    mutable std::optional<draw::Pen> batchPen_;
 };
 
 /// A printer page: the printable area of the paper is the device, at the printer's

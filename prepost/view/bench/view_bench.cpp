@@ -57,12 +57,14 @@ void BM_DrawMeshWireframe(benchmark::State& state)
 }
 BENCHMARK(BM_DrawMeshWireframe)->Apply(args);
 
-void BM_DrawShrunkWireframeWithoutNodes(benchmark::State& state)
+// What each layer of the standard picture costs: range(3) 0 lines only, 1 lines and node
+// points, 2 lines and centre dots; range(4) the DrawMethod (0 standard, 1 shrunk).
+void BM_DrawMeshWireframeLayers(benchmark::State& state)
 {
     ModelStore s = block(int(state.range(0)), int(state.range(1)), int(state.range(2)));
-    s.draw.drawMethod = 1;
-    s.draw.showNodes = 0;
-    s.draw.showCentres = 0;
+    s.draw.showNodes = state.range(3) == 1;
+    s.draw.showCentres = state.range(3) == 2;
+    s.draw.drawMethod = static_cast<std::int16_t>(state.range(4));
     qt::RasterSurface surface(kWidthPx, kHeightPx);
     RecordingMessageSink messages;
     const Canvas canvas{surface, DrawTarget::Window, messages};
@@ -71,7 +73,13 @@ void BM_DrawShrunkWireframeWithoutNodes(benchmark::State& state)
         drawMeshWireframe(s, canvas);
     }
 }
-BENCHMARK(BM_DrawShrunkWireframeWithoutNodes)->Apply(args);
+BENCHMARK(BM_DrawMeshWireframeLayers)
+    ->Args({20, 20, 20, 0, 0})
+    ->Args({20, 20, 20, 1, 0})
+    ->Args({20, 20, 20, 2, 0})
+    ->Args({20, 20, 20, 0, 1})
+    ->Args({50, 50, 20, 0, 0})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ComputeModelExtent(benchmark::State& state)
 {
