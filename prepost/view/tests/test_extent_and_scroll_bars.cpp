@@ -10,6 +10,7 @@
 #include "platform/ui/Form.h"
 
 #include <limits>
+#include <stdexcept>
 
 namespace kv::prepost {
 namespace {
@@ -59,6 +60,16 @@ TEST(ModelExtent, aNodeThatIsNotANumberIsLeftOut)
     test::addNode(s, 2, 3, 0);
     computeModelExtent(s);
     EXPECT_EQ(s.view.projectedExtent, (Extent{1, 2, 1, 3}));
+}
+
+TEST(ModelExtent, aNewNodeWidensTheStoredExtentInPlace)
+{
+    ModelStore s = test::freshStore();
+    s.view.projectedExtent = {0, 1, 0, 1};
+    widenModelExtent(s, {2, -3, 0});
+    EXPECT_EQ(s.view.projectedExtent, (Extent{0, 2, -3, 1}));
+    widenModelExtent(s, {std::numeric_limits<double>::quiet_NaN(), 9, 0});
+    EXPECT_EQ(s.view.projectedExtent, (Extent{0, 2, -3, 1}));
 }
 
 TEST(ScrollBar, workedCaseLeftSideOutside)
@@ -169,6 +180,15 @@ TEST_F(MainBars, hidingTheStatusBarEnlargesTheArea)
     s.app.statusBarShown = 0;
     updateScrollBars(s, HScroll1, VScroll1);
     EXPECT_FALSE(VScroll1.visible);
+}
+
+TEST_F(MainBars, flagIsClearedWhenAChangeHandlerFails)
+{
+    // Left set, the flag would silence the bars and the scale box until the next good run.
+    s.view.projectedExtent = {-6, 2, -1, 1};
+    HScroll1.onChange = [] { throw std::runtime_error("handler failed"); };
+    EXPECT_THROW(updateScrollBars(s, HScroll1, VScroll1), std::runtime_error);
+    EXPECT_EQ(s.view.scrollUpdating, 0);
 }
 
 TEST_F(MainBars, unusableZoomShowsNoBar)
