@@ -14,6 +14,7 @@
 #include "platform/qt/tests/QtTestMain.h"
 
 #include <QImage>
+#include <QProcess>
 
 #include <filesystem>
 #include <functional>
@@ -123,6 +124,34 @@ TEST_F(BlockPictures, elementMarksArrowsAndSelectionMarks)
         s.selection.pickedNodeCount = 2;
         drawSelectionMarks(s, c.surface);
     });
+}
+
+TEST_F(BlockPictures, printedPageCarriesTheSamePicture)
+{
+    const auto pdf = std::filesystem::path(KV_TEST_TMP) / "view_page.pdf";
+    ui::PrintSetup setup;
+    setup.outputFile = pdf.string();
+    qt::PageSurface page(setup, 300);
+    ASSERT_TRUE(page.isOpen());
+    // The drawing area's twips onto the printable width, as the print command scales it.
+    page.setLinearMapping(page.printableWidthTwips() / (kWidthPx * 15.0), 0, 0);
+    page.drawWidth = 3;
+    RecordingMessageSink messages;
+    const Canvas canvas{page, DrawTarget::Page, messages};
+    drawMeshWireframe(s, canvas);
+    drawAxes(s, canvas);
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(page.drawWidth, 3); // the node points' width 10 is put back
+    ASSERT_TRUE(page.endDoc());
+
+    QProcess render;
+    const QString prefix = QString::fromStdString((std::filesystem::path(KV_TEST_TMP) / "view_page").string());
+    render.start("pdftoppm", {"-png", "-r", "40", "-singlefile", QString::fromStdString(pdf.string()), prefix});
+    ASSERT_TRUE(render.waitForFinished(20000));
+    const QImage png(prefix + ".png");
+    ASSERT_FALSE(png.isNull());
+    const Ink ink = inkOf(png, 0xFFFFFFFFu, 0xFFFFFFFFu);
+    EXPECT_GT(ink.count, 1000);
 }
 
 TEST(RasterBatch, paintsTheSamePixelsAsOnePainterPerPrimitive)
