@@ -142,6 +142,22 @@ public:
     /// The colour at a point, or nothing outside the surface or where the surface keeps no pixels.
     std::optional<Color> point(double x, double y) const;
 
+    // ---- batches --------------------------------------------------------------------
+    /// Marks the start of many primitives in a row (a whole picture): a surface may keep
+    /// its painter open until the matching endBatch, instead of opening one per primitive.
+    /// Batches nest; what is drawn is the same with or without them.
+    void beginBatch()
+    {
+        if (batchDepth_++ == 0)
+            doBeginBatch();
+    }
+    void endBatch()
+    {
+        if (batchDepth_ > 0 && --batchDepth_ == 0)
+            doEndBatch();
+    }
+    bool inBatch() const { return batchDepth_ > 0; }
+
     // ---- pixels ---------------------------------------------------------------------
     /// Copies a block of device pixels within the surface.
     virtual void copyRegionPx(int srcX, int srcY, int w, int h, int dstX, int dstY) = 0;
@@ -165,10 +181,26 @@ protected:
     /// Text extent in device pixels.
     virtual PointF measureTextPx(std::string_view text, const Font& font) const = 0;
     virtual std::optional<Color> pixelAt(int x, int y) const = 0;
+    /// Start and end of the outermost batch; surfaces without a painter to keep do nothing.
+    virtual void doBeginBatch() {}
+    virtual void doEndBatch() {}
 
 private:
+    int batchDepth_ = 0;
     double scaleLeft_ = 0, scaleTop_ = 0, scaleWidth_ = 0, scaleHeight_ = 0;
     bool custom_ = false;
+};
+
+/// Keeps a batch open on a surface for its scope.
+class SurfaceBatch {
+public:
+    explicit SurfaceBatch(Surface& s) : s_(s) { s_.beginBatch(); }
+    ~SurfaceBatch() { s_.endBatch(); }
+    SurfaceBatch(const SurfaceBatch&) = delete;
+    SurfaceBatch& operator=(const SurfaceBatch&) = delete;
+
+private:
+    Surface& s_;
 };
 
 /// Text extent that needs no toolkit: full-width characters one em wide, others half an em,

@@ -141,7 +141,11 @@ void paintCircle(QPainter& p, const draw::Surface& s, draw::PointF c, double r, 
     applyPen(p, pen);
     applyFill(p, fill);
     const double rp = s.lengthToDeviceX(r);
-    p.drawEllipse(dev(s, c), rp, rp);
+    // On whole pixels the raster engine draws the circle by the midpoint rule instead of
+    // flattening curves: a picture's thousands of small dots cost a tenth as much.
+    const QPointF centre = dev(s, c);
+    const int d = std::max(0, int(std::lround(2 * rp)));
+    p.drawEllipse(QRect(int(std::lround(centre.x() - rp)), int(std::lround(centre.y() - rp)), d, d));
 }
 
 void paintPolygon(QPainter& p, std::span<const draw::PointPx> pts, const draw::Pen& pen, const draw::Fill& fill)
@@ -191,17 +195,53 @@ RasterSurface::RasterSurface(int widthPx, int heightPx, draw::Color back)
     image_.fill(toQColor(back));
 }
 
+RasterSurface::~RasterSurface() { endPainter(); }
+
+const QImage& RasterSurface::image() const
+{
+    endPainter();
+    return image_;
+}
+
+void RasterSurface::endPainter() const
+{
+    batchPainter_.reset();
+    batchPen_.reset();
+}
+
+template <class Paint>
+void RasterSurface::withPainter(Paint&& paint)
+{
+    if (inBatch()) {
+        // Every paint routine sets the pen, brush and font it uses, so one painter serves
+        // a whole batch; opening one per primitive costs more than the drawing itself.
+        if (!batchPainter_)
+            batchPainter_ = std::make_unique<QPainter>(&image_);
+        batchPen_.reset();
+        paint(*batchPainter_);
+        return;
+    }
+    QPainter p(&image_);
+    paint(p);
+}
+
 void RasterSurface::copyRegionPx(int srcX, int srcY, int w, int h, int dstX, int dstY)
 {
+    endPainter();
     const QImage block = image_.copy(srcX, srcY, w, h);
     QPainter p(&image_);
     p.drawImage(dstX, dstY, block);
 }
 
-draw::Image RasterSurface::grabPx(int x, int y, int w, int h) const { return fromQImage(image_.copy(x, y, w, h)); }
+draw::Image RasterSurface::grabPx(int x, int y, int w, int h) const
+{
+    endPainter();
+    return fromQImage(image_.copy(x, y, w, h));
+}
 
 void RasterSurface::drawImagePx(const draw::Image& image, int x, int y)
 {
+    endPainter();
     QPainter p(&image_);
     p.drawImage(x, y, toQImage(image));
 }
@@ -212,6 +252,7 @@ void RasterSurface::resizePx(int w, int h)
     h = std::max(1, h);
     if (w == image_.width() && h == image_.height())
         return;
+    endPainter();
     QImage bigger(w, h, QImage::Format_RGB32);
     bigger.setDotsPerMeterX(image_.dotsPerMeterX());
     bigger.setDotsPerMeterY(image_.dotsPerMeterY());
@@ -222,42 +263,50 @@ void RasterSurface::resizePx(int w, int h)
     image_ = std::move(bigger);
 }
 
-void RasterSurface::doClear(draw::Color c) { image_.fill(toQColor(c)); }
+void RasterSurface::doClear(draw::Color c)
+{
+    endPainter();
+    image_.fill(toQColor(c));
+}
 
 void RasterSurface::doLine(draw::PointF a, draw::PointF b, const draw::Pen& pen)
 {
-    QPainter p(&image_);
-    paintLine(p, *this, a, b, pen);
+    if (inBatch()) {
+        if (!batchPainter_)
+            batchPainter_ = std::make_unique<QPainter>(&image_);
+        if (batchPen_ != pen) {
+            applyPen(*batchPainter_, pen);
+            batchPen_ = pen;
+        }
+        batchPainter_->drawLine(devPx(*this, a), devPx(*this, b));
+        return;
+    }
+    withPainter([&](QPainter& p) { paintLine(p, *this, a, b, pen); });
 }
 
 void RasterSurface::doRect(draw::PointF a, draw::PointF b, const draw::Pen& pen, const draw::Fill& fill)
 {
-    QPainter p(&image_);
-    paintRect(p, *this, a, b, pen, fill);
+    withPainter([&](QPainter& p) { paintRect(p, *this, a, b, pen, fill); });
 }
 
 void RasterSurface::doPoint(draw::PointF a, const draw::Pen& pen)
 {
-    QPainter p(&image_);
-    paintPoint(p, *this, a, pen);
+    withPainter([&](QPainter& p) { paintPoint(p, *this, a, pen); });
 }
 
 void RasterSurface::doCircle(draw::PointF c, double r, const draw::Pen& pen, const draw::Fill& fill)
 {
-    QPainter p(&image_);
-    paintCircle(p, *this, c, r, pen, fill);
+    withPainter([&](QPainter& p) { paintCircle(p, *this, c, r, pen, fill); });
 }
 
 void RasterSurface::doPolygonPx(std::span<const draw::PointPx> pts, const draw::Pen& pen, const draw::Fill& fill)
 {
-    QPainter p(&image_);
-    paintPolygon(p, pts, pen, fill);
+    withPainter([&](QPainter& p) { paintPolygon(p, pts, pen, fill); });
 }
 
 void RasterSurface::doText(draw::PointF at, std::string_view text, const draw::Font& font, draw::Color color)
 {
-    QPainter p(&image_);
-    paintText(p, *this, at, text, font, color);
+    withPainter([&](QPainter& p) { paintText(p, *this, at, text, font, color); });
 }
 
 draw::PointF RasterSurface::measureTextPx(std::string_view text, const draw::Font& font) const
@@ -267,6 +316,7 @@ draw::PointF RasterSurface::measureTextPx(std::string_view text, const draw::Fon
 
 std::optional<draw::Color> RasterSurface::pixelAt(int x, int y) const
 {
+    endPainter();
     const QRgb c = image_.pixel(x, y);
     return draw::rgb(qRed(c), qGreen(c), qBlue(c));
 }

@@ -23,9 +23,11 @@ QFont toQFont(const draw::Font& font);
 class RasterSurface : public draw::Surface {
 public:
     RasterSurface(int widthPx, int heightPx, draw::Color back = draw::white);
+    ~RasterSurface() override;
     int widthPx() const override { return image_.width(); }
     int heightPx() const override { return image_.height(); }
-    const QImage& image() const { return image_; }
+    /// The picture; ends a batch's open painter first, so it is complete.
+    const QImage& image() const;
 
     void copyRegionPx(int srcX, int srcY, int w, int h, int dstX, int dstY) override;
     draw::Image grabPx(int x, int y, int w, int h) const override;
@@ -42,9 +44,20 @@ protected:
     void doText(draw::PointF at, std::string_view text, const draw::Font& font, draw::Color color) override;
     draw::PointF measureTextPx(std::string_view text, const draw::Font& font) const override;
     std::optional<draw::Color> pixelAt(int x, int y) const override;
+    void doEndBatch() override { endPainter(); }
 
 private:
+    /// Runs `paint` with the batch's painter (opened on first use) or, outside a batch, a
+    /// painter of its own.
+    template <class Paint>
+    void withPainter(Paint&& paint);
+    void endPainter() const;
+
     QImage image_;
+    mutable std::unique_ptr<QPainter> batchPainter_;
+    /// The pen the batch painter holds after a line, so the next line in the same pen
+    /// (most lines of a picture) sets nothing; any other primitive forgets it.
+    mutable std::optional<draw::Pen> batchPen_;
 };
 
 /// A printer page: the printable area of the paper is the device, at the printer's

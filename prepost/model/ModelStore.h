@@ -215,6 +215,10 @@ struct ViewState {
     double offsetX = 0.0, offsetY = 0.0; ///< twips
     std::array<double, 4> projectedExtent{}; ///< UMin, UMax, VMin, VMax, metres
     std::int16_t scrollUpdating = 0;
+    /// Scroll units per twip of HScroll1 and VScroll1, and the bar positions that stand for
+    /// the current view (set by updateScrollBars, read by the scroll handlers).
+    double hScrollFactor = 0.0, hScrollPosition = 0.0;
+    double vScrollFactor = 0.0, vScrollPosition = 0.0;
 };
 
 struct DrawOptions {
