@@ -4,8 +4,8 @@ namespace kv::mainwin {
 
 namespace {
 
-// To enable a command, put its handler in place of nullptr.
-constexpr LaterCommand kLaterCommands[] = {
+// Handlers are installed at start-up by the subsystems that bring them.
+LaterCommand kLaterCommands[] = {
     // view dialogs and zoom picks
     {"mnuView", "view", false, nullptr},
     {"mnuSeldisp", "view", false, nullptr},
@@ -56,6 +56,16 @@ constexpr LaterCommand kLaterCommands[] = {
 
 std::span<const LaterCommand> laterCommands() { return kLaterCommands; }
 
+bool installCommandHandler(std::string_view menu, CommandHook handler)
+{
+    for (auto& c : kLaterCommands)
+        if (menu == c.menu) {
+            c.handler = std::move(handler);
+            return true;
+        }
+    return false;
+}
+
 const LaterCommand* laterCommand(std::string_view menu)
 {
     for (const auto& c : kLaterCommands)
@@ -67,7 +77,7 @@ const LaterCommand* laterCommand(std::string_view menu)
 bool commandAvailable(std::string_view menu)
 {
     const LaterCommand* c = laterCommand(menu);
-    return c == nullptr || c->handler != nullptr;
+    return c == nullptr || static_cast<bool>(c->handler);
 }
 
 } // namespace kv::mainwin
