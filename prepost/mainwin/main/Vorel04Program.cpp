@@ -20,11 +20,17 @@ prepost::DrawServices programDrawServices()
     return prepost::DrawServices{};
 }
 
+void installSubsystemCommands()
+{
+    // One line per subsystem that brings main-window commands.
+}
+
 Vorel04Program::Vorel04Program(qt::QtHost& h, std::vector<std::string> arguments, std::filesystem::path programFolder)
     : host(h),
       frmMain(store, prepost::ProgramEnvironment{programFolder.empty() ? io::programFolder() : programFolder},
               settingsStore, programDrawServices())
 {
+    installSubsystemCommands();
     ini.load();
     frmMain.arguments = std::move(arguments);
     frmMain.flushSettings = [this] { ini.save(); };

@@ -19,6 +19,9 @@ bool displayAvailable();
 
 /// The drawing services of the subsystems that stand (the others record and draw nothing).
 prepost::DrawServices programDrawServices();
+/// Gives the later commands of the subsystems that stand their handlers (the others stay
+/// disabled). Runs once, before the main window loads.
+void installSubsystemCommands();
 
 class Vorel04Program {
 public:
