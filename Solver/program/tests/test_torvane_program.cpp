@@ -225,4 +225,59 @@ TEST_F(TorvaneProgram, SignalsStopTheRunAndLeaveNothing)
     }
 }
 
+// A model named like its own log: "-L" must not open the log on the model before reading it.
+TEST_F(TorvaneProgram, ModelNamedLikeItsLogIsReadAndTheLogGoesBesideIt)
+{
+    ironModel().write(dir / "m.LOG");
+    EXPECT_EQ(run({"-F" + (dir / "m.LOG").string(), "-L"}), 0) << stderrText();
+    EXPECT_EQ(readText(dir / "m.LOG").substr(0, 4), "HEAD") << "the model was rewritten as a model";
+    const std::string log = readText(dir / "m-1.LOG");
+    EXPECT_NE(log.find("*** 計算時間 (s) ***"), std::string::npos);
+    EXPECT_NE(log.find((dir / "m-1.LOG").string()), std::string::npos) << "the log says where it went";
+    EXPECT_NE(stderrText().find((dir / "m-1.LOG").string()), std::string::npos) << stderrText();
+    // A second run reads the model again.
+    EXPECT_EQ(run({"-F" + (dir / "m.LOG").string(), "-L"}), 0) << stderrText();
+}
+
+// The results cannot be saved: the run says so with the write code and the file before
+// computing anything, and the model stays as it was.
+TEST_F(TorvaneProgram, ModelThatCannotBeWrittenEndsBeforeComputing)
+{
+    ironModel().write(dir / "ro.kdf");
+    const std::string before = readText(dir / "ro.kdf");
+    fs::permissions(dir / "ro.kdf", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(run({"-F" + (dir / "ro").string()}), 1);
+    const std::string e = stderrText();
+    EXPECT_NE(e.find("KAVRO MOMENT: EA200  ファイルが開けません  " + (dir / "ro.kdf").string()), std::string::npos) << e;
+    EXPECT_EQ(e.find("静磁場の計算"), std::string::npos) << "nothing was computed: " << e;
+    EXPECT_EQ(readText(dir / "ro.kdf"), before);
+    EXPECT_EQ(tempFiles(), 0u);
+    fs::permissions(dir / "ro.kdf", fs::perms::owner_write, fs::perm_options::add);
+}
+
+// A point list that does not read is left as it was, the line at fault is named and the run
+// ends with 1 (the model itself was solved and written).
+TEST_F(TorvaneProgram, PointListThatDoesNotReadNamesItsLineAndEndsWithOne)
+{
+    ironModel().write(dir / "m.kdf");
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* line;
+    } cases[] = {
+        {"heading line", "X Y Z\n0 0 0.3\n", "1 行目"},
+        {"number beyond double", "0 0 0.3\n0 0 1e400\n", "2 行目"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(dir / "points.txt") << c.text;
+        EXPECT_EQ(run({"-F" + (dir / "m").string(), "-B" + (dir / "points.txt").string()}), 1);
+        const std::string e = stderrText();
+        EXPECT_NE(e.find(c.line), std::string::npos) << e;
+        EXPECT_NE(e.find((dir / "points.txt").string()), std::string::npos) << e;
+        EXPECT_EQ(readText(dir / "points.txt"), c.text);
+        EXPECT_EQ(tempFiles(), 0u);
+    }
+}
+
 } // namespace
