@@ -282,7 +282,7 @@ private:
         }
         if (failed != 0)
             return false;
-        return stages_.readMaterials(model_, run_) == 0;
+        return stages_.readMaterials(model_, run_, control_) == 0;
     }
 
     /// 7, 8. Counting and model summary; 9. something must produce a field; 10. skipping

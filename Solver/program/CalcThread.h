@@ -41,8 +41,8 @@ struct StageSet {
     /// (its message shown). Leaves the carry-over file named in model.carry.carryPath.
     std::function<int(ComModul&, const RunState&)> loadModel;
     /// Material reader: standard file of run.programFolder, then model.materialFilePaths;
-    /// 0 on success, 1 when the run must end (its messages shown).
-    std::function<int(ComModul&, const RunState&)> readMaterials;
+    /// 0 on success, 1 when the run must end (its messages shown). Polls the stop flag.
+    std::function<int(ComModul&, const RunState&, RunControl&)> readMaterials;
     /// Where each material's data came from, for the log.
     std::function<MaterialSources(const ComModul&)> materialSources;
     /// Model writer: rewrites run.modelPath; 0 on success, 1 after a failure (message shown).

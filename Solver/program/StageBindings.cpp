@@ -33,9 +33,9 @@ int showOutcome(const ModelFileStatus& status)
 }
 
 /// Reads the material files; shows (and logs) every notice in the order raised.
-int readMaterials(ComModul& model, const RunState& run)
+int readMaterials(ComModul& model, const RunState& run, RunControl& control)
 {
-    const MaterialReadOutcome outcome = ReadMaterialFiles(model, run.programFolder);
+    const MaterialReadOutcome outcome = ReadMaterialFiles(model, run.programFolder, [&control] { control.pollStop(); });
     for (const MaterialNotice& notice : outcome.notices)
         MaterialMessageBox(notice.index, notice.detail);
     return outcome.failed ? 1 : 0;
