@@ -96,7 +96,7 @@ StageSet DefaultStageSet()
     };
     s.fieldDialogCalc = [](ComModul& m, const std::array<std::string, 3>& e) {
         const FieldDialogResult r = FieldDialogCalc(m, e[0], e[1], e[2]);
-        return FieldDialogAnswer{r.point, r.field};
+        return FieldDialogAnswer{r.point, r.field, r.invalidEdit};
     };
     return s;
 }

@@ -178,7 +178,7 @@ TEST_F(TorvaneProgram, FieldPointsFromStandardInput)
 {
     ironModel().write(dir / "m.kdf");
     const fs::path input = dir / "points.txt";
-    std::ofstream(input) << "0.05 0.05 0.3\nx 0 0\n";
+    std::ofstream(input) << "0.05, 0.05, 0.3\nx 0 0\n";
     const fs::path out = dir / "stdout.txt";
     Torvane t({"-F" + (dir / "m").string(), "-C"}, err, dir, input, out);
     EXPECT_EQ(t.wait(), 0) << stderrText();
@@ -190,7 +190,7 @@ TEST_F(TorvaneProgram, FieldPointsFromStandardInput)
     double h[3] = {};
     EXPECT_TRUE(values >> h[0] >> h[1] >> h[2]) << "three field values in A/m: " << first;
     EXPECT_GT(h[2], 0.0) << "above the iron the field points along the applied field";
-    EXPECT_EQ(second.rfind("not a number", 0), 0u) << second;
+    EXPECT_EQ(second, "X is not a number: \"x\"") << "the bad coordinate is named";
 }
 
 TEST_F(TorvaneProgram, RunsUnderItsWindowOffscreen)
