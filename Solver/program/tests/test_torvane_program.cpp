@@ -280,4 +280,43 @@ TEST_F(TorvaneProgram, PointListThatDoesNotReadNamesItsLineAndEndsWithOne)
     }
 }
 
+// A display that cannot be opened: the toolkit would abort; the program says so in one line
+// and runs the model in console mode instead.
+TEST_F(TorvaneProgram, DisplayThatCannotBeOpenedFallsBackToConsoleMode)
+{
+    ironModel().write(dir / "m.kdf");
+    const std::string before = readText(dir / "m.kdf");
+    unsetenv("KV_CONSOLE");
+    unsetenv("QT_QPA_PLATFORM");
+    unsetenv("WAYLAND_DISPLAY");
+    const char* display = std::getenv("DISPLAY");
+    const std::string savedDisplay = display ? display : "";
+    setenv("DISPLAY", ":4093", 1); // no X server there
+    const std::string program = std::string(KV_BIN_DIR) + "/Torvane";
+    std::vector<std::string> all{program, "-F" + (dir / "m").string()};
+    std::vector<char*> argv;
+    for (auto& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    if (savedDisplay.empty())
+        unsetenv("DISPLAY");
+    else
+        setenv("DISPLAY", savedDisplay.c_str(), 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ": " << stderrText();
+    EXPECT_EQ(WEXITSTATUS(status), 0) << stderrText();
+    const std::string e = stderrText();
+    EXPECT_NE(e.find("画面を開けないためコンソールで実行します"), std::string::npos) << e;
+    EXPECT_NE(e.find("KAVRO MOMENT - "), std::string::npos) << "console status lines follow: " << e;
+    EXPECT_NE(readText(dir / "m.kdf"), before);
+}
+
 } // namespace
