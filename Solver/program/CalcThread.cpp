@@ -201,8 +201,7 @@ private:
         // 2. Model choice.
         if (!chooseModel())
             return display_.interactive() ? RunOutcome::Stopped : RunOutcome::Failed;
-        if (!showTitleAndOpenLog())
-            return endAfterError();
+        showTitle();
         if (!readModelAndMaterials())
             return endAfterError();
         // The results must have somewhere to go before anything is computed.
@@ -235,27 +234,37 @@ private:
         return writeFailed != 0 || extraFailed ? RunOutcome::Failed : RunOutcome::Completed;
     }
 
-    /// The files this run reads, which the log must never replace.
+    /// The files this run reads, which the log must never replace: the model, the argument
+    /// file, the material files ("-U" and the model's own) and the point list.
     std::vector<std::string> filesRead() const
     {
-        std::vector<std::string> read{run_.modelPath, run_.argumentFileRead};
-        read.insert(read.end(), run_.materialFiles.begin(), run_.materialFiles.end());
+        std::vector<std::string> read{run_.modelPath, run_.argumentFileRead,
+                                      (std::filesystem::path(run_.programFolder) / "STANDARD.KMF").string()};
+        read.insert(read.end(), model_.materialFilePaths.begin(), model_.materialFilePaths.end());
         if (run_.pointListWanted)
             read.push_back(run_.pointListPath);
         return read;
     }
 
-    /// 3, 4. Title, banner, log. False when the log cannot be written (its message shown).
-    bool showTitleAndOpenLog()
+    /// 3. Title and banner.
+    void showTitle()
     {
         display_.setTitle(WindowTitle(run_));
         display_.writeBanner(run_.startTime);
+    }
+
+    /// 4. The log, opened once the model has been read, so that every file the run reads
+    /// is known and none of them is replaced by it. False when it cannot be opened (its
+    /// message shown unless `quiet`).
+    bool openLog(bool quiet)
+    {
         if (!run_.writeLog)
             return true;
         const std::string usual = run_.logPath;
         run_.logPath = LogPathAvoiding(usual, filesRead());
         if (!log_.open(run_.logPath)) {
-            CodedMessageBox("EA200", run_.logPath);
+            if (!quiet)
+                CodedMessageBox("EA200", run_.logPath);
             return false;
         }
         log_.writeBanner(run_.startTime);
@@ -272,6 +281,10 @@ private:
     {
         model_.materialFilePaths = run_.materialFiles;
         int failed = stages_.loadModel(model_, run_);
+        // After a failed read the log still gets its banner, but the read's message is the
+        // one that ends the run.
+        if (!openLog(failed != 0))
+            return false;
         if (failed == 0 && model_.nodes.nodeCount <= 0) {
             ModelMessageBox(1);
             failed = 1;

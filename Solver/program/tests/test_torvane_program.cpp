@@ -239,6 +239,16 @@ TEST_F(TorvaneProgram, ModelNamedLikeItsLogIsReadAndTheLogGoesBesideIt)
     EXPECT_EQ(run({"-F" + (dir / "m.LOG").string(), "-L"}), 0) << stderrText();
 }
 
+// A material file named like the log: it is read, not truncated, and the log goes beside it.
+TEST_F(TorvaneProgram, MaterialFileNamedLikeTheLogIsKept)
+{
+    ironModel().write(dir / "m.kdf");
+    std::ofstream(dir / "m.LOG") << "not a material file, but the user's";
+    EXPECT_EQ(run({"-F" + (dir / "m").string(), "-L", "-U" + (dir / "m.LOG").string()}), 0) << stderrText();
+    EXPECT_EQ(readText(dir / "m.LOG"), "not a material file, but the user's");
+    EXPECT_NE(readText(dir / "m-1.LOG").find("*** 計算時間 (s) ***"), std::string::npos);
+}
+
 // The results cannot be saved: the run says so with the write code and the file before
 // computing anything, and the model stays as it was.
 TEST_F(TorvaneProgram, ModelThatCannotBeWrittenEndsBeforeComputing)
