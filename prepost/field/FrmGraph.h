@@ -20,11 +20,13 @@ public:
     /// axis names, the stored texts and the condition dialog's inputs. Both outlive the window.
     FrmGraph(ModelStore& store, GraphShowRequest request);
 
-    ui::CommandButton cmdCopy{*this, "cmdCopy"}, cmdScale{*this, "cmdScale"}, cmdPrint{*this, "cmdPrint"},
-        cmdSave{*this, "cmdSave"}, cmdOption{*this, "cmdOption"}, cmdOk{*this, "cmdOk"};
+    // The labels come first so that the buttons lie above them: a long caption never
+    // covers the close button.
     ui::Label lblTitle{*this, "lblTitle"}, lblCaption{*this, "lblCaption"}, lblComent{*this, "lblComent"};
     ui::Label lblXLabel{*this, "lblXLabel"}, lblXUnit{*this, "lblXUnit"}, lblYLabel{*this, "lblYLabel"},
         lblYUnit{*this, "lblYUnit"};
+    ui::CommandButton cmdCopy{*this, "cmdCopy"}, cmdScale{*this, "cmdScale"}, cmdPrint{*this, "cmdPrint"},
+        cmdSave{*this, "cmdSave"}, cmdOption{*this, "cmdOption"}, cmdOk{*this, "cmdOk"};
 
     /// What replaces the placeholders of the three texts (main window caption, clock).
     GraphTokenSources tokens;

@@ -12,7 +12,8 @@ FrmDialogIn::FrmDialogIn(std::int16_t& exchangeFlag) : Form("frmDialogIn"), flag
     borderStyle = ui::BorderStyle::FixedSingle;
     controlBox = false;
     minButton = maxButton = false;
-    setOuterSize(5610, 1200);
+    // Sized by its client area so that the buttons below the box are always inside it.
+    setClientSize(5610, 1215);
     txtInput.move(120, 240, 5295, 270);
     cmdOk.caption = "Ok";
     cmdOk.isDefault = true;
@@ -37,7 +38,7 @@ FrmGraphScale::FrmGraphScale(GraphSettings& graph) : Form("frmGraphScale"), grap
     borderStyle = ui::BorderStyle::FixedSingle;
     controlBox = false;
     minButton = maxButton = false;
-    setOuterSize(4425, 5415);
+    setClientSize(4425, 5415);
 
     const auto axisFrame = [this](ui::Frame& frame, const char* title, double top, std::array<ui::TextBox*, 5> boxes,
                                   const char* unit) {
@@ -62,7 +63,7 @@ FrmGraphScale::FrmGraphScale(GraphSettings& graph) : Form("frmGraphScale"), grap
     axisFrame(fraY, "縦軸", 2280, {&txtYMin, &txtYMax, &txtYStep, &txtYLabelStep, &txtYdec}, "A/m");
     lblNote.caption = "指数は-31～ -3、3～31の範囲又は 0を指定して下さい";
     lblNote.wordWrap = true;
-    lblNote.move(120, 4395, clientWidth() - 240, 255);
+    lblNote.move(120, 4395, clientWidth() - 240, 480);
     const double buttonTop = clientHeight() - 480;
     cmdAuto.caption = "Auto";
     cmdAuto.move(240, buttonTop, 1095, 375);
@@ -138,13 +139,13 @@ FrmGraphOpt::FrmGraphOpt(GraphSettings& graph, std::function<void(bool)> applied
     borderStyle = ui::BorderStyle::FixedSingle;
     controlBox = false;
     minButton = maxButton = false;
-    setOuterSize(5415, 5820);
+    setClientSize(5415, 5775);
 
-    Label1.caption = "タイトル", Label1.move(120, 120, 975, 255);
+    Label1.caption = "タイトル", Label1.move(120, 120, 1080, 255);
     txtTitle.move(1200, 120, 4095, 270);
-    Label2.caption = "キャプション", Label2.move(120, 480, 975, 255);
+    Label2.caption = "キャプション", Label2.move(120, 480, 1080, 255);
     txtCaption.move(1200, 480, 4095, 270);
-    Label3.caption = "コメント", Label3.move(120, 840, 975, 255);
+    Label3.caption = "コメント", Label3.move(120, 840, 1080, 255);
     txtComent.move(1200, 840, 4095, 270);
     frmAxis.caption = "座標軸", frmAxis.move(1440, 1320, 2175, 1455);
     Image1.picture = axisStylePicture(false), Image1.border = true, Image1.move(240, 240, 510, 510);
@@ -152,9 +153,9 @@ FrmGraphOpt::FrmGraphOpt(GraphSettings& graph, std::function<void(bool)> applied
     Image2.picture = axisStylePicture(true), Image2.border = true, Image2.move(240, 840, 510, 510);
     optBox.caption = "箱型", optBox.move(960, 960, 975, 255);
     frmSheet.caption = "シートオプション（印刷時に有効）", frmSheet.move(120, 3000, 5175, 2175);
-    optFit.caption = "縦横比を無視して用紙一杯に描く", optFit.move(120, 360, 2895, 255);
-    optFull.caption = "縦横比を保って用紙一杯に描く", optFull.move(120, 720, 2895, 255);
-    optCustom.caption = "大きさと位置を指定", optCustom.move(120, 1080, 2895, 255);
+    optFit.caption = "縦横比を無視して用紙一杯に描く", optFit.move(120, 360, 3900, 255);
+    optFull.caption = "縦横比を保って用紙一杯に描く", optFull.move(120, 720, 3900, 255);
+    optCustom.caption = "大きさと位置を指定", optCustom.move(120, 1080, 3900, 255);
     const auto row = [](ui::Label& name, const char* text, ui::TextBox& box, ui::Label& mm, double left, double top) {
         name.caption = text, name.move(left, top, 600, 255);
         box.move(left + 600, top, 975, 270);

@@ -177,8 +177,12 @@ TEST_F(ExampleGraph, bzAlongTheAxisIsDrawnSavedAndPrinted)
     savePng(picture, "graph_picture_from_bmp.png");
     const draw::Image after = w.surface().grabPx(0, 0, w.surface().widthPx(), w.surface().heightPx());
     EXPECT_EQ(before.pixels, after.pixels) << "stamping the texts left marks on the window";
-    // The stamped title is in the picture: dark pixels in its top rows, where the graph has none.
-    EXPECT_GT(darkPixels(picture.copy(0, 0, picture.width(), 20)), 20);
+    // The axis names and units are stamped into the picture: it differs from the bare drawing.
+    int stamped = 0;
+    for (int y = 0; y < area.height; ++y)
+        for (int x = 0; x < area.width; ++x)
+            stamped += qt::fromQColor(picture.pixelColor(x, y)) != before.at(area.x + x, area.y + y);
+    EXPECT_GT(stamped, 50) << "the texts are missing from the picture";
 
     // Printing to PDF, looked at through pdftoppm.
     ui::PrintSetup setup;
@@ -186,7 +190,7 @@ TEST_F(ExampleGraph, bzAlongTheAxisIsDrawnSavedAndPrinted)
     w.printWith(setup);
     ASSERT_TRUE(fs::exists(dir / "graph.pdf"));
     auto run = process::startProgram("/usr/bin/pdftoppm",
-                                     {"-r", "60", "-png", "-singlefile", setup.outputFile, (dir / "page").string()});
+                                     {"-r", "150", "-png", "-singlefile", setup.outputFile, (dir / "page").string()});
     ASSERT_EQ(run.wait(), 0);
     const QImage page(QString::fromStdString((dir / "page.png").string()));
     ASSERT_FALSE(page.isNull());
