@@ -184,6 +184,14 @@ TEST_F(ExampleGraph, bzAlongTheAxisIsDrawnSavedAndPrinted)
             stamped += qt::fromQColor(picture.pixelColor(x, y)) != before.at(area.x + x, area.y + y);
     EXPECT_GT(stamped, 50) << "the texts are missing from the picture";
 
+    // Copy: the same picture on the clipboard.
+    w.cmdCopy.press();
+    const std::optional<draw::Image> clip = host.clipboardImage();
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->width, area.width);
+    EXPECT_EQ(clip->height, area.height);
+    EXPECT_EQ(clip->pixels, qt::fromQImage(picture).pixels);
+
     // Printing to PDF, looked at through pdftoppm.
     ui::PrintSetup setup;
     setup.outputFile = (dir / "graph.pdf").string();
