@@ -1,6 +1,7 @@
 #include "prepost/mainwin/main/Vorel04Program.h"
 
 #include "platform/io/Files.h"
+#include "prepost/results/ResultsCommands.h"
 
 #include <cstdlib>
 
@@ -17,12 +18,15 @@ bool displayAvailable()
 prepost::DrawServices programDrawServices()
 {
     // Each drawing subsystem installs its free functions here as it lands.
-    return prepost::DrawServices{};
+    prepost::DrawServices services;
+    prepost::installResultsDrawServices(services);
+    return services;
 }
 
 void installSubsystemCommands()
 {
     // One line per subsystem that brings main-window commands.
+    prepost::installResultsCommands();
 }
 
 Vorel04Program::Vorel04Program(qt::QtHost& h, std::vector<std::string> arguments, std::filesystem::path programFolder)
