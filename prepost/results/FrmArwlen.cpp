@@ -56,7 +56,8 @@ FrmArwlen::FrmArwlen(ModelStore& store) : Form("frmArwlen"), store_(store)
     controlBox = false;
     minButton = maxButton = false;
     startUpPosition = ui::StartUpPosition::WindowsDefault;
-    setOuterSize(6345, 6360);
+    // The laid-out controls need the whole size inside the frame: Ok and Cancel end at 6255.
+    setClientSize(6345, 6360);
 
     ui::Label* captions[] = {&Label1, &Label2, &Label3, &Label4, &Label5, &Label6, &Label7, &Label8, nullptr, &Label9,
                              nullptr};

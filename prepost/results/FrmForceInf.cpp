@@ -12,7 +12,8 @@ FrmForceInf::FrmForceInf(const ModelStore& store) : Form("frmForceInf"), store_(
     controlBox = false;
     minButton = maxButton = false;
     startUpPosition = ui::StartUpPosition::WindowsDefault;
-    setOuterSize(7740, 5655);
+    // The grid ends at 7670 and Ok at 5535: the size is the client area's.
+    setClientSize(7740, 5655);
 
     optEMForce.caption = "電磁力";
     optEMForce.move(120, 120, 1095, 255);

@@ -13,7 +13,8 @@ FrmVectLengDisp::FrmVectLengDisp(ModelStore& store) : Form("frmVectLengDisp"), s
     borderStyle = ui::BorderStyle::FixedSingle;
     minButton = maxButton = false;
     startUpPosition = ui::StartUpPosition::WindowsDefault;
-    setOuterSize(kLegendWindowWidth, kLegendWindowHeight);
+    // The Close button ends at 4215: the size is the client area's.
+    setClientSize(kLegendWindowWidth, kLegendWindowHeight);
 
     ui::Label* names[] = {&Label1, &Label2, &Label3, &Label4, &Label5, &Label6, &Label7};
     ui::Label* units[] = {&Label8, &Label9, &Label10, &Label13, &Label11, &Label12, &Label14};
@@ -22,7 +23,9 @@ FrmVectLengDisp::FrmVectLengDisp(ModelStore& store) : Form("frmVectLengDisp"), s
         const LegendRowLayout& row = kLegendRows[r];
         names[r]->caption = row.name;
         names[r]->move(120, row.windowTop, 1215, 255);
-        values[r]->move(2280, row.windowTop, 735, 255);
+        // Wider than the value needs at most zooms, so that a long value (200000000) is
+        // read whole: it reaches to the unit label.
+        values[r]->move(2280, row.windowTop, 1035, 255);
         values[r]->alignment = ui::Alignment::Left;
         units[r]->caption = row.windowUnit;
         units[r]->move(3360, row.windowTop, 615, 255);
@@ -48,6 +51,7 @@ FrmVectLengDisp::FrmVectLengDisp(ModelStore& store) : Form("frmVectLengDisp"), s
     for (const auto& e : ends) {
         e.label.move(e.left, e.top, kBarLabelWidth, kBarLabelHeight);
         e.label.alignment = ui::Alignment::Center;
+        e.label.font.sizePt = 7.5;  // six digits fit the fixed width of the bar's ends
         e.label.backStyle = ui::BackStyle::Opaque;
         if (e.isMinimum)
             e.label.foreColor = draw::white;  // on the blue end of the scale

@@ -2,6 +2,7 @@
 // density arrows over the wire frame on the raster surface (as the main window paints
 // them), and the scale dialog, the legend window and the force window as the user sees
 // them. Each picture is written as a PNG into the build folder.
+#include "prepost/results/AutoScales.h"
 #include "prepost/results/FrmArwlen.h"
 #include "prepost/results/FrmForceInf.h"
 #include "prepost/results/FrmVectLengDisp.h"
@@ -62,7 +63,9 @@ TEST_F(SolvedExampleOnQt, fluxDensityArrowsOverTheWireFrame)
     test::fitView(s, 30, 20, 0, w * 15.0, h * 15.0, 0.75);
     s.draw.showNodes = 0;
     s.draw.showCentres = 0;
-    s.scales.fluxArrow = 0.01;  // 1 T draws 10 mm, the core's half width
+    // The automatic factor: the largest flux density a tenth of the picture wide.
+    s.scales.fluxArrow = AutoArrowScale(s, s.results.flux, w * 15.0);
+    ASSERT_GT(s.scales.fluxArrow, 0);
     qt::RasterSurface surface(w, h);
     RecordingMessageSink messages;
     const Canvas canvas{surface, DrawTarget::Window, messages};
