@@ -9,6 +9,7 @@
 #include "prepost/results/ResultsCommands.h"
 
 #include "ResultsTestSupport.h"
+#include "platform/draw/RecordingSurface.h"
 #include "platform/ui/HeadlessHost.h"
 #include "platform/ui/UserInput.h"
 #include "prepost/mainwin/FrmInf.h"
@@ -108,6 +109,53 @@ TEST_F(SolvedExample, theSolversLogNamesTheForceTargetsTheWindowLists)
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_NE(text.str().find("磁気力の計算範囲 ： グループ"), std::string::npos);
+}
+
+// ---- the services the main window calls ---------------------------------------------
+
+TEST(ResultServices, eachServiceDrawsItsOwnQuantityInItsColourOnWindowAndPage)
+{
+    // One element, each quantity given in turn with a distinct colour: the service of a
+    // layer must draw that quantity and no other.
+    struct Case {
+        const char* name;
+        DrawService DrawServices::*service;
+        VectorSet ResultSets::*set;
+        Colour ColourSettings::*colour;
+    };
+    const Case cases[] = {
+        {"moment", &DrawServices::drawMomentArrows, &ResultSets::moment, &ColourSettings::moment},
+        {"current", &DrawServices::drawCurrentArrows, &ResultSets::current, &ColourSettings::current},
+        {"force", &DrawServices::drawForceArrows, &ResultSets::totalForce, &ColourSettings::force},
+        {"flux", &DrawServices::drawFluxArrows, &ResultSets::flux, &ColourSettings::flux},
+        {"magnet", &DrawServices::drawMagnetArrows, &ResultSets::magnet, &ColourSettings::magnet},
+        {"em force", &DrawServices::drawEMForceArrows, &ResultSets::emForce, &ColourSettings::emForce},
+        {"mm force", &DrawServices::drawMMForceArrows, &ResultSets::mmForce, &ColourSettings::mmForce},
+    };
+    RecordingMessageSink sink;
+    DrawServices services;
+    installResultsDrawServices(services, &sink);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelStore store;
+        store.view.zoom = 1000;
+        store.elements.resize(1);
+        store.elements.count = 1;
+        store.elements.live[1] = store.elements.displayed[1] = 1;
+        store.elements.group[1] = 1;
+        store.scales = {1, 1, 1, 1, 1, 1, 1};
+        store.colours.*(c.colour) = rgb(1, 2, 3);
+        test::setVector(store.results.*(c.set), 1, {0.5, 0, 0});
+        for (const Case& other : cases) {
+            draw::RecordingSurface surface(100, 100);
+            (services.*(other.service))(store, surface, other.service == c.service ? DrawTarget::Page : DrawTarget::Window);
+            EXPECT_EQ(surface.primitives().size(), other.service == c.service ? 8u : 0u) << other.name;
+            for (const auto& p : surface.primitives())
+                EXPECT_EQ(p.pen.color, draw::rgb(1, 2, 3));
+        }
+    }
+    EXPECT_TRUE(sink.messages.empty());
+    EXPECT_TRUE(services.calls->empty());  // nothing fell through to a recording default
 }
 
 // ---- the result commands in the main window -------------------------------------------
