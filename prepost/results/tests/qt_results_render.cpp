@@ -6,6 +6,7 @@
 #include "prepost/results/FrmArwlen.h"
 #include "prepost/results/FrmForceInf.h"
 #include "prepost/results/FrmVectLengDisp.h"
+#include "prepost/results/PrintedInsets.h"
 #include "prepost/results/ResultArrows.h"
 
 #include "ResultsTestSupport.h"
@@ -16,6 +17,7 @@
 #include "prepost/view/MeshWireframe.h"
 
 #include <QImage>
+#include <QProcess>
 
 #include <filesystem>
 
@@ -110,6 +112,42 @@ TEST_F(SolvedExampleOnQt, scaleDialogLegendAndForceWindowAsShown)
     ASSERT_TRUE(host.grabClient(forces).save(QString::fromStdString(pngPath("frmForceInf").string())));
     EXPECT_EQ(forces.shownKind(), 2);
     forces.unload();
+}
+
+TEST_F(SolvedExampleOnQt, printedPageCarriesTheArrowsAndBothInsets)
+{
+    // The drawing area (12000 × 9000 twips) fitted to the printable width, as print mode 1
+    // does; the insets then measure k page twips per unit, s = 1 / k units per paper twip.
+    test::fitView(s, 30, 20, 0, 12000, 9000, 0.6);
+    s.scales.fluxArrow = AutoArrowScale(s, s.results.flux, 12000);
+    s.scales.mmForceArrow = 0.002;
+    s.print.viewAngleInsetPosition = 1;
+    s.print.legendInsetPosition = 3;
+    const auto pdf = pngPath("page").replace_extension(".pdf");
+    ui::PrintSetup setup;
+    setup.outputFile = pdf.string();
+    qt::PageSurface page(setup, 150);
+    ASSERT_TRUE(page.isOpen());
+    const double k = page.printableWidthTwips() / 12000.0;
+    page.setLinearMapping(k, 0, 0);
+    page.drawWidth = 3;
+    RecordingMessageSink messages;
+    const Canvas canvas{page, DrawTarget::Page, messages};
+    drawMeshWireframe(s, canvas);
+    drawFluxArrows(s, canvas);
+    drawMMForceArrows(s, canvas);
+    PrintViewAngleBox(s, page, 1 / k);
+    PrintScaleLegend(s, page, 1 / k);
+    EXPECT_TRUE(messages.messages.empty());
+    ASSERT_TRUE(page.endDoc());
+
+    QProcess render;
+    const QString prefix = QString::fromStdString(pngPath("page").replace_extension("").string());
+    render.start("pdftoppm", {"-png", "-r", "60", "-singlefile", QString::fromStdString(pdf.string()), prefix});
+    ASSERT_TRUE(render.waitForFinished(20000));
+    const QImage png(prefix + ".png");
+    ASSERT_FALSE(png.isNull());
+    EXPECT_GT(pixelsOf(png, static_cast<draw::Color>(s.colours.contour[16])), 10);  // the legend's bar
 }
 
 } // namespace
