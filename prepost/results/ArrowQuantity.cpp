@@ -16,24 +16,28 @@ const VectorSet& vectorsOf(const ResultSets& r, ArrowQuantity q)
     return r.mmForce;
 }
 
-double& lengthFactorOf(DisplayScales& s, ArrowQuantity q)
+namespace {
+
+/// The member of DisplayScales that holds the factor of `q`.
+double DisplayScales::*factorMember(ArrowQuantity q)
 {
     switch (q) {
-    case ArrowQuantity::Moment: return s.momentArrow;
-    case ArrowQuantity::Flux: return s.fluxArrow;
-    case ArrowQuantity::Current: return s.currentArrow;
-    case ArrowQuantity::Magnet: return s.magnetArrow;
-    case ArrowQuantity::Force: return s.forceArrow;
-    case ArrowQuantity::EMForce: return s.emForceArrow;
+    case ArrowQuantity::Moment: return &DisplayScales::momentArrow;
+    case ArrowQuantity::Flux: return &DisplayScales::fluxArrow;
+    case ArrowQuantity::Current: return &DisplayScales::currentArrow;
+    case ArrowQuantity::Magnet: return &DisplayScales::magnetArrow;
+    case ArrowQuantity::Force: return &DisplayScales::forceArrow;
+    case ArrowQuantity::EMForce: return &DisplayScales::emForceArrow;
     case ArrowQuantity::MMForce: break;
     }
-    return s.mmForceArrow;
+    return &DisplayScales::mmForceArrow;
 }
 
-double lengthFactorOf(const DisplayScales& s, ArrowQuantity q)
-{
-    return lengthFactorOf(const_cast<DisplayScales&>(s), q);
-}
+} // namespace
+
+double& lengthFactorOf(DisplayScales& s, ArrowQuantity q) { return s.*factorMember(q); }
+
+double lengthFactorOf(const DisplayScales& s, ArrowQuantity q) { return s.*factorMember(q); }
 
 Colour colourOf(const ColourSettings& c, ArrowQuantity q)
 {
