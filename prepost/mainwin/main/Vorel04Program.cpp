@@ -2,6 +2,7 @@
 
 #include "platform/io/Files.h"
 #include "prepost/field/GraphCommands.h"
+#include "prepost/results/ResultsCommands.h"
 
 #include <cstdlib>
 
@@ -18,13 +19,16 @@ bool displayAvailable()
 prepost::DrawServices programDrawServices()
 {
     // Each drawing subsystem installs its free functions here as it lands.
-    return prepost::DrawServices{};
+    prepost::DrawServices services;
+    prepost::installResultsDrawServices(services);
+    return services;
 }
 
 void installSubsystemCommands()
 {
     // One line per subsystem that brings main-window commands.
     prepost::installGraphCommands();
+    prepost::installResultsCommands();
 }
 
 Vorel04Program::Vorel04Program(qt::QtHost& h, std::vector<std::string> arguments, std::filesystem::path programFolder)
