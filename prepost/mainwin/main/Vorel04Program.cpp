@@ -1,6 +1,7 @@
 #include "prepost/mainwin/main/Vorel04Program.h"
 
 #include "platform/io/Files.h"
+#include "prepost/edit/EditCommands.h"
 
 #include <cstdlib>
 
@@ -23,6 +24,7 @@ prepost::DrawServices programDrawServices()
 void installSubsystemCommands()
 {
     // One line per subsystem that brings main-window commands.
+    prepost::installEditCommands();
 }
 
 Vorel04Program::Vorel04Program(qt::QtHost& h, std::vector<std::string> arguments, std::filesystem::path programFolder)
