@@ -117,11 +117,41 @@ struct Snapshot {
     }
 };
 
+/// What an edit that only appends (and marks found nodes used) needs to be undone: the
+/// counts and sizes before it, the used marks, the selection and the extent. Cheaper than a
+/// Snapshot of the whole tables, which a copy of a large block would pay for every time.
+struct AppendSnapshot {
+    std::int32_t nodeCount, elementCount;
+    std::size_t nodeSize, elementSize;
+    std::vector<std::int16_t> used;
+    Selection selection;
+    std::array<double, 4> extent;
+    std::string lblNodenum, lblElemnum;
+    explicit AppendSnapshot(const ModelStore& s)
+        : nodeCount(s.nodes.count), elementCount(s.elements.count), nodeSize(s.nodes.live.size()),
+          elementSize(s.elements.live.size()), used(s.nodes.used), selection(s.selection),
+          extent(s.view.projectedExtent), lblNodenum(s.window.lblNodenum), lblElemnum(s.window.lblElemnum)
+    {
+    }
+    void restore(ModelStore& s)
+    {
+        s.nodes.resize(static_cast<std::int32_t>(nodeSize) - 1);
+        s.nodes.count = nodeCount;
+        s.nodes.used = std::move(used);
+        s.elements.resize(static_cast<std::int32_t>(elementSize) - 1);
+        s.elements.count = elementCount;
+        s.selection = std::move(selection);
+        s.view.projectedExtent = extent;
+        s.window.lblNodenum = std::move(lblNodenum);
+        s.window.lblElemnum = std::move(lblElemnum);
+    }
+};
+
 /// Runs an edit of the tables; when it fails the tables are put back and the message shown.
-template <class F>
+template <class Snap = Snapshot, class F>
 bool transact(ModelStore& store, const EditEnv& env, const std::string& caption, F&& edit)
 {
-    Snapshot snap(store);
+    Snap snap(store);
     try {
         edit();
         return true;
@@ -980,7 +1010,7 @@ bool runCopy(ModelStore& store, const EditEnv& env, TransformKind kind)
         env.show(editmsg::tooMany(editmsg::kCopyMoveCaption));
         return false;
     }
-    const bool ok = transact(store, env, editmsg::kCopyMoveCaption, [&] {
+    const bool ok = transact<AppendSnapshot>(store, env, editmsg::kCopyMoveCaption, [&] {
         NodeIndex index(store.nodes, sel.nodeTolerance);
         if (!elements.empty()) {
             growElements(store, e0 + p * reps);

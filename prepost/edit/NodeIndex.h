@@ -1,8 +1,8 @@
 #pragma once
 // A spatial hash of nodes for the coincidence search of the editing commands. It answers
 // what findNodeAt answers (the lowest-numbered indexed node within the node tolerance) by
-// looking only at the 27 cells around the point, cells being as wide as the tolerance
-// distance, so a copy or a subdivision of many elements stays linear in their number.
+// looking only at the cells the tolerance ball around the point reaches (cells eight times
+// as wide as the tolerance distance, so mostly one), so a copy or a subdivision of many elements stays linear in their number.
 #include "prepost/model/ModelStore.h"
 
 #include <cstdint>
@@ -31,21 +31,31 @@ private:
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
+        static std::uint64_t mix(std::uint64_t x) noexcept
+        {
+            x += 0x9E3779B97F4A7C15ull;
+            x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+            x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+            return x ^ (x >> 31);
+        }
         std::size_t operator()(const Key& k) const noexcept
         {
-            std::uint64_t h = static_cast<std::uint64_t>(k.i) * 0x9E3779B97F4A7C15ull;
-            h ^= static_cast<std::uint64_t>(k.j) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-            h ^= static_cast<std::uint64_t>(k.k) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
+            const std::uint64_t h = mix(mix(mix(static_cast<std::uint64_t>(k.i)) ^ static_cast<std::uint64_t>(k.j)) ^
+                                        static_cast<std::uint64_t>(k.k));
             return static_cast<std::size_t>(h);
         }
     };
     std::int64_t cell(double v) const;
+    /// The cells along one axis that points within the tolerance distance of v can lie in.
+    void range(double v, std::int64_t& lo, std::int64_t& hi) const;
     bool within(std::int32_t n, double x, double y, double z) const;
 
     const NodeTable& nodes_;
     double tolerance_;
     double width_;
-    std::unordered_map<Key, std::vector<std::int32_t>, KeyHash> cells_;
+    double reach_;  ///< the tolerance distance in cell widths
+    std::unordered_map<Key, std::int32_t, KeyHash> cells_; ///< the last node added to each cell
+    std::vector<std::int32_t> next_;                       ///< per node: the cell's node added before it, 0 at the end
 };
 
 template <class F>
@@ -53,14 +63,19 @@ void NodeIndex::forEachNear(double x, double y, double z, F&& f) const
 {
     if (x != x || y != y || z != z)
         return;
-    const std::int64_t ci = cell(x), cj = cell(y), ck = cell(z);
-    for (std::int64_t a = ci - 1; a <= ci + 1; ++a)
-        for (std::int64_t b = cj - 1; b <= cj + 1; ++b)
-            for (std::int64_t c = ck - 1; c <= ck + 1; ++c) {
+    // Only the cells the tolerance ball reaches: one per axis unless the point lies near a
+    // cell's border.
+    std::int64_t lo[3], hi[3];
+    const double q[3] = {x, y, z};
+    for (int a = 0; a < 3; ++a)
+        range(q[a], lo[a], hi[a]);
+    for (std::int64_t a = lo[0]; a <= hi[0]; ++a)
+        for (std::int64_t b = lo[1]; b <= hi[1]; ++b)
+            for (std::int64_t c = lo[2]; c <= hi[2]; ++c) {
                 const auto it = cells_.find(Key{a, b, c});
                 if (it == cells_.end())
                     continue;
-                for (std::int32_t n : it->second)
+                for (std::int32_t n = it->second; n != 0; n = next_[static_cast<std::size_t>(n)])
                     if (within(n, x, y, z))
                         f(n);
             }
