@@ -584,9 +584,8 @@ std::int32_t createElement(ModelStore& store, const EditEnv& env)
     }
 
     const std::int32_t e0 = store.elements.count;
-    // Kept whole, so a refused element leaves the table exactly as it was.
-    ElementTable keptElements = store.elements;
-    std::vector<std::int32_t> keptPicks = sel.pickedElements;
+    // The sizes before, so a refused element leaves the table exactly as it was.
+    const std::size_t keptSize = store.elements.live.size(), keptPicks = sel.pickedElements.size();
     e = e0 + 1;
     growElements(store, e);
     store.elements.count = e;
@@ -615,8 +614,12 @@ std::int32_t createElement(ModelStore& store, const EditEnv& env)
         fixElementOrientation(store, e);
     if (!nodesOk || !elementShapeSound(store, e)) {
         // Collinear or coplanar corners: nothing is made, the picks are dropped.
-        store.elements = std::move(keptElements);
-        sel.pickedElements = std::move(keptPicks);
+        if (keptSize == 0)
+            store.elements = ElementTable{};
+        else
+            el.resize(static_cast<std::int32_t>(keptSize) - 1);
+        el.count = e0;
+        sel.pickedElements.resize(keptPicks);
         e = 0;
         env.show(editmsg::badShape("要素の作成"));
         return finish();
