@@ -3,6 +3,7 @@
 #include "platform/io/Files.h"
 #include "prepost/field/GraphCommands.h"
 #include "prepost/results/ResultsCommands.h"
+#include "prepost/edit/EditCommands.h"
 
 #include <cstdlib>
 
@@ -29,6 +30,7 @@ void installSubsystemCommands()
     // One line per subsystem that brings main-window commands.
     prepost::installGraphCommands();
     prepost::installResultsCommands();
+    prepost::installEditCommands();
 }
 
 Vorel04Program::Vorel04Program(qt::QtHost& h, std::vector<std::string> arguments, std::filesystem::path programFolder)

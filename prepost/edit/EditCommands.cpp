@@ -1,0 +1,125 @@
+#include "prepost/edit/EditCommands.h"
+
+#include "platform/ui/Host.h"
+#include "prepost/edit/EditDialogs.h"
+#include "prepost/mainwin/FrmMain.h"
+#include "prepost/mainwin/LaterCommands.h"
+
+namespace kv::prepost {
+
+namespace {
+
+constexpr const char* kPickOrType = "節点選択：右クリックで数値入力";
+
+/// The hint of a command that needs picked elements: the guide text while the status bar is
+/// shown, the message box otherwise.
+void nothingPicked(ModelStore& store, const EditEnv& env, const CodedMessage& m)
+{
+    if (store.app.statusBarShown == 1)
+        store.window.lblGuide = editmsg::kNoElementPicked;
+    else
+        env.show(m);
+}
+
+void startTransformPick(mainwin::FrmMain& w, std::int16_t mode)
+{
+    w.store().selection.mouseMode = mode;
+    w.mousePointer = ui::MousePointer::Cross;
+    w.store().window.lblGuide = kPickOrType;
+}
+
+} // namespace
+
+EditEnv editEnvFor(mainwin::FrmMain& w)
+{
+    EditEnv env;
+    env.window = &w.surface();
+    env.messages = &w.messages();
+    env.markModified = [&w] { w.markModelModified(); };
+    env.beep = [] { ui::host().beep(); };
+    env.programFolder = w.environment().programFolder;
+    return env;
+}
+
+void showNodeDialog(ModelStore& store, const EditEnv& env)
+{
+    FrmNodein dialog(store, env);
+    dialog.showModal();
+}
+
+void showElementDialog(ModelStore& store, const EditEnv& env, bool changeMode)
+{
+    store.exchangeFlag = changeMode ? 1 : 0;
+    FrmElemcon dialog(store, env);
+    dialog.showModal();
+}
+
+void showCopyMoveDialog(ModelStore& store, const EditEnv& env, const std::string& caption, bool showKinds)
+{
+    FrmCopymove dialog(store, env);
+    dialog.caption = caption;
+    dialog.flmSymmetry.visible = showKinds;
+    dialog.showModal();
+}
+
+void subdividePickedElements(ModelStore& store, const EditEnv& env)
+{
+    auto& sel = store.selection;
+    dropNodePicks(store, env);
+    if (sel.pickedElementCount < 1) {
+        nothingPicked(store, env, editmsg::UK147);
+        return;
+    }
+    // Every picked element is offered although the first division empties the count.
+    const std::int32_t n = sel.pickedElementCount;
+    for (std::int32_t p = 1; p <= n && static_cast<std::size_t>(p) < sel.pickedElements.size(); ++p) {
+        const std::int32_t e = sel.pickedElements[static_cast<std::size_t>(p)];
+        if (e >= 1 && e <= store.elements.count && store.elements.live[static_cast<std::size_t>(e)] == 1 &&
+            typeFamily(store.elements.type[static_cast<std::size_t>(e)]) == 1) {
+            store.exchangeValue = p;
+            FrmEdiv dialog(store, env);
+            dialog.showModal();
+        } else {
+            env.ring();
+        }
+    }
+    store.resultsValid = 0;
+    disableFieldCommands(store);
+}
+
+void changeElementSettings(ModelStore& store, const EditEnv& env)
+{
+    if (store.selection.pickedElementCount >= 1)
+        showElementDialog(store, env, true);
+    else
+        nothingPicked(store, env, editmsg::UK150);
+}
+
+void installEditCommands()
+{
+    using mainwin::FrmMain;
+    mainwin::installCommandHandler("mnuNodecri", [](FrmMain& w) {
+        showNodeDialog(w.store(), editEnvFor(w));
+        w.updateExtentAndScrollBars();
+    });
+    mainwin::installCommandHandler("mnuElemcri", [](FrmMain& w) {
+        showElementDialog(w.store(), editEnvFor(w), false);
+        w.store().selection.mouseMode = 7;
+        w.mousePointer = ui::MousePointer::Cross;
+        w.store().window.lblGuide = editmsg::kPickNodesInOrder;
+    });
+    mainwin::installCommandHandler("mnuElemtype",
+                                   [](FrmMain& w) { changeElementSettings(w.store(), editEnvFor(w)); });
+    mainwin::installCommandHandler("mnuDelete", [](FrmMain& w) { deleteSelection(w.store(), editEnvFor(w)); });
+    mainwin::installCommandHandler("mnuElemdiv",
+                                   [](FrmMain& w) { subdividePickedElements(w.store(), editEnvFor(w)); });
+    mainwin::installCommandHandler("mnuTrans", [](FrmMain& w) { startTransformPick(w, 14); });
+    mainwin::installCommandHandler("mnuMirror", [](FrmMain& w) { startTransformPick(w, 16); });
+    mainwin::installCommandHandler("mnuRotate", [](FrmMain& w) { startTransformPick(w, 19); });
+    mainwin::installCommandHandler("mnuCgo", [](FrmMain& w) {
+        showCopyMoveDialog(w.store(), editEnvFor(w), editmsg::kCopyMoveCaption, true);
+        w.updateExtentAndScrollBars();
+    });
+}
+
+} // namespace kv::prepost

@@ -1,0 +1,72 @@
+// Speed of the editing operations on large blocks: one hexahedron subdivided n x n x n
+// (n = 10, 20, 40: 1,000 to 64,000 elements, 1,331 to 68,921 nodes) and the whole block
+// copied once by a translation that touches the original on one face. Both are linear in the
+// number of elements made; build with `cmake --build build --target benchmarks`, run
+// build/bench/prepost_edit_bench.
+#include "prepost/edit/EditOps.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace kv::prepost;
+
+namespace {
+
+ModelStore cube(EditEnv& env)
+{
+    ModelStore s;
+    for (int c = 0; c < 2; ++c)
+        for (int b = 0; b < 2; ++b)
+            for (int a = 0; a < 2; ++a)
+                addNode(s, env, {0.1 * a, 0.1 * b, 0.1 * c});
+    s.selection.pickedNodes = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+    s.selection.pickedNodeCount = 8;
+    createElement(s, env);
+    return s;
+}
+
+void subdivide(benchmark::State& state)
+{
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    EditEnv env;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ModelStore s = cube(env);
+        state.ResumeTiming();
+        if (!subdivideElement(s, env, 1, n, n, n))
+            state.SkipWithError("refused");
+        benchmark::DoNotOptimize(s.nodes.count);
+    }
+    state.counters["elements"] = static_cast<double>(n) * n * n;
+    state.SetComplexityN(static_cast<std::int64_t>(n) * n * n);
+}
+
+void copyBlock(benchmark::State& state)
+{
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    EditEnv env;
+    ModelStore base = cube(env);
+    subdivideElement(base, env, 1, n, n, n);
+    base.selection.pickedElements.assign(static_cast<std::size_t>(base.elements.count) + 1, 0);
+    base.selection.pickedElementCount = 0;
+    for (std::int32_t e = 2; e <= base.elements.count; ++e)
+        base.selection.pickedElements[static_cast<std::size_t>(++base.selection.pickedElementCount)] = e;
+    base.transform.translation = {0.1, 0, 0};
+    base.transform.repeatCount = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ModelStore s = base;
+        state.ResumeTiming();
+        if (!runCopy(s, env, TransformKind::Translation))
+            state.SkipWithError("refused");
+        benchmark::DoNotOptimize(s.elements.count);
+    }
+    state.counters["elements"] = static_cast<double>(n) * n * n;
+    state.SetComplexityN(static_cast<std::int64_t>(n) * n * n);
+}
+
+} // namespace
+
+BENCHMARK(subdivide)->Arg(10)->Arg(20)->Arg(30)->Arg(40)->Arg(50)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(copyBlock)->Arg(10)->Arg(20)->Arg(30)->Arg(40)->Arg(50)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,596 @@
+// The editing operations on the store: nodes, element creation, deletion, subdivision
+// (the worked example to the last bit), the indexed node merge against the plain one, copy
+// and move numbering, the refusals that leave the model as it was, and the rotation angle.
+#include "prepost/edit/NodeIndex.h"
+#include "prepost/edit/tests/EditTestSupport.h"
+#include "prepost/model/ElementGeometry.h"
+
+#include <cmath>
+#include <random>
+
+using namespace kv::prepost;
+using namespace kv::prepost::testing;
+
+namespace {
+
+double volumeAtFirstCorner(const ModelStore& s, std::int32_t e)
+{
+    const auto& sl = s.elements.nodes.at(static_cast<std::size_t>(e));
+    const auto p = [&](int k) {
+        const auto n = static_cast<std::size_t>(sl[static_cast<std::size_t>(k)]);
+        return Point3{s.nodes.x[n], s.nodes.y[n], s.nodes.z[n]};
+    };
+    const Point3 a = p(1), b = p(2), c = p(3), d = p(5);
+    const Point3 u{b.x - a.x, b.y - a.y, b.z - a.z}, v{c.x - a.x, c.y - a.y, c.z - a.z},
+        w{d.x - a.x, d.y - a.y, d.z - a.z};
+    return u.x * (v.y * w.z - v.z * w.y) + u.y * (v.z * w.x - v.x * w.z) + u.z * (v.x * w.y - v.y * w.x);
+}
+
+/// The tables an edit may touch, for "the model is as it was" checks.
+struct Tables {
+    NodeTable nodes;
+    ElementTable elements;
+    explicit Tables(const ModelStore& s) : nodes(s.nodes), elements(s.elements) {}
+    void expectSame(const ModelStore& s) const
+    {
+        EXPECT_EQ(s.nodes.count, nodes.count);
+        EXPECT_EQ(s.nodes.x, nodes.x);
+        EXPECT_EQ(s.nodes.y, nodes.y);
+        EXPECT_EQ(s.nodes.z, nodes.z);
+        EXPECT_EQ(s.nodes.live, nodes.live);
+        EXPECT_EQ(s.nodes.used, nodes.used);
+        EXPECT_EQ(s.elements.count, elements.count);
+        EXPECT_EQ(s.elements.nodes, elements.nodes);
+        EXPECT_EQ(s.elements.live, elements.live);
+        EXPECT_EQ(s.elements.type, elements.type);
+    }
+};
+
+} // namespace
+
+// ---- nodes ------------------------------------------------------------------------------------
+
+TEST_F(EditTest, aNodeOnALiveNodeIsRefusedButOneOnADeletedNodeIsTaken)
+{
+    EXPECT_EQ(addNode(store, env, {0.5, 0, 0}), 1);
+    EXPECT_EQ(store.window.lblNodenum, "1");
+    EXPECT_EQ(store.nodes.used[1], 0);
+    EXPECT_EQ(store.file.modelModified, 1);
+    EXPECT_EQ(addNode(store, env, {0.5, 0, 0}), 0);
+    EXPECT_EQ(addNode(store, env, {0.5 + 0.9e-6, 0, 0}), 0);  // within the default 1e-6 m
+    EXPECT_EQ(addNode(store, env, {0.5 + 1.1e-5, 0, 0}), 2);
+    store.nodes.live[1] = 0;
+    EXPECT_EQ(addNode(store, env, {0.5, 0, 0}), 3);
+    EXPECT_EQ(store.selection.pickedNodes.size(), 4u);  // the pick list grows with the table
+}
+
+// ---- element creation --------------------------------------------------------------------------
+
+TEST_F(EditTest, aHexahedronTakesItsPicksInOrderAndMarksItsNodesUsed)
+{
+    const std::int32_t e = box({0, 0, 0}, {1, 1, 1});
+    ASSERT_EQ(e, 1);
+    EXPECT_EQ(slotList(1), (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(store.elements.live[1], 1);
+    EXPECT_EQ(store.elements.centre[1], (Point3{0.5, 0.5, 0.5}));
+    for (int n = 1; n <= 8; ++n)
+        EXPECT_EQ(store.nodes.used[static_cast<std::size_t>(n)], 1);
+    EXPECT_EQ(store.selection.pickedNodeCount, 0);
+    EXPECT_EQ(store.window.lblElemnum, "1");
+    EXPECT_TRUE(store.window.enabled("mnuCurrentedit"));
+    EXPECT_FALSE(store.window.enabled("mnuBCal"));
+    EXPECT_GT(volumeAtFirstCorner(store, 1), 0);
+}
+
+TEST_F(EditTest, anInsideOutHexahedronIsReordered)
+{
+    // The top face picked first: negative volume, slots 1-4 exchanged with 5-8.
+    const auto n = [&](double x, double y, double z) { return node(x, y, z); };
+    const std::int32_t e = element(1, {n(0, 0, 1), n(1, 0, 1), n(0, 1, 1), n(1, 1, 1), n(0, 0, 0), n(1, 0, 0),
+                                       n(0, 1, 0), n(1, 1, 0)});
+    ASSERT_EQ(e, 1);
+    EXPECT_EQ(slotList(1), (std::vector<std::int32_t>{5, 6, 7, 8, 1, 2, 3, 4}));
+}
+
+TEST_F(EditTest, prismAndTetrahedronLeaveTheirUnusedSlotsZero)
+{
+    const auto a = node(0, 0, 0), b = node(1, 0, 0), c = node(0, 1, 0), d = node(0, 0, 1), e = node(1, 0, 1),
+               f = node(0, 1, 1);
+    ASSERT_EQ(element(2, {a, b, c, d, e, f}), 1);
+    EXPECT_EQ(slots(1)[7], 0);
+    EXPECT_EQ(slots(1)[8], 0);
+    ASSERT_EQ(element(3, {a, b, c, d}), 2);
+    for (int k = 5; k <= 8; ++k)
+        EXPECT_EQ(slots(2)[static_cast<std::size_t>(k)], 0);
+}
+
+TEST_F(EditTest, refusedElementsChangeNothingAndDropThePicks)
+{
+    const auto a = node(0, 0, 0), b = node(1, 0, 0), c = node(2, 0, 0), d = node(0, 1, 0), e = node(1, 1, 0);
+    struct Case {
+        int type;
+        std::initializer_list<std::int32_t> picks;
+        const char* code;
+    };
+    const Case cases[] = {
+        {3, {a, b, a, d}, "UK160"},  // a node picked twice
+        {3, {a, b, c, d}, "UK146"},  // three corners on one line: a face of no area
+        {3, {a, b, d, e}, "UK146"},  // four corners in one plane: no volume
+    };
+    for (const Case& k : cases) {
+        sink.messages.clear();
+        const Tables before(store);
+        EXPECT_EQ(element(k.type, k.picks), 0);
+        before.expectSame(store);
+        EXPECT_EQ(sink.codes(), std::vector<std::string>{k.code});
+        EXPECT_EQ(store.selection.pickedNodeCount, 0);
+    }
+}
+
+TEST_F(EditTest, changeModeKeepsTypesOutsideTheChosenFamily)
+{
+    box({0, 0, 0}, {1, 1, 1});
+    const auto a = node(5, 0, 0), b = node(6, 0, 0), c = node(5, 1, 0), d = node(5, 0, 1), e = node(6, 0, 1),
+               f = node(5, 1, 1);
+    element(2, {a, b, c, d, e, f});
+    pickElements({1, 2});
+    store.newElement.type = 5;
+    store.newElement.group = 4;
+    changePickedElements(store, env, {true, false, true});
+    EXPECT_EQ(store.elements.type[1], 5);
+    EXPECT_EQ(store.elements.type[2], 2);
+    EXPECT_EQ(store.elements.group[1], 4);
+    EXPECT_EQ(store.elements.group[2], 4);
+    EXPECT_EQ(store.selection.pickedElementCount, 0);
+    EXPECT_FALSE(store.window.enabled("mnuDelete"));
+}
+
+// ---- deletion ----------------------------------------------------------------------------------
+
+TEST_F(EditTest, deletingOneOfTwoHexahedraFreesOnlyItsOwnCorners)
+{
+    box({0, 0, 0}, {1, 1, 1});
+    box({1, 0, 0}, {2, 1, 1});
+    ASSERT_EQ(store.nodes.count, 12);
+    pickElements({1});
+    deleteSelection(store, env);
+    EXPECT_EQ(store.elements.live[1], 0);
+    EXPECT_EQ(store.elements.count, 2);
+    for (std::int32_t n : {1, 3, 5, 7})
+        EXPECT_EQ(store.nodes.used[static_cast<std::size_t>(n)], 0) << n;
+    for (std::int32_t n : {2, 4, 6, 8})
+        EXPECT_EQ(store.nodes.used[static_cast<std::size_t>(n)], 1) << n;
+
+    // Picking every node then deletes the four free ones only.
+    store.file.modelModified = 0;
+    pickNodes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    deleteSelection(store, env);
+    for (std::int32_t n = 1; n <= 12; ++n)
+        EXPECT_EQ(store.nodes.live[static_cast<std::size_t>(n)], (n == 1 || n == 3 || n == 5 || n == 7) ? 0 : 1) << n;
+    EXPECT_EQ(store.nodes.count, 12);
+    EXPECT_EQ(store.file.modelModified, 1);
+    EXPECT_EQ(store.selection.pickedNodeCount, 0);
+}
+
+TEST_F(EditTest, anElementPickedWithItsNodesGoesWithThemAndTheLastElementDisablesSources)
+{
+    box({0, 0, 0}, {1, 1, 1});
+    pickElements({1});
+    pickNodes({1, 2, 3, 4, 5, 6, 7, 8});
+    deleteSelection(store, env);
+    for (std::int32_t n = 1; n <= 8; ++n)
+        EXPECT_EQ(store.nodes.live[static_cast<std::size_t>(n)], 0);
+    EXPECT_FALSE(store.window.enabled("mnuCurrentedit"));
+    EXPECT_FALSE(store.window.enabled("mnuMagedit"));
+}
+
+TEST_F(EditTest, theUnusedSlotsOfAPrismDoNotKeepAFreeNodeAlive)
+{
+    // A model file fills the unused slots of a prism with node 1; node 1 is used only by the
+    // hexahedron that is deleted, so it must become free and deletable.
+    box({0, 0, 0}, {1, 1, 1});
+    const auto a = node(5, 0, 0), b = node(6, 0, 0), c = node(5, 1, 0), d = node(5, 0, 1), e = node(6, 0, 1),
+               f = node(5, 1, 1);
+    ASSERT_EQ(element(2, {a, b, c, d, e, f}), 2);
+    store.elements.nodes[2][7] = store.elements.nodes[2][8] = 1;
+    pickElements({1});
+    pickNodes({1});
+    deleteSelection(store, env);
+    EXPECT_EQ(store.nodes.used[1], 0);
+    EXPECT_EQ(store.nodes.live[1], 0);
+}
+
+// ---- subdivision -------------------------------------------------------------------------------
+
+TEST_F(EditTest, theWorkedSubdivisionExampleNodeByNodeAndSlotBySlot)
+{
+    box({0, 0, 0}, {1, 1, 1});
+    ASSERT_TRUE(subdivideElement(store, env, 1, 2, 1, 1));
+    ASSERT_EQ(store.nodes.count, 12);
+    ASSERT_EQ(store.elements.count, 3);
+    EXPECT_EQ(store.elements.live[1], 0);
+    EXPECT_EQ(slotList(1), (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(slotList(2), (std::vector<std::int32_t>{1, 9, 3, 10, 5, 11, 7, 12}));
+    EXPECT_EQ(slotList(3), (std::vector<std::int32_t>{9, 2, 10, 4, 11, 6, 12, 8}));
+    const Point3 expected[] = {{0.5, 0, 0}, {0.5, 1, 0}, {0.5, 0, 1}, {0.5, 1, 1}};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(at(9 + k), expected[k]) << 9 + k;  // to the last bit
+    EXPECT_EQ(store.window.lblNodenum, "12");
+    EXPECT_EQ(store.elements.live[2], 1);
+    EXPECT_EQ(store.elements.live[3], 1);
+}
+
+TEST_F(EditTest, aDistortedHexahedronIsCutAlongItsOwnEdgesByTheTrilinearMap)
+{
+    const Point3 p[9] = {{}, {0, 0, 0}, {3, 0.3, 0}, {0.2, 2, 0.1}, {2.5, 2.6, 0.4},
+                         {0.1, 0.2, 1.5}, {3.3, 0.1, 1.2}, {0.3, 2.2, 1.9}, {2.9, 3, 2}};
+    std::vector<std::int32_t> n;
+    for (int k = 1; k <= 8; ++k)
+        n.push_back(node(p[k].x, p[k].y, p[k].z));
+    ASSERT_EQ(element(1, {n[0], n[1], n[2], n[3], n[4], n[5], n[6], n[7]}), 1);
+    ASSERT_TRUE(subdivideElement(store, env, 1, 3, 2, 4));
+    EXPECT_EQ(store.elements.count, 1 + 24);
+    EXPECT_EQ(store.nodes.count, 4 * 3 * 5);
+    // Every grid point (i/3, j/2, k/4) of the trilinear map is a node, corners included.
+    for (int k = 0; k <= 4; ++k)
+        for (int j = 0; j <= 2; ++j)
+            for (int i = 0; i <= 3; ++i) {
+                const double a = i / 3.0, b = j / 2.0, c = k / 4.0;
+                Point3 q{};
+                for (int s = 1; s <= 8; ++s) {
+                    const int sa = (s - 1) & 1, sb = ((s - 1) >> 1) & 1, sc = ((s - 1) >> 2) & 1;
+                    const double w = (sa ? a : 1 - a) * (sb ? b : 1 - b) * (sc ? c : 1 - c);
+                    q.x += w * p[s].x;
+                    q.y += w * p[s].y;
+                    q.z += w * p[s].z;
+                }
+                EXPECT_NE(findNodeAt(store, q.x, q.y, q.z), 0) << i << " " << j << " " << k;
+            }
+    for (std::int32_t e = 2; e <= store.elements.count; ++e)
+        EXPECT_GT(volumeAtFirstCorner(store, e), 0) << e;
+}
+
+TEST_F(EditTest, oneByOneByOneKeepsTheNodesAndTwoDividedNeighboursShareTheirFace)
+{
+    box({0, 0, 0}, {1, 1, 1});
+    ASSERT_TRUE(subdivideElement(store, env, 1, 1, 1, 1));
+    EXPECT_EQ(store.nodes.count, 8);
+    EXPECT_EQ(slotList(2), (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+
+    box({1, 0, 0}, {2, 1, 1});  // element 3 shares the face x = 1
+    ASSERT_TRUE(subdivideElement(store, env, 2, 2, 2, 2));
+    ASSERT_TRUE(subdivideElement(store, env, 3, 2, 2, 2));
+    // 5 x 3 x 3 grid points, each once.
+    EXPECT_EQ(store.nodes.count, 45);
+}
+
+TEST_F(EditTest, subdivisionRefusalsLeaveTheModelAsItWas)
+{
+    box({0, 0, 0}, {1, 1, 1});
+    {
+        const Tables before(store);
+        EXPECT_FALSE(subdivideElement(store, env, 1, 300, 300, 300));  // 27 million elements
+        before.expectSame(store);
+        EXPECT_EQ(sink.codes(), std::vector<std::string>{"UK155"});
+    }
+    EXPECT_TRUE(checkSubdivision(store, 32768, 1, 1).has_value());
+    EXPECT_FALSE(checkSubdivision(store, 0, -2, 40).has_value());  // counts below 1 count as 1
+
+    // A corner collapsed onto another position (two nodes, one place): no proper shape.
+    sink.messages.clear();
+    store.nodes.x[8] = store.nodes.x[7];
+    const Tables before(store);
+    EXPECT_FALSE(subdivideElement(store, env, 1, 2, 2, 2));
+    before.expectSame(store);
+    EXPECT_EQ(sink.codes(), std::vector<std::string>{"UK146"});
+}
+
+// ---- the indexed merge equals the plain one ----------------------------------------------------
+
+TEST(NodeMerge, theIndexedMergeJoinsAndNumbersExactlyAsThePlainOne)
+{
+    std::mt19937 rng(7);
+    for (double tol : {1e-12, 0.0, 0.01, 4.0}) {
+        ModelStore a;
+        a.selection.nodeTolerance = tol;
+        std::uniform_real_distribution<double> pos(0, 3), jitter(-0.06, 0.06);
+        std::uniform_int_distribution<int> coin(0, 9);
+        a.nodes.resize(400);
+        a.nodes.count = 400;
+        for (std::int32_t i = 1; i <= 400; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            if (i > 1 && coin(rng) < 4) {  // near (or on) an earlier node
+                const auto j = static_cast<std::size_t>(std::uniform_int_distribution<int>(1, i - 1)(rng));
+                const bool exact = coin(rng) < 5;
+                a.nodes.x[k] = a.nodes.x[j] + (exact ? 0 : jitter(rng));
+                a.nodes.y[k] = a.nodes.y[j] + (exact ? 0 : jitter(rng));
+                a.nodes.z[k] = a.nodes.z[j];
+            } else {
+                a.nodes.x[k] = std::round(pos(rng) * 10) / 10;
+                a.nodes.y[k] = pos(rng);
+                a.nodes.z[k] = pos(rng);
+            }
+            a.nodes.live[k] = coin(rng) == 0 ? 0 : 1;
+        }
+        a.elements.resize(60);
+        a.elements.count = 60;
+        for (std::int32_t e = 1; e <= 60; ++e)
+            for (int s = 1; s <= 8; ++s)
+                a.elements.nodes[static_cast<std::size_t>(e)][static_cast<std::size_t>(s)] =
+                    std::uniform_int_distribution<int>(0, 400)(rng);
+        ModelStore b = a;
+        mergeCoincidentNodes(a);
+        mergeCoincidentNodesIndexed(b);
+        EXPECT_EQ(a.nodes.count, b.nodes.count) << tol;
+        EXPECT_EQ(a.nodes.x, b.nodes.x) << tol;
+        EXPECT_EQ(a.nodes.y, b.nodes.y) << tol;
+        EXPECT_EQ(a.nodes.used, b.nodes.used) << tol;
+        EXPECT_EQ(a.elements.nodes, b.elements.nodes) << tol;
+        EXPECT_EQ(a.window.lblNodenum, b.window.lblNodenum);
+    }
+}
+
+TEST(NodeMerge, theIndexFindsWhatTheScanFinds)
+{
+    ModelStore s;
+    s.nodes.resize(5);
+    s.nodes.count = 5;
+    const double xs[] = {0, 1e20, -1e20, 5e-7, 1e300, std::nan("")};
+    for (std::int32_t i = 1; i <= 5; ++i) {
+        s.nodes.x[static_cast<std::size_t>(i)] = xs[i];
+        s.nodes.live[static_cast<std::size_t>(i)] = 1;
+    }
+    NodeIndex index(s.nodes, s.selection.nodeTolerance);
+    for (double x : {0.0, 1e-6, 2e-6, 1e20, -1e20, 1e300, 5e-7, std::nan("")})
+        EXPECT_EQ(index.find(x, 0, 0), findNodeAt(s, x, 0, 0)) << x;
+}
+
+// ---- copy -------------------------------------------------------------------------------------
+
+TEST_F(EditTest, copiesAreNumberedCopyByCopyInPickOrder)
+{
+    for (int i = 0; i < 10; ++i)
+        box({2.0 * i, 0, 0}, {2.0 * i + 1, 1, 1});
+    pickElements({7, 3});
+    store.transform.translation = {0, 0, 5};
+    store.transform.repeatCount = 2;
+    ASSERT_TRUE(runCopy(store, env, TransformKind::Translation));
+    ASSERT_EQ(store.elements.count, 14);
+    const auto centre = [&](std::int32_t e) { return store.elements.centre[static_cast<std::size_t>(e)]; };
+    EXPECT_EQ(centre(11), (Point3{12.5, 0.5, 5.5}));
+    EXPECT_EQ(centre(12), (Point3{4.5, 0.5, 5.5}));
+    EXPECT_EQ(centre(13), (Point3{12.5, 0.5, 10.5}));
+    EXPECT_EQ(centre(14), (Point3{4.5, 0.5, 10.5}));
+    EXPECT_EQ(store.elements.faceNormal[11], store.elements.faceNormal[7]);
+    EXPECT_EQ(store.elements.faceCentre[11][2].z, store.elements.faceCentre[7][2].z + 5);
+    EXPECT_EQ(store.window.lblElemnum, "14");
+    EXPECT_EQ(store.selection.pickedElementCount, 0);
+    EXPECT_EQ(store.resultsValid, 0);
+    EXPECT_FALSE(store.window.enabled("mnuCrossFlux"));
+}
+
+TEST_F(EditTest, nodeCopiesAreNumberedByCopyForTranslationAndByNodeForRotation)
+{
+    const auto p = node(1, 0, 0), q = node(2, 0, 0);
+    store.transform.repeatCount = 3;
+    store.transform.translation = {0, 0, 1};
+    pickNodes({p, q});
+    ASSERT_TRUE(runCopy(store, env, TransformKind::Translation));
+    ASSERT_EQ(store.nodes.count, 8);
+    EXPECT_EQ(at(3), (Point3{1, 0, 1}));
+    EXPECT_EQ(at(4), (Point3{2, 0, 1}));
+    EXPECT_EQ(at(5), (Point3{1, 0, 2}));
+    EXPECT_EQ(store.nodes.used[3], 0);
+
+    store.transform.rotationAxisPoint = {0, 0, -10};
+    store.transform.rotationAxisDirection = {0, 0, 1};
+    store.transform.rotationAngle = 90;
+    pickNodes({p, q});
+    ASSERT_TRUE(runCopy(store, env, TransformKind::Rotation));
+    ASSERT_EQ(store.nodes.count, 14);
+    // p1, p2, p3 then q1, q2, q3; a quarter turn right-handed about +z.
+    EXPECT_NEAR(at(9).y, 1, 1e-6);
+    EXPECT_NEAR(at(10).x, -1, 1e-6);
+    EXPECT_NEAR(at(11).y, -1, 1e-6);
+    EXPECT_NEAR(at(12).y, 2, 1e-6);
+}
+
+TEST_F(EditTest, copiesLandingOnNodesUseThem)
+{
+    const auto a = node(0, 0, 0);
+    const auto b = node(1, 0, 0);
+    store.transform.translation = {1, 0, 0};
+    store.transform.repeatCount = 2;
+    pickNodes({a, b});
+    ASSERT_TRUE(runCopy(store, env, TransformKind::Translation));
+    EXPECT_EQ(store.nodes.count, 4);  // a + 2T and a + 3T only
+
+    // A node picked with an element that uses it is not made twice.
+    box({0, 5, 0}, {1, 6, 1});
+    const std::int32_t before = store.nodes.count;
+    pickElements({1});
+    pickNodes({findNodeAt(store, 0, 5, 0)});
+    store.transform.translation = {0, 0, 3};
+    store.transform.repeatCount = 1;
+    ASSERT_TRUE(runCopy(store, env, TransformKind::Translation));
+    EXPECT_EQ(store.nodes.count, before + 8);
+}
+
+TEST_F(EditTest, aMirroredCopyIsReorderedAndSharesTheNodesOnThePlane)
+{
+    box({0, 0, 0}, {1, 1, 1});
+    pickElements({1});
+    store.transform.mirrorPoint = {1, 0, 0};
+    store.transform.mirrorNormal = {1, 0, 0};
+    store.transform.repeatCount = 3;  // a mirror copy is made once
+    ASSERT_TRUE(runCopy(store, env, TransformKind::Mirror));
+    ASSERT_EQ(store.elements.count, 2);
+    EXPECT_EQ(store.nodes.count, 12);
+    EXPECT_GT(volumeAtFirstCorner(store, 2), 0);
+    EXPECT_EQ(store.elements.centre[2], (Point3{1.5, 0.5, 0.5}));
+}
+
+TEST_F(EditTest, aCopiedPrismKeepsItsUnusedSlotsZeroAndRepeatZeroCopiesNothing)
+{
+    const auto a = node(0, 0, 0), b = node(1, 0, 0), c = node(0, 1, 0), d = node(0, 0, 1), e = node(1, 0, 1),
+               f = node(0, 1, 1);
+    element(2, {a, b, c, d, e, f});
+    pickElements({1});
+    store.transform.translation = {3, 0, 0};
+    store.transform.repeatCount = 1;
+    ASSERT_TRUE(runCopy(store, env, TransformKind::Translation));
+    EXPECT_EQ(slots(2)[7], 0);
+    EXPECT_EQ(slots(2)[8], 0);
+
+    pickElements({1});
+    pickNodes({a});
+    store.transform.repeatCount = 0;
+    ASSERT_TRUE(runCopy(store, env, TransformKind::Translation));
+    EXPECT_EQ(store.elements.count, 2);
+    EXPECT_EQ(store.selection.pickedElementCount, 0);
+    EXPECT_EQ(store.selection.pickedNodeCount, 0);
+}
+
+TEST_F(EditTest, aCopyThatWouldOverfillTheTablesIsRefusedBeforeAnythingChanges)
+{
+    box({0, 0, 0}, {1, 1, 1});
+    ASSERT_TRUE(subdivideElement(store, env, 1, 10, 10, 10));
+    std::vector<std::int32_t> all;
+    for (std::int32_t e = 2; e <= store.elements.count; ++e)
+        all.push_back(e);
+    pickElements(all);
+    store.transform.translation = {1, 0, 0};
+    store.transform.repeatCount = 32767;
+    const Tables before(store);
+    EXPECT_FALSE(runCopy(store, env, TransformKind::Translation));
+    before.expectSame(store);
+    EXPECT_EQ(sink.codes(), std::vector<std::string>{"UK155"});
+}
+
+// ---- move -------------------------------------------------------------------------------------
+
+TEST_F(EditTest, movedNodesTurnAndMergeAsTheyLand)
+{
+    const auto p = node(1, 0, 0);
+    store.transform.rotationAxisDirection = {0, 0, 1};
+    store.transform.rotationAngle = 45;
+    store.transform.repeatCount = 2;
+    pickNodes({p});
+    ASSERT_TRUE(runMove(store, env, TransformKind::Rotation));
+    EXPECT_NEAR(at(p).x, 0, 1e-7);
+    EXPECT_NEAR(at(p).y, 1, 1e-7);
+
+    const auto q = node(5, 0, 0), r = node(6, 0, 0);
+    store.transform.translation = {1, 0, 0};
+    store.transform.repeatCount = 1;
+    pickNodes({q});
+    ASSERT_TRUE(runMove(store, env, TransformKind::Translation));
+    EXPECT_EQ(store.nodes.live[static_cast<std::size_t>(q)], 0);  // merged into r
+    EXPECT_EQ(store.nodes.live[static_cast<std::size_t>(r)], 1);
+}
+
+TEST_F(EditTest, aMoveThatWouldCollapseAnElementIsRefused)
+{
+    box({0, 0, 0}, {1, 1, 1});
+    pickNodes({1});
+    store.transform.translation = {1, 0, 0};  // node 1 onto node 2 of the same element
+    store.transform.repeatCount = 1;
+    const Tables before(store);
+    EXPECT_FALSE(runMove(store, env, TransformKind::Translation));
+    before.expectSame(store);
+    EXPECT_EQ(sink.codes(), std::vector<std::string>{"UK146"});
+}
+
+TEST_F(EditTest, movedElementsTakeNewNodesAndLeaveTheOldOnesToTheirNeighbours)
+{
+    box({0, 0, 0}, {1, 1, 1});
+    box({1, 0, 0}, {2, 1, 1});
+    pickElements({2});
+    store.transform.mirrorPoint = {0, 0, 0};
+    store.transform.mirrorNormal = {0, 0, 1};
+    store.transform.repeatCount = 2;  // an even mirror moves nothing
+    ASSERT_TRUE(runMove(store, env, TransformKind::Mirror));
+    EXPECT_EQ(store.elements.centre[2], (Point3{1.5, 0.5, 0.5}));
+
+    pickElements({2});
+    store.transform.repeatCount = 1;
+    ASSERT_TRUE(runMove(store, env, TransformKind::Mirror));
+    EXPECT_EQ(store.elements.centre[2].z, -0.5);
+    EXPECT_GT(volumeAtFirstCorner(store, 2), 0);
+    // Element 1 keeps its nodes; the mirrored one shares nothing with it but the plane z = 0.
+    EXPECT_EQ(store.nodes.count, 12 + 4);
+    EXPECT_EQ(store.selection.pickedNodeCount, 0);
+}
+
+// ---- rotation angle and reflection --------------------------------------------------------------
+
+TEST_F(EditTest, theRotationAngleFromFourPickedNodes)
+{
+    const auto a = node(0, 0, 0), b = node(0, 0, 1), c = node(1, 0, 0);
+    struct Case {
+        Point3 d;
+        double angle;
+        const char* code;
+    };
+    const Case cases[] = {
+        {{1, 1, 0}, 45, nullptr},  {{1, 1, 5}, 45, nullptr},    {{1, -1, 0}, -45, nullptr},
+        {{-1, -1, 0}, -135, nullptr}, {{0, 1, 0}, 90, nullptr}, {{-1, 0, 0}, 180, nullptr},
+        {{2, 0, 0}, 0, nullptr},   {{0, 0, 3}, 7, "UK158"},
+    };
+    for (const Case& k : cases) {
+        sink.messages.clear();
+        store.transform.rotationAngle = 7;
+        store.transform.transformNodes = {a, b, c, node(k.d.x, k.d.y, k.d.z)};
+        computeRotationAngle(store, env);
+        EXPECT_NEAR(store.transform.rotationAngle, k.angle, 1e-9) << k.d.x << " " << k.d.y;
+        EXPECT_EQ(sink.codes(), k.code ? std::vector<std::string>{k.code} : std::vector<std::string>{});
+    }
+    store.transform.transformNodes = {a, b, c, node(1, 1, 0)};
+    computeRotationAngle(store, env);
+    EXPECT_GT(store.transform.rotationAngle, 45);  // through the shortened pi
+}
+
+TEST(Reflection, aPointInAPlaneAndItsNegation)
+{
+    double x, y, z;
+    reflectPoint(x, y, z, 1, 2, 3, 0, 0, 1, 0, 0, 1);
+    EXPECT_EQ((Point3{x, y, z}), (Point3{1, 2, -1}));
+    reflectPointNegated(x, y, z, 1, 2, 3, 0, 0, 1, 0, 0, 1);
+    EXPECT_EQ((Point3{x, y, z}), (Point3{-1, -2, 1}));
+    x = 1, y = 2, z = 3;
+    reflectPoint(x, y, z, x, y, z, 5, 5, 5, 0, 0, 0);  // in place, zero normal: unchanged
+    EXPECT_EQ((Point3{x, y, z}), (Point3{1, 2, 3}));
+}
+
+// ---- the element-node pick sequence's step -------------------------------------------------------
+
+#include "platform/draw/RecordingSurface.h"
+
+TEST_F(EditTest, theElementNodeStepPicksAndMakesTheTetrahedronAtItsFourthNode)
+{
+    kv::draw::RecordingSurface window(800, 600);
+    env.window = &window;
+    store.view.zoom = 1000;  // twips per metre; node (x, y, 0) lies at (1000 x, -1000 y)
+    store.view.offsetX = 1000;
+    store.view.offsetY = 3000;
+    const auto a = node(0, 0, 0), b = node(1, 0, 0), c = node(0, 1, 0), d = node(0, 0, 1);
+    store.newElement.type = 3;
+    store.selection.mouseMode = 7;
+    const auto click = [&](double x, double y) { elementNodesMouseUp(store, env, false, 1000 + 1000 * x, 3000 - 1000 * y); };
+    click(0, 0);  // nodes a and d share the window point: both are picked
+    EXPECT_EQ(store.window.lblGuide, "節点を順番に選んで下さい");
+    EXPECT_EQ(sink.codes(), std::vector<std::string>{"UK106"});
+    EXPECT_EQ(store.selection.pickedNodeCount, 2);
+    click(5, 5);  // nothing near
+    EXPECT_EQ(sink.codes().back(), "UK105");
+    click(1, 0);
+    ASSERT_EQ(store.elements.count, 0);
+    click(0, 1);  // the fourth node: the tetrahedron a, d, b, c
+    ASSERT_EQ(store.elements.count, 1);
+    EXPECT_EQ(store.selection.pickedNodeCount, 0);
+    for (std::int32_t n : {a, b, c, d})
+        EXPECT_EQ(store.nodes.used[static_cast<std::size_t>(n)], 1);
+    EXPECT_EQ(store.selection.mouseMode, 7);
+    elementNodesMouseUp(store, env, true, 0, 0);
+    EXPECT_EQ(store.selection.mouseMode, 0);
+}
