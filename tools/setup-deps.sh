@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev
   fonts-ipaexfont-gothic fontconfig
-  libopenblas-dev liblapacke-dev
+  libopenblas-openmp-dev liblapacke-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils xvfb xauth
   xdg-utils
@@ -28,3 +28,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get update -q
   apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+
+# BLAS and the solver's OpenMP loops share one thread pool only with the OpenMP build of
+# OpenBLAS; where another build is installed too, point the system's BLAS/LAPACK at it.
+for alt in $(update-alternatives --get-selections | awk '/blas|lapack/ {print $1}'); do
+  target=$(update-alternatives --list "$alt" | grep '/openblas-openmp/' | head -n1 || true)
+  if [ -n "$target" ]; then update-alternatives --set "$alt" "$target"; fi
+done
