@@ -65,7 +65,8 @@ EliminationResult FactorMatrix(std::span<double> matrix, std::span<int> pivots, 
         return EliminationResult::ZeroPivot;
     const double tiny = static_cast<double>(n) * std::numeric_limits<double>::epsilon() * largest;
 
-    BlasThreads blas;
+    // Below a few hundred unknowns a team of threads costs more than it brings.
+    BlasThreads blas(n < 512 ? 1 : 0);
     for (Index k0 = 0; k0 < n; k0 += nb) {
         run.pollStop();
         const Index w = std::min(nb, n - k0);
@@ -112,7 +113,7 @@ EliminationResult SolveFactored(std::span<const double> factors, std::span<const
 {
     if (order <= 0)
         return EliminationResult::Solved;
-    BlasThreads blas;
+    BlasThreads blas(order < 512 ? 1 : 0);
     LAPACKE_dgetrs_work(LAPACK_COL_MAJOR, 'T', order, 1, factors.data(), order, pivots.data(),
                         v.data(), order);
     for (const double x : v.first(static_cast<std::size_t>(order)))
