@@ -30,9 +30,9 @@ namespace {
 
 using Index = std::ptrdiff_t;
 
-/// Columns of the trailing update done between two stop polls: small enough that one slab
-/// takes well under a tenth of a second on the largest matrices that fit in memory.
-constexpr Index kSlabColumns = 2048;
+/// Columns of the trailing update done between two stop polls: one slab of the widest
+/// block takes about a tenth of a second at 12,000 unknowns on 8 cores.
+constexpr Index kSlabColumns = 3072;
 
 double largestMagnitude(const double* a, Index count)
 {
@@ -43,7 +43,9 @@ double largestMagnitude(const double* a, Index count)
     return largest;
 }
 
-Index defaultBlockSize(Index n) { return n < 256 ? 32 : (n < 4096 ? 128 : 192); }
+/// Wide blocks keep the number of thread-team synchronisations low, which matters most when
+/// the machine is shared; LAPACK factorises each panel with its own recursive blocking.
+Index defaultBlockSize(Index n) { return n < 256 ? 32 : n < 2048 ? 128 : n < 8192 ? 256 : 512; }
 
 } // namespace
 
