@@ -3,6 +3,7 @@
 #include "Solver/core/CurrentField.h"
 #include "Solver/core/MagnetField.h"
 #include "Solver/core/MaterialLookup.h"
+#include "Solver/core/PreparedSource.h"
 #include "Solver/core/Symmetry.h"
 
 #include <array>
@@ -55,7 +56,7 @@ void addElementField(const ComModul& model, int i, const Vec3& q, const Mat3* t,
         accumulate(h, CurrentFieldOfShape(el.type, c, el.centroid, el.volume, q, j), t);
     if (!compound) {
         if (!isZero(m))
-            accumulate(h, MagnetFieldOfShape(el.type, c, el.triangleFrame, q, m), t);
+            accumulate(h, PreparedMagnetField(PrepareSource(el.type, c, el.triangleFrame), q, m), t);
         return;
     }
     const int faces = faceCount(el.type);

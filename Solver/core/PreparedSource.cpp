@@ -32,7 +32,7 @@ PreparedSource PrepareSource(int type, const Corners& c, const TriangleFrames& f
     PreparedSource s;
     s.type = type;
     s.corners = c;
-    s.frames = frames;
+    s.frames = &frames;
     if (shapeOf(type) == 4) {
         // The parallelepiped frame, in the operations of the box rule.
         const Vec3 a1 = (c[2] - c[1]) + (c[4] - c[3]) + (c[6] - c[5]) + (c[8] - c[7]);
@@ -123,7 +123,7 @@ std::array<Vec3, 3> PreparedUnitFields(const PreparedSource& s, const Vec3& p)
             const TriangleRange tr = TrianglesOfFace(s.type, f);
             for (int t = tr.first; t < tr.first + tr.count; ++t) {
                 const auto& k = SurfaceTriangleTable(s.type, t).corner;
-                unit += TriangleKernel(s.frames[t], s.corners[k[0]], s.corners[k[1]], s.corners[k[2]], p, 1.0);
+                unit += TriangleKernel((*s.frames)[t], s.corners[k[0]], s.corners[k[1]], s.corners[k[2]], p, 1.0);
             }
         }
         h[0] += unit * pf.normal.x;

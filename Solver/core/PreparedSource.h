@@ -20,7 +20,7 @@ struct PreparedFace {
 struct PreparedSource {
     int type = 0;
     Corners corners{};
-    TriangleFrames frames{};
+    const TriangleFrames* frames = nullptr; ///< the element's stored frames (not copied)
     std::array<PreparedFace, 7> face{}; ///< [1..faces]
     // Boxes: the parallelepiped frame of the box kernel.
     std::array<Vec3, 3> axis{};
@@ -32,6 +32,7 @@ struct PreparedSource {
 bool IsPlanarRectangle(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d);
 
 /// Prepares a constant element of type 1-4 (a compound type is prepared by its shape).
+/// `frames` must outlive the result.
 PreparedSource PrepareSource(int type, const Corners& corners, const TriangleFrames& frames);
 PreparedSource PrepareSource(const ComModul& model, int element);
 
