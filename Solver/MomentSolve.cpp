@@ -21,8 +21,9 @@ constexpr double kSignificant = 1.0e-6;
 /// GMRES of a Newton correction stops at this relative residual: far below what the
 /// iteration's own tolerance can see, so the iterates are those of the elimination.
 constexpr double kInnerTolerance = 1.0e-12;
-/// A correction taking more GMRES iterations than this has the next one refactorise.
-constexpr int kRefactorAfter = 12;
+/// A correction taking more GMRES iterations than this has the next one refactorise: at
+/// 5,000-12,000 unknowns a factorisation costs about as much as 25-40 iterations.
+constexpr int kRefactorAfter = 20;
 constexpr int kInnerLimit = 40;
 
 /// The coefficient c and slope dc of every unknown's element at the current solution.

@@ -6,6 +6,8 @@
 //   build/bench/bench_speed                 everything (a few minutes on a quiet machine)
 //   build/bench/bench_speed --max-n 12      cubes up to n = 12 only
 //   build/bench/bench_speed --only elimination|cubes|example  [--repeat 3]
+//   build/bench/bench_speed --write DIR     only write the models (cube-<n>-<box|hex>-<lin|nonlin>.kdf,
+//                                           electromagnet-<r>.kdf) into DIR, for runs by hand
 //
 // Not a Google Benchmark: each case is long, and Torvane runs as the user runs it.
 #include "Solver/DenseSolve.h"
@@ -188,7 +190,7 @@ ModelBuilder electromagnet(int r)
 
 int main(int argc, char** argv)
 {
-    std::string only;
+    std::string only, writeDir;
     int maxN = 16, repeat = 3;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -196,10 +198,12 @@ int main(int argc, char** argv)
             only = argv[++i];
         else if (a == "--max-n" && i + 1 < argc)
             maxN = std::atoi(argv[++i]);
+        else if (a == "--write" && i + 1 < argc)
+            writeDir = argv[++i];
         else if (a == "--repeat" && i + 1 < argc)
             repeat = std::max(1, std::atoi(argv[++i]));
         else {
-            std::fprintf(stderr, "usage: bench_speed [--only elimination|cubes|example] [--max-n N] [--repeat R]\n");
+            std::fprintf(stderr, "usage: bench_speed [--only elimination|cubes|example] [--max-n N] [--repeat R] [--write DIR]\n");
             return 2;
         }
     }
@@ -210,6 +214,18 @@ int main(int argc, char** argv)
                 s.push_back(n);
         return s;
     }();
+    if (!writeDir.empty()) {
+        fs::create_directories(writeDir);
+        for (int n : sizes)
+            for (int type : {4, 1})
+                for (bool linear : {true, false})
+                    ironCube(n, type, linear)
+                        .write(fs::path(writeDir) / ("cube-" + std::to_string(n) + (type == 4 ? "-box" : "-hex") +
+                                                     (linear ? "-lin" : "-nonlin") + ".kdf"));
+        for (int r : {2, 3})
+            electromagnet(r).write(fs::path(writeDir) / ("electromagnet-" + std::to_string(r) + ".kdf"));
+        return 0;
+    }
     {
         std::ifstream load("/proc/loadavg");
         std::string l1;
