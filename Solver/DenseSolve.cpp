@@ -31,8 +31,8 @@ namespace {
 using Index = std::ptrdiff_t;
 
 /// Columns of the trailing update done between two stop polls: one slab of the widest
-/// block takes about a tenth of a second at 12,000 unknowns on 8 cores.
-constexpr Index kSlabColumns = 3072;
+/// block takes about a tenth of a second at 12,000 unknowns on 8 quiet cores.
+constexpr Index kSlabColumns = 2048;
 
 double largestMagnitude(const double* a, Index count)
 {

@@ -218,12 +218,17 @@ public:
         // Refactorise at the current diagonal; the copy is made in parallel, so the pages
         // of the factors are touched first by the threads that use them.
         const std::ptrdiff_t n = n_;
+        constexpr std::ptrdiff_t kRowsPerPoll = 1024;
+        for (std::ptrdiff_t r0 = 0; r0 < n; r0 += kRowsPerPoll) {
+            run.pollStop();
+            const std::ptrdiff_t r1 = std::min(n, r0 + kRowsPerPoll);
 #pragma omp parallel for schedule(static)
-        for (std::ptrdiff_t r = 0; r < n; ++r) {
-            const double* from = sys.a.data() + r * n;
-            double* to = factors_.data() + r * n;
-            std::copy(from, from + n, to);
-            to[r] += diagonal_[r];
+            for (std::ptrdiff_t r = r0; r < r1; ++r) {
+                const double* from = sys.a.data() + r * n;
+                double* to = factors_.data() + r * n;
+                std::copy(from, from + n, to);
+                to[r] += diagonal_[r];
+            }
         }
         haveFactors_ = false;
         if (FactorMatrix(factors_, pivots_, n_, run) != EliminationResult::Solved)
@@ -269,7 +274,7 @@ MomentStatus SolveNonlinear(ComModul& model, MomentSystem& sys, RunControl& run,
         return MomentStatus::ScratchFileFailed;
     report.ran = true;
     run.stageProgress(4, n);
-    if (!scratch->store(sys.a))
+    if (!scratch->store(sys.a, &run))
         return MomentStatus::ScratchFileFailed;
     std::fill(sys.x.begin(), sys.x.end(), 0.0);
     // The preconditioned path keeps the matrix and a factorisation side by side.
@@ -299,7 +304,7 @@ MomentStatus SolveNonlinear(ComModul& model, MomentSystem& sys, RunControl& run,
                 return MomentStatus::SingularMatrix;
             }
         } else {
-            if (iteration != 1 && !scratch->restore(sys.a)) {
+            if (iteration != 1 && !scratch->restore(sys.a, &run)) {
                 report.iterations = iteration - 1;
                 report.workingConvergenceValue = settings.workingConvergenceValue;
                 return MomentStatus::ScratchFileFailed;
