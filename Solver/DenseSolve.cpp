@@ -115,7 +115,9 @@ EliminationResult SolveFactored(std::span<const double> factors, std::span<const
 {
     if (order <= 0)
         return EliminationResult::Solved;
-    BlasThreads blas(order < 512 ? 1 : 0);
+    // Two triangular solves read the factors once each: memory-bound, and below a few
+    // thousand unknowns a thread team costs more than it brings (GMRES calls this often).
+    BlasThreads blas(order < 2048 ? 1 : 0);
     LAPACKE_dgetrs_work(LAPACK_COL_MAJOR, 'T', order, 1, factors.data(), order, pivots.data(),
                         v.data(), order);
     for (const double x : v.first(static_cast<std::size_t>(order)))

@@ -37,7 +37,9 @@ void MultiplyDense(std::span<const double> a, std::span<const double> d, std::sp
 {
     const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(in.size());
     const double* x = in.data();
-#pragma omp parallel for schedule(static) if (n > 128)
+    // Small products are done by one thread: GMRES calls this often, and a thread team
+    // woken for a millisecond of work costs more than it brings on a shared machine.
+#pragma omp parallel for schedule(static) if (n >= 1024)
     for (std::ptrdiff_t r = 0; r < n; ++r) {
         const double* row = a.data() + r * n;
         double s = 0.0;
