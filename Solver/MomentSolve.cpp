@@ -93,8 +93,8 @@ MomentStatus SolveLinear(const ComModul& model, MomentSystem& sys, RunControl& r
         return MomentStatus::Ok;
     LinearDiagonal(model, sys);
     if (sys.n >= iterativeFrom) {
-        // A product with the matrix costs about n/30 of an elimination on this kind of
-        // machine (memory against compute bound), which caps the iterations worth trying.
+        // An elimination costs about n/30 products with the matrix on this kind of machine
+        // (compute against memory bound), which caps the iterations worth trying.
         const int n = sys.n;
         std::vector<double> diagonal(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i)

@@ -23,8 +23,9 @@ void AddImageMatrix(const ComModul& model, MomentSystem& sys, RunControl& run);
 
 // Solution.
 void LinearDiagonal(const ComModul& model, MomentSystem& sys);
-/// Order from which the linear solve tries GMRES before the elimination.
-inline constexpr int kIterativeLinearFrom = 4000;
+/// Order from which the linear solve tries GMRES before the elimination: an elimination
+/// costs about n/30 products with the matrix, and the iron models need 100-200 iterations.
+inline constexpr int kIterativeLinearFrom = 6000;
 /// The solve with the coefficients at |M|² = 1; x and b hold the solution after. From
 /// `iterativeFrom` unknowns on, restarted GMRES is tried first (the matrix is kept for it);
 /// the elimination is the fallback when it does not converge within the work of an
