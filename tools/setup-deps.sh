@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev
   fonts-ipaexfont-gothic fontconfig
-  libopenblas-dev liblapacke-dev
+  libopenblas-openmp-dev liblapacke-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils xvfb xauth
   xdg-utils
@@ -37,3 +37,9 @@ if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   grep -q '^de_DE\.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' >>/etc/locale.gen
   locale-gen
 fi
+# BLAS and the solver's OpenMP loops share one thread pool only with the OpenMP build of
+# OpenBLAS; where another build is installed too, point the system's BLAS/LAPACK at it.
+for alt in $(update-alternatives --get-selections | awk '/blas|lapack/ {print $1}'); do
+  target=$(update-alternatives --list "$alt" | grep '/openblas-openmp/' | head -n1 || true)
+  if [ -n "$target" ]; then update-alternatives --set "$alt" "$target"; fi
+done

@@ -3,6 +3,7 @@
 #include "Solver/core/CurrentField.h"
 #include "Solver/core/MagnetField.h"
 #include "Solver/core/MaterialLookup.h"
+#include "Solver/core/PreparedSource.h"
 #include "Solver/core/Symmetry.h"
 
 #include <array>
@@ -33,7 +34,8 @@ Vec3 elementMoment(const ComModul& model, int i)
 
 /// Adds every field element i yields at q into h: its current field, then its magnetised
 /// field (a constant element) or its face fields face by face (a compound element).
-void addElementField(const ComModul& model, int i, const Vec3& q, const Mat3* t, Vec3& h)
+void addElementField(const ComModul& model, int i, const Vec3& q, const Mat3* t, Vec3& h,
+                     const PreparedModel* prepared = nullptr)
 {
     const Element& el = model.elements.element[i];
     if (!isVolumeType(el.type))
@@ -54,8 +56,14 @@ void addElementField(const ComModul& model, int i, const Vec3& q, const Mat3* t,
     if (!isZero(j))
         accumulate(h, CurrentFieldOfShape(el.type, c, el.centroid, el.volume, q, j), t);
     if (!compound) {
-        if (!isZero(m))
-            accumulate(h, MagnetFieldOfShape(el.type, c, el.triangleFrame, q, m), t);
+        if (!isZero(m)) {
+            const bool ready = prepared && i < static_cast<int>(prepared->source.size()) &&
+                               prepared->source[i].type == el.type;
+            accumulate(h,
+                       ready ? PreparedMagnetField(prepared->source[i], q, m)
+                             : PreparedMagnetField(PrepareSource(el.type, c, el.triangleFrame), q, m),
+                       t);
+        }
         return;
     }
     const int faces = faceCount(el.type);
@@ -70,7 +78,7 @@ void addElementField(const ComModul& model, int i, const Vec3& q, const Mat3* t,
 }
 
 template <bool Masked>
-Vec3 fieldAt(const ComModul& model, const Vec3& p)
+Vec3 fieldAt(const ComModul& model, const Vec3& p, const PreparedModel* prepared = nullptr)
 {
     const int count = model.elements.elementCount;
     const auto& mask = model.sourceMask;
@@ -80,7 +88,7 @@ Vec3 fieldAt(const ComModul& model, const Vec3& p)
     Vec3 h;
     for (int i = 1; i <= count; ++i)
         if (!skipped(i))
-            addElementField(model, i, p, nullptr, h);
+            addElementField(model, i, p, nullptr, h, prepared);
 
     const SymmetryData& s = model.symmetry;
     if (s.planeCount <= 0 || s.imageCount <= 0)
@@ -98,7 +106,7 @@ Vec3 fieldAt(const ComModul& model, const Vec3& p)
         const Mat3& t = s.imageTransform[m];
         for (int i = 1; i <= count; ++i)
             if (!skipped(i))
-                addElementField(model, i, images[m], &t, h);
+                addElementField(model, i, images[m], &t, h, prepared);
     }
     return h;
 }
@@ -108,6 +116,31 @@ Vec3 fieldAt(const ComModul& model, const Vec3& p)
 Vec3 FieldAtPoint(const ComModul& model, const Vec3& p) { return fieldAt<false>(model, p); }
 
 Vec3 SourceFieldAtPoint(const ComModul& model, const Vec3& p) { return fieldAt<true>(model, p); }
+
+PreparedModel PrepareModel(const ComModul& model)
+{
+    const int count = model.elements.elementCount;
+    PreparedModel out;
+    out.source.resize(static_cast<std::size_t>(count) + 1);
+#pragma omp parallel for schedule(static) if (count > 256)
+    for (int i = 1; i <= count; ++i) {
+        const Element& el = model.elements.element[i];
+        if (isVolumeType(el.type) && !isCompoundType(el.type) &&
+            MaterialKindOf(model.materials, el.material) >= 3)
+            out.source[i] = PrepareSource(model, i);
+    }
+    return out;
+}
+
+Vec3 FieldAtPoint(const ComModul& model, const PreparedModel& prepared, const Vec3& p)
+{
+    return fieldAt<false>(model, p, &prepared);
+}
+
+Vec3 SourceFieldAtPoint(const ComModul& model, const PreparedModel& prepared, const Vec3& p)
+{
+    return fieldAt<true>(model, p, &prepared);
+}
 
 Vec3 ElementFieldAtPoint(const ComModul& model, int element, const Vec3& p)
 {
@@ -119,9 +152,10 @@ Vec3 ElementFieldAtPoint(const ComModul& model, int element, const Vec3& p)
 void FieldAtPoints(const ComModul& model, std::span<const Vec3> points, std::span<Vec3> out)
 {
     const long n = static_cast<long>(points.size());
+    const PreparedModel prepared = PrepareModel(model);
 #pragma omp parallel for schedule(dynamic, 4)
     for (long k = 0; k < n; ++k)
-        out[k] = FieldAtPoint(model, points[k]);
+        out[k] = FieldAtPoint(model, prepared, points[k]);
 }
 
 } // namespace kv::solver

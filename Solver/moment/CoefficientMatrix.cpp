@@ -6,22 +6,39 @@
 #include "Solver/moment/MomentSeam.h"
 #include "Solver/moment/MomentStages.h"
 
+#include "Solver/core/PreparedSource.h"
+
 #include <vector>
 
 namespace kv::solver {
 
 namespace {
 
-/// The unit-source fields of every unknown at one point, in unknown order.
-void unitFieldsAt(const ComModul& model, const UnknownLayout& layout, const Vec3& p,
-                  std::vector<Vec3>& out)
+/// The constant elements' sources, prepared once per fill pass (index: block).
+using PreparedSources = std::vector<PreparedSource>;
+
+PreparedSources prepareSources(const ComModul& model, const UnknownLayout& layout)
 {
-    for (const UnknownBlock& blk : layout.blocks) {
+    PreparedSources out(layout.blocks.size());
+    const long count = static_cast<long>(layout.blocks.size());
+#pragma omp parallel for schedule(static) if (count > 256)
+    for (long k = 0; k < count; ++k)
+        if (!layout.blocks[k].compound)
+            out[k] = PrepareSource(model, layout.blocks[k].element);
+    return out;
+}
+
+/// The unit-source fields of every unknown at one point, in unknown order.
+void unitFieldsAt(const ComModul& model, const UnknownLayout& layout, const PreparedSources& sources,
+                  const Vec3& p, std::vector<Vec3>& out)
+{
+    for (std::size_t k = 0; k < layout.blocks.size(); ++k) {
+        const UnknownBlock& blk = layout.blocks[k];
         if (blk.compound) {
             for (int s = 1; s <= blk.count; ++s)
                 out[blk.first + s - 1] = seam::faceChargeField(model, blk.element, s, p, 1.0);
         } else {
-            const auto u = seam::unitMagnetisedFields(model, blk.element, p);
+            const auto u = PreparedUnitFields(sources[k], p);
             out[blk.first] = u[0];
             out[blk.first + 1] = u[1];
             out[blk.first + 2] = u[2];
@@ -32,14 +49,15 @@ void unitFieldsAt(const ComModul& model, const UnknownLayout& layout, const Vec3
 double along(const Vec3& n, const Vec3& h) { return n.x * h.x + n.y * h.y + n.z * h.z; }
 
 /// Fills (image 0) or adds to (image m) the rows of element i.
-void fillRows(const ComModul& model, MomentSystem& sys, int i, int image, std::vector<Vec3>& h)
+void fillRows(const ComModul& model, MomentSystem& sys, const PreparedSources& sources, int i, int image,
+              std::vector<Vec3>& h)
 {
     const int n = sys.n;
     const int first = sys.layout.firstUnknownOf[i];
     const Element& el = model.elements.element[i];
     if (!isCompoundType(el.type)) {
         const Vec3 p = image == 0 ? el.centroid : seam::imageCentre(model, i, image);
-        unitFieldsAt(model, sys.layout, p, h);
+        unitFieldsAt(model, sys.layout, sources, p, h);
         double* rx = &sys.at(first, 0);
         double* ry = rx + n;
         double* rz = ry + n;
@@ -61,7 +79,7 @@ void fillRows(const ComModul& model, MomentSystem& sys, int i, int image, std::v
         const Vec3 p = image == 0 ? el.facePoint[f] : seam::imageFacePoint(model, i, f, image);
         const Vec3& normal = el.faceNormal[f];
         const int r = first + f - 1;
-        unitFieldsAt(model, sys.layout, p, h);
+        unitFieldsAt(model, sys.layout, sources, p, h);
         double* row = &sys.at(r, 0);
         for (int c = 0; c < n; ++c) {
             if (image == 0)
@@ -75,6 +93,7 @@ void fillRows(const ComModul& model, MomentSystem& sys, int i, int image, std::v
 void fillPass(const ComModul& model, MomentSystem& sys, RunControl& run, int image)
 {
     const int count = model.elements.elementCount;
+    const PreparedSources sources = prepareSources(model, sys.layout);
     long done = 0;
 #pragma omp parallel
     {
@@ -84,7 +103,7 @@ void fillPass(const ComModul& model, MomentSystem& sys, RunControl& run, int ima
             if (run.stopPending())
                 continue;
             if (sys.layout.firstUnknownOf[i] >= 0)
-                fillRows(model, sys, i, image, h);
+                fillRows(model, sys, sources, i, image, h);
             // Counted and shown together, so the bar only moves forward.
 #pragma omp critical(kv_moment_progress)
             run.progressStep(++done);

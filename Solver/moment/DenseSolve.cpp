@@ -1,16 +1,21 @@
-// Blocked right-looking LU with partial pivoting. Panels are factorised column by column
-// (pivot search, row exchange, rank-1 update of the panel); the rest of the matrix is
-// updated with one triangular solve and one matrix product per panel, which is where the
-// time goes and where BLAS threads help.
+// Blocked right-looking LU with partial pivoting on LAPACK/BLAS. The row-major matrix is
+// handed to LAPACK as it stands, read column-major, that is as its transpose B = Aᵀ: B is
+// factorised with row exchanges (exchanges of unknowns of A), and A·x = v is solved as
+// Bᵀ·x = v. No copy and no transposition pass are needed. Per block of columns the panel
+// is factorised by LAPACK, the exchanges are applied to the other columns, and the trailing
+// matrix is updated by one triangular solve and matrix products in column slabs, polling the
+// stop flag between slabs so that a stop is seen quickly even on large matrices.
 #include "Solver/moment/DenseSolve.h"
 
 #include <cblas.h>
+#include <lapacke.h>
 #include <omp.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <vector>
 
 namespace kv::solver {
 
@@ -25,114 +30,112 @@ namespace {
 
 using Index = std::ptrdiff_t;
 
-/// The equation from `from` on with the largest |a[i][col]|; a later equation wins only when
-/// strictly larger.
-Index pivotRow(const double* a, Index n, Index col, Index from)
+/// Columns of the trailing update done between two stop polls: one slab of the widest
+/// block takes about a tenth of a second at 12,000 unknowns on 8 quiet cores.
+constexpr Index kSlabColumns = 2048;
+
+double largestMagnitude(const double* a, Index count)
 {
-    Index best = from;
-    double bestMagnitude = std::fabs(a[from * n + col]);
-    for (Index i = from + 1; i < n; ++i) {
-        const double m = std::fabs(a[i * n + col]);
-        if (m > bestMagnitude) {
-            bestMagnitude = m;
-            best = i;
-        }
-    }
-    return best;
+    double largest = 0.0;
+#pragma omp parallel for reduction(max : largest) schedule(static) if (count > 65536)
+    for (Index i = 0; i < count; ++i)
+        largest = std::max(largest, std::fabs(a[i]));
+    return largest;
 }
 
-void exchangeRows(double* a, double* v, Index n, Index r1, Index r2)
-{
-    if (r1 == r2)
-        return;
-    std::swap_ranges(a + r1 * n, a + r1 * n + n, a + r2 * n);
-    std::swap(v[r1], v[r2]);
-}
-
-/// The ordering pass: pivot search on the matrix as it is, exchanging whole equations.
-void orderEquations(double* a, double* v, Index n, RunControl& run, Index pollEvery)
-{
-    for (Index k = 0; k + 1 < n; ++k) {
-        if (k % pollEvery == 0)
-            run.pollStop();
-        exchangeRows(a, v, n, k, pivotRow(a, n, k, k));
-    }
-}
-
-/// Factorises columns [k0, k0 + width) over equations k0..n-1. Returns false on a pivot at
-/// or below `tiny` (zero to working precision) or a non-finite one.
-bool factorPanel(double* a, double* v, Index n, Index k0, Index width, double tiny)
-{
-    const Index end = k0 + width;
-    for (Index j = k0; j < end; ++j) {
-        exchangeRows(a, v, n, j, pivotRow(a, n, j, j));
-        const double pivot = a[j * n + j];
-        if (!(std::fabs(pivot) > tiny) || !std::isfinite(pivot))
-            return false;
-        const double f = 1.0 / pivot;
-        const double* pivotRowData = a + j * n;
-        // Serial on purpose: the panel is narrow, and an OpenMP team here would compete
-        // with the BLAS threads between the matrix products.
-        for (Index i = j + 1; i < n; ++i) {
-            double* row = a + i * n;
-            const double g = row[j] * f;
-            row[j] = g;
-            for (Index c = j + 1; c < end; ++c)
-                row[c] -= g * pivotRowData[c];
-        }
-    }
-    return true;
-}
+/// Wide blocks keep the number of thread-team synchronisations low, which matters most when
+/// the machine is shared; LAPACK factorises each panel with its own recursive blocking.
+Index defaultBlockSize(Index n) { return n < 256 ? 32 : n < 2048 ? 128 : n < 8192 ? 256 : 512; }
 
 } // namespace
 
-EliminationResult GaussJordan(std::span<double> matrix, std::span<double> vector, int order,
-                              RunControl& run, int blockSize)
+EliminationResult FactorMatrix(std::span<double> matrix, std::span<int> pivots, int order,
+                               RunControl& run, int blockSize)
 {
     const Index n = order;
     if (n <= 0)
         return EliminationResult::Solved;
-    double* a = matrix.data();
-    double* v = vector.data();
-    const Index nb = blockSize > 0 ? blockSize : (n < 256 ? 32 : 128);
-
-    orderEquations(a, v, n, run, nb);
+    double* b = matrix.data(); // column-major view: b[i + j*n] = a[j][i]
+    int* ipiv = pivots.data();
+    const Index nb = blockSize > 0 ? blockSize : defaultBlockSize(n);
 
     // A pivot this small is zero to working precision: the solution would be rounding noise
-    // of enormous size, so the system counts as singular.
-    double largest = 0.0;
-    for (Index i = 0; i < n * n; ++i)
-        largest = std::max(largest, std::fabs(a[i]));
+    // of enormous size, so the system counts as singular. A NaN anywhere makes the largest
+    // coefficient NaN, and the comparison below then fails as it should.
+    const double largest = largestMagnitude(b, n * n);
+    if (!std::isfinite(largest))
+        return EliminationResult::ZeroPivot;
     const double tiny = static_cast<double>(n) * std::numeric_limits<double>::epsilon() * largest;
 
-    BlasThreads blas;
+    // Below a few hundred unknowns a team of threads costs more than it brings.
+    BlasThreads blas(n < 512 ? 1 : 0);
     for (Index k0 = 0; k0 < n; k0 += nb) {
         run.pollStop();
-        const Index width = std::min(nb, n - k0);
-        if (!factorPanel(a, v, n, k0, width, tiny))
-            return EliminationResult::ZeroPivot;
-        const Index rest = n - k0 - width;
-        if (rest > 0) {
-            // U12 := L11⁻¹ A12, then A22 -= L21 · U12.
-            cblas_dtrsm(CblasRowMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit,
-                        static_cast<int>(width), static_cast<int>(rest), 1.0, a + k0 * n + k0,
-                        static_cast<int>(n), a + k0 * n + k0 + width, static_cast<int>(n));
-            cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, static_cast<int>(rest),
-                        static_cast<int>(rest), static_cast<int>(width), -1.0,
-                        a + (k0 + width) * n + k0, static_cast<int>(n), a + k0 * n + k0 + width,
-                        static_cast<int>(n), 1.0, a + (k0 + width) * n + k0 + width,
-                        static_cast<int>(n));
+        const Index w = std::min(nb, n - k0);
+        const Index m = n - k0;
+        double* panel = b + k0 * n + k0;
+        LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, static_cast<int>(m), static_cast<int>(w), panel,
+                            static_cast<int>(n), ipiv + k0);
+        for (Index j = k0; j < k0 + w; ++j) {
+            const double pivot = b[j * n + j];
+            if (!(std::fabs(pivot) > tiny) || !std::isfinite(pivot))
+                return EliminationResult::ZeroPivot;
+            ipiv[j] += static_cast<int>(k0); // panel-relative to global, 1-based
         }
-        run.progressStep(k0 + width);
+        const int first = static_cast<int>(k0) + 1;
+        const int last = static_cast<int>(k0 + w);
+        if (k0 > 0)
+            LAPACKE_dlaswp_work(LAPACK_COL_MAJOR, static_cast<int>(k0), b, static_cast<int>(n),
+                                first, last, ipiv, 1);
+        const Index rest = n - k0 - w;
+        for (Index c0 = k0 + w; c0 < n; c0 += kSlabColumns) {
+            if (c0 > k0 + w)
+                run.pollStop();
+            const Index cw = std::min(kSlabColumns, n - c0);
+            double* top = b + c0 * n + k0; // rows k0.., columns c0..c0+cw
+            LAPACKE_dlaswp_work(LAPACK_COL_MAJOR, static_cast<int>(cw), b + c0 * n,
+                                static_cast<int>(n), first, last, ipiv, 1);
+            // U12 := L11⁻¹ B12, then B22 -= L21 · U12.
+            cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit,
+                        static_cast<int>(w), static_cast<int>(cw), 1.0, panel, static_cast<int>(n),
+                        top, static_cast<int>(n));
+            if (rest > 0 && m > w)
+                cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, static_cast<int>(m - w),
+                            static_cast<int>(cw), static_cast<int>(w), -1.0, panel + w,
+                            static_cast<int>(n), top, static_cast<int>(n), 1.0, top + w,
+                            static_cast<int>(n));
+        }
+        run.progressStep(k0 + w);
     }
-    cblas_dtrsv(CblasRowMajor, CblasLower, CblasNoTrans, CblasUnit, static_cast<int>(n), a,
-                static_cast<int>(n), v, 1);
-    cblas_dtrsv(CblasRowMajor, CblasUpper, CblasNoTrans, CblasNonUnit, static_cast<int>(n), a,
-                static_cast<int>(n), v, 1);
-    for (Index i = 0; i < n; ++i)
-        if (!std::isfinite(v[i]))
+    return EliminationResult::Solved;
+}
+
+EliminationResult SolveFactored(std::span<const double> factors, std::span<const int> pivots,
+                                int order, std::span<double> v)
+{
+    if (order <= 0)
+        return EliminationResult::Solved;
+    // Two triangular solves read the factors once each: memory-bound, and below a few
+    // thousand unknowns a thread team costs more than it brings (GMRES calls this often).
+    BlasThreads blas(order < 2048 ? 1 : 0);
+    LAPACKE_dgetrs_work(LAPACK_COL_MAJOR, 'T', order, 1, factors.data(), order, pivots.data(),
+                        v.data(), order);
+    for (const double x : v.first(static_cast<std::size_t>(order)))
+        if (!std::isfinite(x))
             return EliminationResult::ZeroPivot;
     return EliminationResult::Solved;
+}
+
+EliminationResult GaussJordan(std::span<double> matrix, std::span<double> vector, int order,
+                              RunControl& run, int blockSize)
+{
+    if (order <= 0)
+        return EliminationResult::Solved;
+    std::vector<int> pivots(static_cast<std::size_t>(order));
+    const EliminationResult r = FactorMatrix(matrix, pivots, order, run, blockSize);
+    if (r != EliminationResult::Solved)
+        return r;
+    return SolveFactored(matrix, pivots, order, vector);
 }
 
 } // namespace kv::solver

@@ -10,10 +10,9 @@ namespace kv::solver {
 enum class EliminationResult { Solved, ZeroPivot };
 
 /// Solves a · solution = v for the row-major n × n matrix a. v is replaced by the solution
-/// and a is destroyed. Pivoting is partial, by rows: the pivot of a column is the equation
-/// with the largest magnitude, ties keeping the lower equation; equations are first put in
-/// the order of a pivot search on the unreduced matrix. Exchanging equations does not
-/// permute the unknowns.
+/// and a is destroyed (it holds the factors after). Pivoting is partial: LAPACK factorises
+/// the storage read column-major (aᵀ), so the exchanges are of unknowns, chosen per
+/// equation by the largest magnitude; the solution is the same to rounding.
 ///
 /// The stop flag is polled and the progress bar advanced (to the last column done) once per
 /// block of columns. A pivot that is zero to working precision (at most n·ε times the
@@ -21,6 +20,17 @@ enum class EliminationResult { Solved, ZeroPivot };
 /// leaves v undefined.
 EliminationResult GaussJordan(std::span<double> a, std::span<double> v, int n, RunControl& run,
                               int blockSize = 0);
+
+/// The factorisation of GaussJordan alone: a (row-major, n × n) is replaced by its LU
+/// factors and `pivots` (n entries) by the exchanges, for later SolveFactored calls. Same
+/// stop polling, progress and ZeroPivot rule as GaussJordan.
+EliminationResult FactorMatrix(std::span<double> a, std::span<int> pivots, int n, RunControl& run,
+                               int blockSize = 0);
+
+/// Solves with the factors of FactorMatrix: v := a⁻¹ v. ZeroPivot when the solution is not
+/// finite.
+EliminationResult SolveFactored(std::span<const double> factors, std::span<const int> pivots,
+                                int n, std::span<double> v);
 
 /// Runs BLAS with `threads` threads for the lifetime of the guard (0: as many as OpenMP
 /// would use), and restores the previous count after.

@@ -16,7 +16,7 @@ Vec3 FieldProbe::at(const Vec3& p, bool masked)
     case Mode::Direct:
         if (run_)
             run_->pollStop();
-        return masked ? SourceFieldAtPoint(model_, p) : FieldAtPoint(model_, p);
+        return masked ? SourceFieldAtPoint(model_, prepared(), p) : FieldAtPoint(model_, prepared(), p);
     case Mode::Record:
         if (points_.size() >= limit_) {
             overflowed_ = true;
@@ -34,6 +34,13 @@ Vec3 FieldProbe::at(const Vec3& p, bool masked)
         return values_[next_++];
     }
     return {};
+}
+
+const PreparedModel& FieldProbe::prepared()
+{
+    if (!prepared_)
+        prepared_ = PrepareModel(model_);
+    return *prepared_;
 }
 
 std::size_t BatchPointBudget()
@@ -65,6 +72,7 @@ void FieldProbe::evaluate(const RunControl& run)
 {
     const long n = static_cast<long>(points_.size());
     values_.assign(points_.size(), Vec3{});
+    const PreparedModel& ready = prepared();
     bool stopped = false;
 #pragma omp parallel for schedule(dynamic, 2) reduction(|| : stopped)
     for (long k = 0; k < n; ++k) {
@@ -72,7 +80,8 @@ void FieldProbe::evaluate(const RunControl& run)
             stopped = true;
             continue;
         }
-        values_[k] = masked_[k] ? SourceFieldAtPoint(model_, points_[k]) : FieldAtPoint(model_, points_[k]);
+        values_[k] = masked_[k] ? SourceFieldAtPoint(model_, ready, points_[k])
+                                : FieldAtPoint(model_, ready, points_[k]);
     }
     if (stopped)
         throw StopRequested{};

@@ -10,9 +10,11 @@
 // bit for bit.
 #include "Solver/moment/RunControl.h"
 #include "Solver/core/ComModul.h"
+#include "Solver/core/FieldAtPoint.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -51,8 +53,11 @@ private:
     enum class Mode { Direct, Record, Replay };
     Vec3 at(const Vec3& p, bool masked);
 
+    const PreparedModel& prepared();
+
     const ComModul& model_;
     const RunControl* run_;
+    std::optional<PreparedModel> prepared_; ///< made at the first evaluation
     Mode mode_ = Mode::Direct;
     std::vector<Vec3> points_;
     std::vector<std::uint8_t> masked_;

@@ -104,6 +104,40 @@ bool ScratchFile::writeAt(std::uint64_t offset, const void* data, std::size_t by
     return transferAll(write, static_cast<const char*>(data), bytes, offset);
 }
 
+namespace {
+constexpr std::size_t kMatrixPiece = std::size_t{32} << 20;
+}
+
+bool MatrixScratchFile::store(std::span<const double> matrix, const RunControl* run)
+{
+    const auto* p = reinterpret_cast<const char*>(matrix.data());
+    const std::size_t total = matrix.size_bytes();
+    for (std::size_t at = 0; at < total || at == 0; at += kMatrixPiece) {
+        if (run)
+            run->pollStop();
+        if (!file_.writeAt(at, p + at, std::min(kMatrixPiece, total - at)))
+            return false;
+        if (total == 0)
+            break;
+    }
+    return true;
+}
+
+bool MatrixScratchFile::restore(std::span<double> matrix, const RunControl* run) const
+{
+    auto* p = reinterpret_cast<char*>(matrix.data());
+    const std::size_t total = matrix.size_bytes();
+    for (std::size_t at = 0; at < total || at == 0; at += kMatrixPiece) {
+        if (run)
+            run->pollStop();
+        if (!file_.readAt(at, p + at, std::min(kMatrixPiece, total - at)))
+            return false;
+        if (total == 0)
+            break;
+    }
+    return true;
+}
+
 bool ScratchFile::readAt(std::uint64_t offset, void* data, std::size_t bytes) const
 {
     const auto read = [this](char* p, std::size_t n, off_t at) { return ::pread(fd_, p, n, at); };

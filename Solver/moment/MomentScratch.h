@@ -58,8 +58,10 @@ class MatrixScratchFile {
 public:
     static std::optional<MatrixScratchFile> create(RunControl& run);
     const std::filesystem::path& path() const { return file_.path(); }
-    bool store(std::span<const double> matrix) { return file_.writeAt(0, matrix.data(), matrix.size_bytes()); }
-    bool restore(std::span<double> matrix) const { return file_.readAt(0, matrix.data(), matrix.size_bytes()); }
+    /// Writes/reads the matrix in pieces of 32 MB, polling `run`'s stop flag between them
+    /// (a gigabyte matrix takes seconds on a busy disk).
+    bool store(std::span<const double> matrix, const RunControl* run = nullptr);
+    bool restore(std::span<double> matrix, const RunControl* run = nullptr) const;
     void remove() { file_.remove(); }
 
 private:

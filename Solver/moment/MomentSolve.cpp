@@ -1,11 +1,15 @@
 // Solution of the moment equations: the linear solve with the material coefficients at
 // |M|² = 1, and the Newton iteration over the material curves.
 #include "Solver/moment/DenseSolve.h"
+#include "Solver/moment/KrylovSolve.h"
 #include "Solver/moment/MomentSeam.h"
 #include "Solver/moment/MomentStages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace kv::solver {
@@ -14,6 +18,13 @@ namespace {
 
 constexpr double kDefaultConvergence = 1.0e-5;
 constexpr double kSignificant = 1.0e-6;
+/// GMRES of a Newton correction stops at this relative residual: far below what the
+/// iteration's own tolerance can see, so the iterates are those of the elimination.
+constexpr double kInnerTolerance = 1.0e-12;
+/// A correction taking more GMRES iterations than this has the next one refactorise: at
+/// 5,000-12,000 unknowns a factorisation costs about as much as 25-40 iterations.
+constexpr int kRefactorAfter = 20;
+constexpr int kInnerLimit = 40;
 
 /// The coefficient c and slope dc of every unknown's element at the current solution.
 struct MaterialTerms {
@@ -76,11 +87,42 @@ void LinearDiagonal(const ComModul& model, MomentSystem& sys)
     }
 }
 
-MomentStatus SolveLinear(const ComModul& model, MomentSystem& sys, RunControl& run)
+MomentStatus SolveLinear(const ComModul& model, MomentSystem& sys, RunControl& run, int iterativeFrom)
 {
     if (sys.n == 0)
         return MomentStatus::Ok;
     LinearDiagonal(model, sys);
+    if (sys.n >= iterativeFrom) {
+        // An elimination costs about n/30 products with the matrix on this kind of machine
+        // (compute against memory bound), which caps the iterations worth trying.
+        const int n = sys.n;
+        std::vector<double> diagonal(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            diagonal[i] = sys.at(i, i);
+        const bool usable = std::all_of(diagonal.begin(), diagonal.end(),
+                                        [](double d) { return std::isfinite(d) && d != 0.0; });
+        if (usable) {
+            KrylovOptions options;
+            options.tolerance = kInnerTolerance;
+            options.maxIterations = std::max(100, n / 30);
+            options.restart = 150;
+            std::vector<double> x(static_cast<std::size_t>(n), 0.0);
+            const KrylovResult r = Gmres(
+                [&](std::span<const double> in, std::span<double> out) { MultiplyDense(sys.a, {}, in, out); },
+                [&](std::span<double> v) {
+                    for (int i = 0; i < n; ++i)
+                        v[i] /= diagonal[i];
+                    return true;
+                },
+                sys.b, x, options, run);
+            if (r.converged) {
+                run.progressStep(n);
+                sys.b = x;
+                sys.x = std::move(x);
+                return MomentStatus::Ok;
+            }
+        }
+    }
     if (GaussJordan(sys.a, sys.b, sys.n, run) != EliminationResult::Solved)
         return MomentStatus::SingularMatrix;
     sys.x = sys.b;
@@ -113,6 +155,100 @@ void NewtonStep(const ComModul& model, MomentSystem& sys)
     }
 }
 
+void NewtonResidual(const ComModul& model, MomentSystem& sys, std::span<double> diagonal)
+{
+    const MaterialTerms t = newtonTerms(model, sys);
+    const std::vector<char> face = faceUnknowns(sys);
+    const std::ptrdiff_t n = sys.n;
+    const double* x = sys.x.data();
+#pragma omp parallel for schedule(static) if (n > 64)
+    for (std::ptrdiff_t q = 0; q < n; ++q) {
+        const double* row = &sys.a[static_cast<std::size_t>(q) * n];
+        double s = 0.0;
+        for (std::ptrdiff_t p = 0; p < n; ++p)
+            s += row[p] * x[p];
+        const double c = t.c[q], dc = t.dc[q], xq = x[q];
+        if (face[q]) {
+            sys.correction[q] = sys.b[q] - (c + 0.5) * xq - s;
+            diagonal[q] = 2.0 * dc * xq * xq + c + 0.5;
+        } else {
+            sys.correction[q] = (sys.b[q] - c * xq) - s;
+            diagonal[q] = 2.0 * dc * xq * xq + c;
+        }
+    }
+}
+
+namespace {
+
+/// The Newton corrections with one factorisation kept as the preconditioner of GMRES: the
+/// Newton matrices differ only on the diagonal, so an earlier factorisation is a close
+/// preconditioner, and the matrix is refactorised only when the inner iterations grow.
+class NewtonCorrections {
+public:
+    explicit NewtonCorrections(int n)
+        : n_(n), factors_(static_cast<std::size_t>(n) * n), pivots_(n), diagonal_(n)
+    {
+    }
+
+    /// correction := the Newton correction at sys.x. False on a singular matrix.
+    bool solve(const ComModul& model, MomentSystem& sys, RunControl& run)
+    {
+        NewtonResidual(model, sys, diagonal_);
+        if (haveFactors_ && lastInner_ <= kRefactorAfter) {
+            KrylovOptions options;
+            options.tolerance = kInnerTolerance;
+            options.maxIterations = kInnerLimit;
+            options.restart = kInnerLimit;
+            std::vector<double> delta(static_cast<std::size_t>(n_), 0.0);
+            const KrylovResult r = Gmres(
+                [&](std::span<const double> in, std::span<double> out) {
+                    MultiplyDense(sys.a, diagonal_, in, out);
+                },
+                [&](std::span<double> v) {
+                    return SolveFactored(factors_, pivots_, n_, v) == EliminationResult::Solved;
+                },
+                sys.correction, delta, options, run);
+            if (r.converged) {
+                lastInner_ = r.iterations;
+                sys.correction = std::move(delta);
+                run.progressStep(n_);
+                return true;
+            }
+        }
+        // Refactorise at the current diagonal; the copy is made in parallel, so the pages
+        // of the factors are touched first by the threads that use them.
+        const std::ptrdiff_t n = n_;
+        constexpr std::ptrdiff_t kRowsPerPoll = 1024;
+        for (std::ptrdiff_t r0 = 0; r0 < n; r0 += kRowsPerPoll) {
+            run.pollStop();
+            const std::ptrdiff_t r1 = std::min(n, r0 + kRowsPerPoll);
+#pragma omp parallel for schedule(static)
+            for (std::ptrdiff_t r = r0; r < r1; ++r) {
+                const double* from = sys.a.data() + r * n;
+                double* to = factors_.data() + r * n;
+                std::copy(from, from + n, to);
+                to[r] += diagonal_[r];
+            }
+        }
+        haveFactors_ = false;
+        if (FactorMatrix(factors_, pivots_, n_, run) != EliminationResult::Solved)
+            return false;
+        haveFactors_ = true;
+        lastInner_ = 0;
+        return SolveFactored(factors_, pivots_, n_, sys.correction) == EliminationResult::Solved;
+    }
+
+private:
+    int n_;
+    MatrixStorage factors_;
+    std::vector<int> pivots_;
+    std::vector<double> diagonal_;
+    bool haveFactors_ = false;
+    int lastInner_ = 0;
+};
+
+} // namespace
+
 double RelativeChange(std::span<const double> x, std::span<const double> previous)
 {
     double s1 = 0.0, s2 = 0.0;
@@ -138,9 +274,15 @@ MomentStatus SolveNonlinear(ComModul& model, MomentSystem& sys, RunControl& run,
         return MomentStatus::ScratchFileFailed;
     report.ran = true;
     run.stageProgress(4, n);
-    if (!scratch->store(sys.a))
+    if (!scratch->store(sys.a, &run))
         return MomentStatus::ScratchFileFailed;
     std::fill(sys.x.begin(), sys.x.end(), 0.0);
+    // The preconditioned path keeps the matrix and a factorisation side by side.
+    const std::uint64_t available = availableMemoryBytes();
+    const std::uint64_t factorBytes = 8ull * static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(n);
+    std::optional<NewtonCorrections> corrections;
+    if (!options.refactorEveryStep && (available == 0 || factorBytes + factorBytes / 8 < available))
+        corrections.emplace(n);
 
     AnalysisSettings& settings = model.analysis;
     const bool userGiven = settings.convergenceValue > 0.0;
@@ -154,17 +296,26 @@ MomentStatus SolveNonlinear(ComModul& model, MomentSystem& sys, RunControl& run,
         if (relError < settings.workingConvergenceValue)
             break;
         ++iteration;
-        if (iteration != 1 && !scratch->restore(sys.a)) {
-            report.iterations = iteration - 1;
-            report.workingConvergenceValue = settings.workingConvergenceValue;
-            return MomentStatus::ScratchFileFailed;
-        }
-        NewtonStep(model, sys);
-        run.stageProgress(4, n);
-        if (GaussJordan(sys.a, sys.correction, n, run) != EliminationResult::Solved) {
-            report.iterations = iteration - 1;
-            report.workingConvergenceValue = settings.workingConvergenceValue;
-            return MomentStatus::SingularMatrix;
+        if (corrections) {
+            run.stageProgress(4, n);
+            if (!corrections->solve(model, sys, run)) {
+                report.iterations = iteration - 1;
+                report.workingConvergenceValue = settings.workingConvergenceValue;
+                return MomentStatus::SingularMatrix;
+            }
+        } else {
+            if (iteration != 1 && !scratch->restore(sys.a, &run)) {
+                report.iterations = iteration - 1;
+                report.workingConvergenceValue = settings.workingConvergenceValue;
+                return MomentStatus::ScratchFileFailed;
+            }
+            NewtonStep(model, sys);
+            run.stageProgress(4, n);
+            if (GaussJordan(sys.a, sys.correction, n, run) != EliminationResult::Solved) {
+                report.iterations = iteration - 1;
+                report.workingConvergenceValue = settings.workingConvergenceValue;
+                return MomentStatus::SingularMatrix;
+            }
         }
         previous = sys.x;
         for (int i = 0; i < n; ++i)

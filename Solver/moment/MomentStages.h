@@ -23,12 +23,22 @@ void AddImageMatrix(const ComModul& model, MomentSystem& sys, RunControl& run);
 
 // Solution.
 void LinearDiagonal(const ComModul& model, MomentSystem& sys);
-/// One elimination with the coefficients at |M|² = 1; x and b hold the solution after.
-MomentStatus SolveLinear(const ComModul& model, MomentSystem& sys, RunControl& run);
+/// Order from which the linear solve tries GMRES before the elimination: an elimination
+/// costs about n/30 products with the matrix, and the iron models need 100-200 iterations.
+inline constexpr int kIterativeLinearFrom = 6000;
+/// The solve with the coefficients at |M|² = 1; x and b hold the solution after. From
+/// `iterativeFrom` unknowns on, restarted GMRES is tried first (the matrix is kept for it);
+/// the elimination is the fallback when it does not converge within the work of an
+/// elimination.
+MomentStatus SolveLinear(const ComModul& model, MomentSystem& sys, RunControl& run,
+                         int iterativeFrom = kIterativeLinearFrom);
 
 struct NonlinearOptions {
     bool detailed = false;                   ///< -D: ShowIteration per iteration
     ConvergenceHistoryFile* history = nullptr; ///< -L: the history file the driver opened
+    /// Factorise the Newton matrix at every iteration instead of reusing a factorisation as
+    /// the preconditioner of GMRES (also taken when a second matrix does not fit in memory).
+    bool refactorEveryStep = false;
 };
 /// The Newton iteration over the material curves. Sets workingConvergenceValue of
 /// model.analysis and fills `report` (also when it returns an error).
@@ -36,6 +46,9 @@ MomentStatus SolveNonlinear(ComModul& model, MomentSystem& sys, RunControl& run,
                             const NonlinearOptions& options, ConvergenceReport& report);
 /// correction := residual, A += Newton diagonal, at the current x.
 void NewtonStep(const ComModul& model, MomentSystem& sys);
+/// The same without touching A: correction := residual, and `diagonal` (n entries) := what
+/// NewtonStep would add to A's diagonal.
+void NewtonResidual(const ComModul& model, MomentSystem& sys, std::span<double> diagonal);
 /// |H|² at the centroid of compound element e of the field of its own face charges
 /// x[first .. first + faces − 1] (0-based first unknown).
 double FaceChargeMoment(const ComModul& model, int e, int firstUnknown, std::span<const double> x);

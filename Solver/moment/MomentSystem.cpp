@@ -84,7 +84,10 @@ MomentStatus allocateMomentSystem(MomentSystem& sys, UnknownLayout layout, std::
         sys.b.assign(un, 0.0);
         sys.x.assign(un, 0.0);
         sys.correction.assign(un, 0.0);
-        sys.a.assign(un * un, 0.0);
+        // No zeroing pass: the fill writes every entry and so touches the pages first, in
+        // parallel, which is where the cost of the allocation then shows.
+        sys.a = MatrixStorage();
+        sys.a = MatrixStorage(un * un);
     } catch (const std::bad_alloc&) {
         sys = MomentSystem{};
         return MomentStatus::OutOfMemory;

@@ -6,6 +6,7 @@
 // Storage is 0-based: unknown q of the element walk (1-based in the text of the method) is
 // index q - 1 here. The matrix is held equation by equation (row-major): a[r * n + c] is the
 // coefficient of unknown c in equation r; the matrix scratch file uses the same order.
+#include "Solver/moment/MatrixStorage.h"
 #include "Solver/core/ComModul.h"
 
 #include <cstddef>
@@ -60,7 +61,7 @@ struct MomentSystem {
     std::vector<double> b;          ///< applied field per equation (μ0·H0, T)
     std::vector<double> x;          ///< solution
     std::vector<double> correction; ///< Newton residual, then correction
-    std::vector<double> a;          ///< n × n, row-major
+    MatrixStorage a;                ///< n × n, row-major; unset until the fill
     UnknownLayout layout;
 
     double& at(int row, int col) { return a[static_cast<std::size_t>(row) * n + col]; }

@@ -125,11 +125,12 @@ std::vector<PointFieldRow> evaluatePoints(const ComModul& model, RunControl& run
 {
     std::vector<PointFieldRow> rows(points.size());
     const long n = static_cast<long>(points.size());
+    const PreparedModel prepared = PrepareModel(model);
 #pragma omp parallel for schedule(dynamic, 1)
     for (long k = 0; k < n; ++k) {
         if (run.stopPending())
             continue;
-        const Vec3 f = FieldAtPoint(model, points[k]);
+        const Vec3 f = FieldAtPoint(model, prepared, points[k]);
         rows[k] = {points[k], {f.x * kInvMu0, f.y * kInvMu0, f.z * kInvMu0}};
     }
     run.pollStop();

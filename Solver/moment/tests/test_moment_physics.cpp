@@ -1,5 +1,6 @@
 // Physics of the moment solution on small models solved through the real stages: materials
 // come from material files through the material reader, the stages run in the driver's order.
+#include "Solver/moment/DenseSolve.h"
 #include "Solver/moment/MomentSeam.h"
 #include "Solver/moment/MomentStages.h"
 #include "Solver/modelfile/Matread.h"
@@ -12,6 +13,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
+#include <span>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -535,6 +538,194 @@ TEST(MomentSolution, SingularEquationsEndTheRunInsteadOfWritingHugeOrInfiniteRes
         EXPECT_EQ(s.status, MomentStatus::SingularMatrix) << (linear ? "linear" : "non-linear");
         EXPECT_FALSE(momentStatusMessage(s.status).empty());
         EXPECT_EQ(m.results.moment[1], before); // no results were prepared
+    }
+}
+
+/// The elimination as it was before it ran on LAPACK panels: the equations ordered by a
+/// pivot search on the unreduced matrix, then partial pivoting by equations, ties to the
+/// lower one. The reference for the solutions of the current solver paths.
+std::vector<double> formerElimination(std::vector<double> a, std::vector<double> v, int n)
+{
+    auto at = [&](int r, int c) -> double& { return a[static_cast<std::size_t>(r) * n + c]; };
+    auto pivotRow = [&](int col, int from) {
+        int best = from;
+        for (int i = from + 1; i < n; ++i)
+            if (std::fabs(at(i, col)) > std::fabs(at(best, col)))
+                best = i;
+        return best;
+    };
+    auto exchange = [&](int r1, int r2) {
+        if (r1 == r2)
+            return;
+        for (int c = 0; c < n; ++c)
+            std::swap(at(r1, c), at(r2, c));
+        std::swap(v[r1], v[r2]);
+    };
+    for (int k = 0; k + 1 < n; ++k)
+        exchange(k, pivotRow(k, k));
+    for (int j = 0; j < n; ++j) {
+        exchange(j, pivotRow(j, j));
+        for (int i = j + 1; i < n; ++i) {
+            const double g = at(i, j) / at(j, j);
+            at(i, j) = g;
+            for (int c = j + 1; c < n; ++c)
+                at(i, c) -= g * at(j, c);
+            v[i] -= g * v[j];
+        }
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        double s = v[i];
+        for (int c = i + 1; c < n; ++c)
+            s -= at(i, c) * v[c];
+        v[i] = s / at(i, i);
+    }
+    return v;
+}
+
+double relativeDifference(std::span<const double> x, std::span<const double> reference)
+{
+    double d = 0.0, r = 0.0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        d = std::max(d, std::fabs(x[i] - reference[i]));
+        r = std::max(r, std::fabs(reference[i]));
+    }
+    return r > 0.0 ? d / r : d;
+}
+
+/// An iron block of nx × ny × nz elements of `type`, above a symmetry plane when asked.
+ComModul ironBlock(int type, int nx, int ny, int nz, double mur, bool plane)
+{
+    FieldModelBuilder b;
+    const double s = 0.01;
+    for (int k = 0; k < nz; ++k)
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i)
+                b.box(type, 1, 1, {s * i, s * j, s * k + 0.001}, {s * (i + 1), s * (j + 1), s * (k + 1) + 0.001});
+    if (plane)
+        b.plane(1, {0, 0, 1}, {0, 0, 0});
+    ComModul m = b.build();
+    loadMaterials(m, {linearMaterial("IRON", mur)});
+    setExternalField(m, {kH0 / 3, 0, kH0});
+    return m;
+}
+
+/// The system of stages 1 and 2 with the linear diagonal, ready for a solve.
+MomentSystem linearSystem(ComModul& m)
+{
+    RunControl run;
+    m.analysis.linearOn = 1;
+    SetUpSymmetry(m);
+    MomentSystem sys;
+    EXPECT_EQ(allocateMomentSystem(sys, numberUnknowns(m)), MomentStatus::Ok);
+    StaticField(m, sys, run);
+    AddExternalField(m, sys, run);
+    StaticFieldImages(m, sys, run);
+    BuildMatrix(m, sys, run);
+    AddImageMatrix(m, sys, run);
+    return sys;
+}
+
+struct BlockCase {
+    const char* what;
+    int type, nx, ny, nz;
+    double mur;
+    bool plane;
+};
+
+const BlockCase kBlockCases[] = {
+    {"boxes", 4, 4, 4, 4, 1000, false},        {"hexahedra", 1, 4, 3, 3, 1000, false},
+    {"half model", 4, 3, 3, 2, 500, true},     {"compound hexahedra", 5, 3, 3, 2, 100, false},
+    {"compound boxes, plane", 8, 3, 2, 2, 1000, true},
+};
+
+TEST(MomentSolution, EliminationEqualsTheFormerOneOnIronBlocks)
+{
+    for (const BlockCase& c : kBlockCases) {
+        ComModul m = ironBlock(c.type, c.nx, c.ny, c.nz, c.mur, c.plane);
+        MomentSystem sys = linearSystem(m);
+        LinearDiagonal(m, sys);
+        const std::vector<double> reference =
+            formerElimination(std::vector<double>(sys.a.begin(), sys.a.end()), sys.b, sys.n);
+        RunControl run;
+        for (int block : {0, 7}) {
+            std::vector<double> a(sys.a.begin(), sys.a.end()), v = sys.b;
+            ASSERT_EQ(GaussJordan(a, v, sys.n, run, block), EliminationResult::Solved) << c.what;
+            EXPECT_LT(relativeDifference(v, reference), 1e-12) << c.what << " block " << block;
+        }
+    }
+}
+
+TEST(MomentSolution, IterativeLinearPathEqualsTheElimination)
+{
+    for (const BlockCase& c : kBlockCases) {
+        ComModul m = ironBlock(c.type, c.nx, c.ny, c.nz, c.mur, c.plane);
+        MomentSystem direct = linearSystem(m);
+        MomentSystem iterative = direct;
+        RunControl run;
+        ASSERT_EQ(SolveLinear(m, direct, run, std::numeric_limits<int>::max()), MomentStatus::Ok);
+        long steps = 0;
+        run.onProgressStep = [&](long k) { steps = k; };
+        ASSERT_EQ(SolveLinear(m, iterative, run, 1), MomentStatus::Ok);
+        EXPECT_LT(relativeDifference(iterative.x, direct.x), 1e-9) << c.what;
+        EXPECT_EQ(iterative.b, iterative.x) << c.what;
+        EXPECT_EQ(steps, iterative.n) << c.what; // the bar ends full either way
+    }
+}
+
+TEST(MomentSolution, IterativeLinearPathFallsBackToTheEliminationOnASingularMatrix)
+{
+    FieldModelBuilder b;
+    b.box(4, 1, 1, {0, 0, 0}, {0.01, 0.01, 0.01});
+    ComModul m = b.build();
+    loadMaterials(m, {linearMaterial("IRON", 100)});
+    const Vec3 own = seam::unitMagnetisedFields(m, 1, m.elements.element[1].centroid)[0];
+    m.materials.entry[1].value = own.x;
+    setExternalField(m, {0, 0, kH0});
+    MomentSystem sys = linearSystem(m);
+    RunControl run;
+    EXPECT_EQ(SolveLinear(m, sys, run, 1), MomentStatus::SingularMatrix);
+}
+
+TEST(MomentNonlinear, PreconditionedCorrectionsFollowTheRefactorisingIteration)
+{
+    struct Case {
+        const char* what;
+        int type;
+        Vec3 h0;
+        double convergence;
+    };
+    const Case cases[] = {{"boxes, default tolerance", 4, {1e6 / 3, 0, 1e6}, 0.0},
+                          {"hexahedra, tight tolerance", 1, {2e5, 1e5, 6e5}, 1e-10},
+                          {"compound", 5, {0, 2e5, 8e5}, 0.0}};
+    for (const Case& c : cases) {
+        ComModul models[2];
+        Solved runs[2];
+        for (int k = 0; k < 2; ++k) {
+            FieldModelBuilder b;
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 2; ++j)
+                    for (int l = 0; l < 2; ++l)
+                        b.box(c.type, 1, 1, {0.01 * i, 0.01 * j, 0.01 * l},
+                              {0.01 * i + 0.01, 0.01 * j + 0.01, 0.01 * l + 0.01});
+            models[k] = b.build();
+            loadMaterials(models[k], {quadraticMaterial("SATURATING", 0.001, 10.0, 0.01, 1.0)});
+            setExternalField(models[k], c.h0);
+            models[k].analysis.maxIterations = 60;
+            models[k].analysis.convergenceValue = c.convergence;
+            NonlinearOptions options;
+            options.refactorEveryStep = k == 1;
+            runs[k] = solve(models[k], false, options);
+            ASSERT_EQ(runs[k].status, MomentStatus::Ok) << c.what;
+        }
+        const ConvergenceReport &fast = runs[0].report, &former = runs[1].report;
+        EXPECT_TRUE(former.converged) << c.what;
+        EXPECT_EQ(fast.converged, former.converged) << c.what;
+        ASSERT_EQ(fast.iterations, former.iterations) << c.what;
+        for (int i = 0; i < fast.iterations; ++i)
+            EXPECT_NEAR(fast.relativeErrors[i], former.relativeErrors[i], 1e-6 * former.relativeErrors[i])
+                << c.what << " iteration " << i + 1;
+        EXPECT_LT(relativeDifference(runs[0].sys.x, runs[1].sys.x), 1e-9) << c.what;
+        EXPECT_EQ(models[0].analysis.workingConvergenceValue, models[1].analysis.workingConvergenceValue);
     }
 }
 

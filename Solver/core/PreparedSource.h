@@ -1,0 +1,46 @@
+#pragma once
+// A magnetised constant element prepared once for many field points: its face normals,
+// and for every face that is a planar rectangle its frame and half sides, so that the
+// rectangle kernel replaces the face's two triangles. Boxes keep their parallelepiped
+// frame. What depends on the element alone is computed here, not once per field point.
+#include "Solver/core/FaceKernels.h"
+#include "Solver/core/MagnetField.h"
+
+#include <array>
+
+namespace kv::solver {
+
+struct PreparedFace {
+    Vec3 normal;          ///< outward unit normal (zero for a face without area)
+    bool rectangle = false;
+    Vec3 centre, u, v;    ///< rectangle: centre and in-plane axes; normal completes the frame
+    double a = 0.0, b = 0.0; ///< rectangle: half sides along u and v
+};
+
+struct PreparedSource {
+    int type = 0;
+    Corners corners{};
+    const TriangleFrames* frames = nullptr; ///< the element's stored frames (not copied)
+    std::array<PreparedFace, 7> face{}; ///< [1..faces]
+    // Boxes: the parallelepiped frame of the box kernel.
+    std::array<Vec3, 3> axis{};
+    std::array<double, 3> half{};
+    std::array<Vec3, 6> boxCentre{};
+};
+
+/// True when the quadrilateral a, b, c, d (a loop) is a rectangle to rounding.
+bool IsPlanarRectangle(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d);
+
+/// Prepares a constant element of type 1-4 (a compound type is prepared by its shape).
+/// `frames` must outlive the result.
+PreparedSource PrepareSource(int type, const Corners& corners, const TriangleFrames& frames);
+PreparedSource PrepareSource(const ComModul& model, int element);
+
+/// The fields at p of unit magnetisation along the model's x, y and z: the same as the
+/// element's magnetised-element rule, with rectangular faces taken whole.
+std::array<Vec3, 3> PreparedUnitFields(const PreparedSource& s, const Vec3& p);
+
+/// The field of magnetisation m: the unit fields weighted by m.
+Vec3 PreparedMagnetField(const PreparedSource& s, const Vec3& p, const Vec3& m);
+
+} // namespace kv::solver

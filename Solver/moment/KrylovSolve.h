@@ -1,0 +1,40 @@
+#pragma once
+// Restarted GMRES with right preconditioning, for the dense moment equations: the linear
+// solve of large systems (no preconditioner) and the Newton corrections of the non-linear
+// iteration (an earlier factorisation as the preconditioner).
+#include "Solver/moment/RunControl.h"
+
+#include <cstddef>
+#include <functional>
+#include <span>
+
+namespace kv::solver {
+
+/// out := operator applied to in (both of the system's order).
+using LinearOperator = std::function<void(std::span<const double> in, std::span<double> out)>;
+/// v := M⁻¹ v in place; false when the preconditioner failed (non-finite result).
+using Preconditioner = std::function<bool(std::span<double> v)>;
+
+struct KrylovOptions {
+    double tolerance = 1e-12; ///< on ‖b − A·x‖ / ‖b‖
+    int maxIterations = 200;  ///< matrix products in all, over every restart
+    int restart = 100;        ///< Krylov basis size before a restart
+};
+
+struct KrylovResult {
+    bool converged = false;
+    int iterations = 0;              ///< operator applications after the initial residual
+    double relativeResidual = 0.0;   ///< the true one, recomputed at the end
+};
+
+/// Solves A·x = b from the start value in x. Polls the stop flag once per iteration. A
+/// preconditioner may be empty (identity).
+KrylovResult Gmres(const LinearOperator& a, const Preconditioner& m, std::span<const double> b,
+                   std::span<double> x, const KrylovOptions& options, RunControl& run);
+
+/// out := (A + diag(d))·in for the row-major n × n matrix A, rows in parallel, each summed
+/// in column order (d may be empty).
+void MultiplyDense(std::span<const double> a, std::span<const double> d, std::span<const double> in,
+                   std::span<double> out);
+
+} // namespace kv::solver

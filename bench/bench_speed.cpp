@@ -1,0 +1,266 @@
+// The solver's speed in one command: the elimination against LAPACK dgetrf of the same
+// order (in this process, alternating, best of several runs), then Torvane runs in console
+// mode, stage by stage, on iron cubes of n × n × n boxes and hexahedra (linear and
+// non-linear) and on the example electromagnet refined two and three times.
+//
+//   build/bench/bench_speed                 everything (a few minutes on a quiet machine)
+//   build/bench/bench_speed --max-n 12      cubes up to n = 12 only
+//   build/bench/bench_speed --only elimination|cubes|example  [--repeat 3]
+//   build/bench/bench_speed --write DIR     only write the models (cube-<n>-<box|hex>-<lin|nonlin>.kdf,
+//                                           electromagnet-<r>.kdf) into DIR, for runs by hand
+//
+// Not a Google Benchmark: each case is long, and Torvane runs as the user runs it.
+#include "Solver/moment/DenseSolve.h"
+#include "testsupport/ModelBuilder.h"
+
+#include <fcntl.h>
+#include <lapacke.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using kv::solver::Vec3;
+using kv::solver::testing::ModelBuilder;
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+// ---------------------------------------------------------------------------------------
+// Elimination against dgetrf.
+
+std::vector<double> testMatrix(int n)
+{
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<double> d(-1.0, 1.0);
+    std::vector<double> a(static_cast<std::size_t>(n) * n);
+    for (double& v : a)
+        v = d(gen);
+    for (int i = 0; i < n; ++i)
+        a[static_cast<std::size_t>(i) * n + i] += 0.5 * n; // the moment matrices are dominant
+    return a;
+}
+
+void eliminationAgainstDgetrf(const std::vector<int>& orders, int repeat)
+{
+    std::printf("\nElimination against LAPACK dgetrf of the same order (best of %d, seconds)\n",
+                repeat);
+    std::printf("%8s %10s %10s %8s %12s\n", "N", "ours", "dgetrf", "ratio", "max |diff|");
+    for (const int n : orders) {
+        const std::vector<double> a0 = testMatrix(n);
+        std::vector<double> b0(n);
+        for (int i = 0; i < n; ++i)
+            b0[i] = std::sin(0.1 * i);
+        double best = 1e300, bestLapack = 1e300, diff = 0.0;
+        std::vector<double> a, x, y;
+        std::vector<int> ipiv(n);
+        for (int r = 0; r < repeat; ++r) {
+            a = a0;
+            x = b0;
+            kv::solver::RunControl run;
+            auto t = Clock::now();
+            kv::solver::GaussJordan(a, x, n, run);
+            best = std::min(best, seconds(t));
+
+            a = a0;
+            y = b0;
+            t = Clock::now();
+            {
+                kv::solver::BlasThreads blas;
+                LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, n, n, a.data(), n, ipiv.data());
+                LAPACKE_dgetrs_work(LAPACK_COL_MAJOR, 'T', n, 1, a.data(), n, ipiv.data(), y.data(), n);
+            }
+            bestLapack = std::min(bestLapack, seconds(t));
+        }
+        for (int i = 0; i < n; ++i)
+            diff = std::max(diff, std::fabs(x[i] - y[i]));
+        std::printf("%8d %10.3f %10.3f %8.3f %12.2e\n", n, best, bestLapack, best / bestLapack, diff);
+        std::fflush(stdout);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Torvane runs.
+
+struct RunResult {
+    int exitCode = -1;
+    double wall = 0.0;
+    std::vector<std::string> stageLines;
+};
+
+RunResult runTorvane(const fs::path& model, const fs::path& dir)
+{
+    const std::string program = std::string(KV_BIN_DIR) + "/Torvane";
+    std::vector<std::string> args{program, "-F" + (model.parent_path() / model.stem()).string(), "-L"};
+    std::vector<char*> argv;
+    for (auto& s : args)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    const fs::path err = dir / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    setenv("KV_CONSOLE", "1", 1);
+    RunResult r;
+    pid_t pid = -1;
+    const auto t = Clock::now();
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    r.wall = seconds(t);
+    posix_spawn_file_actions_destroy(&actions);
+    std::ifstream in(err);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.size() > 3 && line.compare(line.size() - 2, 2, " s") == 0)
+            r.stageLines.push_back(line);
+    return r;
+}
+
+void report(const std::string& title, const RunResult& r)
+{
+    std::printf("\n%s: exit %d, wall %.2f s\n", title.c_str(), r.exitCode, r.wall);
+    for (const std::string& s : r.stageLines)
+        std::printf("  %s\n", s.c_str());
+    std::fflush(stdout);
+}
+
+ModelBuilder ironCube(int n, int type, bool linear)
+{
+    ModelBuilder b;
+    b.boxMesh({0, 0, 0}, {0.1, 0.1, 0.1}, n, n, n, type, 1, 1);
+    b.material(1, linear ? "IRON-1000" : "STEEL-LC");
+    const double h = linear ? 1000.0 : 200000.0;
+    for (int e = 1; e <= n * n * n; ++e)
+        b.externalField(e, {0, 0, h});
+    b.cntl->linearOn = linear ? 1 : 0;
+    b.cntl->maxIterations = 50;
+    return b;
+}
+
+/// The example electromagnet with every mesh refined `r` times along each axis.
+ModelBuilder electromagnet(int r)
+{
+    enum Group { kCore = 1, kBarPlusX, kBarMinusX, kBarPlusY, kBarMinusY, kArmature };
+    enum Material { kSteel = 1, kCopper, kSiliconSteel };
+    ModelBuilder b;
+    b.material(kSteel, "STEEL-LC").material(kCopper, "COPPER").material(kSiliconSteel, "SI-STEEL-50");
+    b.boxMesh({-0.01, -0.01, -0.03}, {0.01, 0.01, 0.03}, 2 * r, 2 * r, 6 * r, 1, kCore, kSteel);
+    const double j = 5.0e6;
+    b.box({0.015, -0.025, -0.02}, {0.025, 0.025, 0.02}, 4, kBarPlusX, kCopper).current(kBarPlusX, {0, j, 0});
+    b.box({-0.025, -0.025, -0.02}, {-0.015, 0.025, 0.02}, 4, kBarMinusX, kCopper).current(kBarMinusX, {0, -j, 0});
+    b.box({-0.015, 0.015, -0.02}, {0.015, 0.025, 0.02}, 4, kBarPlusY, kCopper).current(kBarPlusY, {-j, 0, 0});
+    b.box({-0.015, -0.025, -0.02}, {0.015, -0.015, 0.02}, 4, kBarMinusY, kCopper).current(kBarMinusY, {j, 0, 0});
+    b.boxMesh({-0.02, -0.02, 0.032}, {0.02, 0.02, 0.042}, 4 * r, 4 * r, r, 1, kArmature, kSiliconSteel);
+    auto& c = *b.cntl;
+    c.linearOn = 0;
+    c.maxIterations = 50;
+    c.convergenceValue = -1.0;
+    c.fluxDensityOn = 1;
+    c.surfaceDivisionCount = 4;
+    c.magnetic.wanted = 1;
+    c.magnetic.targets = {kArmature};
+    return b;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string only, writeDir;
+    int maxN = 16, repeat = 3;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--only" && i + 1 < argc)
+            only = argv[++i];
+        else if (a == "--max-n" && i + 1 < argc)
+            maxN = std::atoi(argv[++i]);
+        else if (a == "--write" && i + 1 < argc)
+            writeDir = argv[++i];
+        else if (a == "--repeat" && i + 1 < argc)
+            repeat = std::max(1, std::atoi(argv[++i]));
+        else {
+            std::fprintf(stderr, "usage: bench_speed [--only elimination|cubes|example] [--max-n N] [--repeat R] [--write DIR]\n");
+            return 2;
+        }
+    }
+    const std::vector<int> sizes = [&] {
+        std::vector<int> s;
+        for (int n : {10, 12, 14, 16})
+            if (n <= maxN)
+                s.push_back(n);
+        return s;
+    }();
+    if (!writeDir.empty()) {
+        fs::create_directories(writeDir);
+        for (int n : sizes)
+            for (int type : {4, 1})
+                for (bool linear : {true, false})
+                    ironCube(n, type, linear)
+                        .write(fs::path(writeDir) / ("cube-" + std::to_string(n) + (type == 4 ? "-box" : "-hex") +
+                                                     (linear ? "-lin" : "-nonlin") + ".kdf"));
+        for (int r : {2, 3})
+            electromagnet(r).write(fs::path(writeDir) / ("electromagnet-" + std::to_string(r) + ".kdf"));
+        return 0;
+    }
+    {
+        std::ifstream load("/proc/loadavg");
+        std::string l1;
+        load >> l1;
+        std::printf("bench_speed: %ld processors, load average %s at the start\n",
+                    sysconf(_SC_NPROCESSORS_ONLN), l1.c_str());
+    }
+    if (only.empty() || only == "elimination") {
+        std::vector<int> orders;
+        for (int n : sizes)
+            orders.push_back(3 * n * n * n);
+        eliminationAgainstDgetrf(orders, repeat);
+    }
+    const fs::path dir = fs::temp_directory_path() / ("bench_speed." + std::to_string(getpid()));
+    fs::create_directories(dir);
+    if (only.empty() || only == "cubes") {
+        for (bool linear : {true, false})
+            for (int n : sizes)
+                for (int type : {4, 1}) {
+                    const fs::path model = dir / "cube.kdf";
+                    ironCube(n, type, linear).write(model);
+                    std::ostringstream title;
+                    title << "Iron cube n = " << n << " (" << 3 * n * n * n << " unknowns), "
+                          << (type == 4 ? "boxes" : "hexahedra") << ", "
+                          << (linear ? "linear, 1 kA/m" : "non-linear, 200 kA/m");
+                    report(title.str(), runTorvane(model, dir));
+                }
+    }
+    if (only.empty() || only == "example") {
+        for (int r : {2, 3}) {
+            const fs::path model = dir / "electromagnet.kdf";
+            electromagnet(r).write(model);
+            report("Example electromagnet refined " + std::to_string(r) + " times", runTorvane(model, dir));
+        }
+    }
+    fs::remove_all(dir);
+    return 0;
+}
