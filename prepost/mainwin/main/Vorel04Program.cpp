@@ -1,6 +1,9 @@
 #include "prepost/mainwin/main/Vorel04Program.h"
 
 #include "platform/io/Files.h"
+#include "prepost/field/FieldCommands.h"
+#include "prepost/mainwin/PickCommands.h"
+#include "prepost/mainwin/PickTargets.h"
 
 #include <cstdlib>
 
@@ -23,6 +26,10 @@ prepost::DrawServices programDrawServices()
 void installSubsystemCommands()
 {
     // One line per subsystem that brings main-window commands.
+    pickTargets().showGraphConditions = [](prepost::ModelStore& s, const prepost::GraphLineInputs& in) {
+        prepost::showGraphConditions(s, in, "Close");
+    };
+    installPickCommands();  // after the subsystems above have filled pickTargets()
 }
 
 Vorel04Program::Vorel04Program(qt::QtHost& h, std::vector<std::string> arguments, std::filesystem::path programFolder)
