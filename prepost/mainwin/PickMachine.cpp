@@ -7,6 +7,20 @@
 
 namespace kv::mainwin {
 
+void drawRubberBandXor(draw::Surface& s, const prepost::Selection& selection)
+{
+    const auto& b = selection.rubberBand;
+    const draw::Color saved = s.foreColor;
+    s.drawMode = draw::DrawMode::XorPen;
+    s.foreColor = kBandColour;
+    s.line(b[0], b[1], b[2], b[1]);
+    s.lineTo(b[2], b[3]);
+    s.lineTo(b[0], b[3]);
+    s.lineTo(b[0], b[1]);
+    s.drawMode = draw::DrawMode::CopyPen;
+    s.foreColor = saved;
+}
+
 void PickMachine::xorBand(float x, float y)
 {
     draw::Surface& s = w_.surface();

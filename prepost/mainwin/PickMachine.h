@@ -4,6 +4,7 @@
 // is a point or, dragged at least the minimum distance, a rectangle, and goes to the handler
 // of the current MouseMode (PickSequences.h). All positions are window twips.
 #include "platform/ui/Control.h"
+#include "prepost/model/ModelStore.h"
 
 #include <cstdint>
 
@@ -56,6 +57,11 @@ struct Release {
     int button = 0;  ///< 1 left, 2 right, 4 middle
     double x = 0, y = 0;
 };
+
+/// The rectangle of RubberBand with the exclusive-or pen in the band colour. On the band that
+/// a rectangle release left on the window (RectanglePick 1) it erases it, as the delete command
+/// does before deleting; the draw mode returns to the copy pen.
+void drawRubberBandXor(draw::Surface& window, const prepost::Selection& selection);
 
 /// The press/move/release machine of one main window (which must outlive it).
 class PickMachine {

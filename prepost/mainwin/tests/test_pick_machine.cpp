@@ -117,6 +117,18 @@ TEST_F(PickTest, releaseAwayFromTheLastMoveLeavesTheBandOfTheRubberBand)
     EXPECT_EQ(visibleBandLines(recording()), rectangleLines(3000, 1000, 3400, 1200));
 }
 
+TEST_F(PickTest, theDeleteCommandsBandErasesTheRectangleAndARedrawForgetsIt)
+{
+    drag(2000, 1000, 2600, 1400);
+    ASSERT_EQ(store.selection.rectanglePick, 1);
+    drawRubberBandXor(w->surface(), store.selection);
+    EXPECT_TRUE(visibleBandLines(recording()).empty());
+    EXPECT_EQ(w->surface().drawMode, draw::DrawMode::CopyPen);
+    drag(2000, 1000, 2600, 1400);
+    w->redraw();  // clears the window, band and all
+    EXPECT_EQ(store.selection.rectanglePick, 0) << "no band is left for the delete command to erase";
+}
+
 TEST_F(PickTest, rightButtonDragSelectsLikeALeftDrag)
 {
     const std::int32_t a = addNode(0.1, 0.1), b = addNode(0.2, 0.1);
