@@ -2,7 +2,7 @@
 // Where the main window's pick sequences end: the dialogs and operations of the editing,
 // source, symmetry and field parts of the program. The pick sequences gather nodes and
 // elements; these functions turn them into elements, transformations, sources, planes and
-// graphs. Each part fills its entries at start-up (before installPickCommands); an entry
+// graphs. Each of those fills its entries at start-up (before installPickCommands); an entry
 // left empty ends its sequence at this seam, with the mouse mode back to selection, and the
 // menu command that would start such a sequence stays disabled.
 #include "platform/draw/Surface.h"

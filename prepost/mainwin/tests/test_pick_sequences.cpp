@@ -801,3 +801,44 @@ TEST_F(PickTest, menuCommandsStartTheirSequences)
 
 } // namespace
 } // namespace kv::mainwin::testing
+
+namespace kv::mainwin::testing {
+namespace {
+
+// Until the editing, source and field dialogs are connected, each sequence stops where it
+// would open them: back in selection mode, nothing written, nothing reported.
+TEST_F(PickTest, sequencesWithoutTheirTargetsEndAtTheSeam)
+{
+    addNode(0, 0), addNode(0.1, 0), addNode(0.2, 0.2);
+    addElement(0.1, 0.1, 0, 4);
+    struct Case {
+        const char* name;
+        void (*start)(FrmMain&);
+        std::vector<std::array<double, 2>> clicks;  // left clicks, then one right click if `right`
+        bool right;
+    };
+    const Case cases[] = {{"copy/move numeric input", startMirrorPick, {{0, 0}}, true},
+                          {"rotation angle", startRotationPick, {{0, 0}, {0.1, 0}, {0.2, 0.2}, {0, 0}}, false},
+                          {"current after the element", startCurrentInput, {{0, 0}, {0.1, 0}, {0.1, 0.1}}, false},
+                          {"magnetisation numeric input", startMagnetisationInput, {}, true},
+                          {"symmetry plane", startSymmetryPlanePick, {{0, 0}, {0.1, 0}, {0.2, 0.2}}, false},
+                          {"graph line", startGraphLine, {{0, 0}, {0.1, 0}}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.start(*w);
+        for (const auto& p : c.clicks)
+            clickAt(p[0], p[1]);
+        if (c.right)
+            rightClick();
+        EXPECT_EQ(mode(), ModeSelect);
+        EXPECT_TRUE(pickedNodes().empty());
+        EXPECT_TRUE(pickedElements().empty());
+    }
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(store.results.current.count, 0);
+    EXPECT_EQ(store.results.magnet.count, 0);
+    EXPECT_EQ(store.symmetry.planeSlotCount, 0);
+}
+
+} // namespace
+} // namespace kv::mainwin::testing
