@@ -5,6 +5,7 @@
 #include "platform/ui/Host.h"
 #include "prepost/mainwin/FrmInf.h"
 #include "prepost/mainwin/LaterCommands.h"
+#include "prepost/mainwin/PickMachine.h"
 #include "prepost/mainwin/Question.h"
 #include "prepost/mainwin/Redraw.h"
 #include "prepost/mainwin/SolveFiles.h"
@@ -90,7 +91,8 @@ constexpr ToolKey kToolKeys[] = {{"close", "mnuPstop"},  {"open", "mnuOpen"},   
 
 FrmMain::FrmMain(ModelStore& store, prepost::ProgramEnvironment env, prepost::SettingsStore& settings,
                  prepost::DrawServices services)
-    : Form("frmMain"), store_(store), env_(std::move(env)), settings_(settings), services_(std::move(services))
+    : Form("frmMain"), store_(store), env_(std::move(env)), settings_(settings), services_(std::move(services)),
+      picks_(std::make_unique<PickMachine>(*this))
 {
     caption = kMainCaption;
     setClientSize(8025, 4170);
@@ -361,6 +363,25 @@ void FrmMain::connectEvents()
     for (ui::Control* c : std::initializer_list<ui::Control*>{&pctStatus, &Label1, &Label2, &lblElemnum, &lblNodenum,
                                                               &lblGuide, &txtScale})
         c->onMouseMove = [this](const ui::MouseEvent&) { mousePointer = ui::MousePointer::Default; };
+
+    // The drawing area's mouse; nothing happens while the solver runs.
+    onMouseDown = [this](const ui::MouseEvent& e) {
+        if (solving_ || exited_)
+            return;
+        picks_->press(e);
+        syncFromModel();
+    };
+    onMouseMove = [this](const ui::MouseEvent& e) {
+        if (!solving_ && !exited_)
+            picks_->move(e);
+    };
+    onMouseUp = [this](const ui::MouseEvent& e) {
+        if (solving_ || exited_)
+            return;
+        picks_->release(e);
+        if (!exited_)
+            syncFromModel();
+    };
 
     onLoad = [this] { onLoadStep(); };
     onResize = [this] { layoutForResize(); };

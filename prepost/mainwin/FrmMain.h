@@ -33,6 +33,8 @@ public:
     void show(const prepost::CodedMessage& m) override;
 };
 
+class PickMachine;
+
 class FrmMain : public ui::Form {
 public:
     /// The store, the settings and the services must outlive the window.
@@ -114,6 +116,9 @@ public:
     /// Runs ComputeModelExtent and UpdateScrollBars and shows the bars as they left them.
     void updateExtentAndScrollBars();
 
+    /// The mouse on the drawing area: rubber band and pick sequences.
+    PickMachine& pickMachine() { return *picks_; }
+
 private:
     struct Menus;
     void createMenus();
@@ -155,6 +160,7 @@ private:
     bool inUnload_ = false;
     bool laidOut_ = false;
     process::ChildProcess* solver_ = nullptr;
+    std::unique_ptr<PickMachine> picks_;
 };
 
 } // namespace kv::mainwin

@@ -73,6 +73,7 @@ void drawSelectionMarks(ModelStore& store, const DrawServices& services, draw::S
 void fullRedraw(ModelStore& store, const DrawServices& services, draw::Surface& surface)
 {
     store.selection.mouseMode = 0;
+    store.selection.rectanglePick = 0;  // the clear below takes a rubber band left on the window
     store.window.busyPointer = false;
     surface.backColor = static_cast<draw::Color>(store.colours.background);
     surface.cls();

@@ -27,6 +27,7 @@ void drawLayer(ModelStore& store, int entry, bool wanted, const std::function<vo
 void mainFormRedraw(ModelStore& store, draw::Surface& window, MessageSink& messages, const RedrawLayers& layers)
 {
     store.selection.mouseMode = 0;
+    store.selection.rectanglePick = 0;  // the clear below takes a rubber band left on the window
     store.window.busyPointer = false;
     window.cls();
     if (store.draw.wholeSymmetricModel == 1 && store.image.valid != 1) {
