@@ -1,6 +1,9 @@
 #include "prepost/mainwin/main/Vorel04Program.h"
 
 #include "platform/io/Files.h"
+#include "prepost/edit/SourcesCommands.h"
+#include "prepost/edit/SymmetryImages.h"
+#include "prepost/field/FieldPointLocation.h"
 
 #include <cstdlib>
 
@@ -17,12 +20,16 @@ bool displayAvailable()
 prepost::DrawServices programDrawServices()
 {
     // Each drawing subsystem installs its free functions here as it lands.
-    return prepost::DrawServices{};
+    prepost::DrawServices s;
+    s.buildSymmetryImages = prepost::buildSymmetryImages;
+    return s;
 }
 
 void installSubsystemCommands()
 {
     // One line per subsystem that brings main-window commands.
+    prepost::installSourcesCommands();
+    prepost::setSymmetryImageBuilder(prepost::buildSymmetryImages);
 }
 
 Vorel04Program::Vorel04Program(qt::QtHost& h, std::vector<std::string> arguments, std::filesystem::path programFolder)
