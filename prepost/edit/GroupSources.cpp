@@ -181,6 +181,20 @@ void FrmCurmagin::onCancel()
     unload();
 }
 
+void prepareSourceInputDialog(FrmCurmagin& dlg, ModelStore& s, SourceKind kind, std::int32_t group)
+{
+    const bool current = kind == SourceKind::Current;
+    dlg.caption = current ? "電流入力" : "初期磁化の入力";
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&dlg.lblUnit1, &dlg.lblUnit2, &dlg.lblAbs, &dlg.txtAbs})
+        c->visible = current;
+    dlg.txtAbs.enabled = current;
+    dlg.txtGroup.setText(std::to_string(group));
+    const Point3 v = current ? s.newElement.currentInputVector : s.newElement.magnetisationInputVector;
+    if (current)
+        dlg.txtAbs.setText(text::generalDouble(length(v)));
+    showDirection(dlg.txtX, dlg.txtY, dlg.txtZ, v);
+}
+
 bool runSourceInputDialog(const SourcesContext& ctx, SourceKind kind, std::int32_t group)
 {
     ModelStore& s = ctx.store;
@@ -193,15 +207,7 @@ bool runSourceInputDialog(const SourcesContext& ctx, SourceKind kind, std::int32
     s.window.lblGuide.clear();
 
     FrmCurmagin dlg(ctx);
-    dlg.caption = current ? "電流入力" : "初期磁化の入力";
-    for (ui::Control* c : std::initializer_list<ui::Control*>{&dlg.lblUnit1, &dlg.lblUnit2, &dlg.lblAbs, &dlg.txtAbs})
-        c->visible = current;
-    dlg.txtAbs.enabled = current;
-    dlg.txtGroup.setText(std::to_string(group));
-    const Point3 v = current ? s.newElement.currentInputVector : s.newElement.magnetisationInputVector;
-    if (current)
-        dlg.txtAbs.setText(text::generalDouble(length(v)));
-    showDirection(dlg.txtX, dlg.txtY, dlg.txtZ, v);
+    prepareSourceInputDialog(dlg, s, kind, group);
     s.exchangeValue = 1;  // closing in any other way counts as Cancel
     dlg.showModal();
     if (s.exchangeValue != 0)

@@ -49,6 +49,10 @@ private:
     SourcesContext ctx_;
 };
 
+/// Caption, magnitude row, group and the sequence's input vector (its length and unit
+/// direction) put into the dialog before it is shown.
+void prepareSourceInputDialog(FrmCurmagin& dialog, ModelStore& store, SourceKind kind, std::int32_t group);
+
 /// The numeric dialog of the source pick sequences: prepares frmCurmagin for `kind` with
 /// `group` and the sequence's input vector, shows it modally and, on Ok, writes the vector
 /// into the group's entry (storeGroupSource). True on Ok. Leaves MouseMode to the caller

@@ -23,9 +23,9 @@ inline std::int32_t addNode(ModelStore& s, const Point3& p, std::int16_t live = 
     return k;
 }
 
-/// Appends a live, displayed element with these node slots and computes its geometry.
+/// Appends a live, displayed element with these node cornerNodes and computes its geometry.
 inline std::int32_t addElement(ModelStore& s, std::int16_t type, std::int32_t group, std::int32_t material,
-                               std::vector<std::int32_t> slots, std::int16_t live = 1)
+                               std::vector<std::int32_t> cornerNodes, std::int16_t live = 1)
 {
     ElementTable& el = s.elements;
     const std::int32_t e = el.count + 1;
@@ -37,8 +37,8 @@ inline std::int32_t addElement(ModelStore& s, std::int16_t type, std::int32_t gr
     el.group[i] = group;
     el.material[i] = material;
     el.type[i] = type;
-    for (std::size_t k = 0; k < slots.size() && k < 8; ++k)
-        el.nodes[i][k + 1] = slots[k];
+    for (std::size_t k = 0; k < cornerNodes.size() && k < 8; ++k)
+        el.nodes[i][k + 1] = cornerNodes[k];
     if (cornerCount(type) > 0) {
         fixElementOrientation(s, e);
         computeElementGeometry(s, e);
