@@ -143,7 +143,9 @@ void FrmCurmagin::onOk()
     const bool current = s.selection.mouseMode >= 23 && s.selection.mouseMode <= 25;
     const char* caption = current ? kCurrentCaption : kMagnetCaption;
     const std::optional<std::int32_t> group = text::roundToInt32(text::leadingNumber(txtGroup.text()));
-    if (!group || *group < 1) {
+    // Group numbers are 16-bit in the force lists and the group editor; a larger one would
+    // also grow the source tables to its size.
+    if (!group || *group < 1 || *group > kMaxSourceGroup) {
         ctx_.show(caption, "UK906", kBadGroup);
         return;
     }

@@ -20,6 +20,9 @@ namespace kv::prepost {
 
 enum class SourceKind { Current, Magnetisation };
 
+/// The highest group number the numeric source input accepts.
+inline constexpr std::int32_t kMaxSourceGroup = 32767;
+
 /// Writes one group's entry into CURR or MGNT: a group above the table's count grows the
 /// table (keeping its entries) and enables the table's display menu. A group below 1 is
 /// not written (false).
