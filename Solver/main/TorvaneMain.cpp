@@ -3,7 +3,9 @@
 //
 // Console or window: console when KV_CONSOLE is set to anything but "0" (tests, scripts), or
 // when the window backend is not built, or when there is no display at all (none of DISPLAY,
-// WAYLAND_DISPLAY, QT_QPA_PLATFORM set). Otherwise the window.
+// WAYLAND_DISPLAY, QT_QPA_PLATFORM set). Otherwise the window; when the display named cannot
+// be opened, the program says so in one line and starts again in console mode (nothing has
+// been computed by then).
 //
 // Exit code: 0 the run completed, 1 an "EA" message ended it (or the model could not be
 // rewritten), 2 it was stopped.
@@ -75,6 +77,21 @@ bool useConsole()
 #endif
 }
 
+#ifdef KV_HAVE_SOLVERWIN
+/// The toolkit could not open the display and cannot be started again in this process: the
+/// same program runs again with the same arguments in console mode.
+[[noreturn]] void restartInConsoleMode(const std::string& reason, char** argv)
+{
+    const std::string notice = "画面を開けないためコンソールで実行します: " + reason + "\n";
+    [[maybe_unused]] auto n = ::write(STDERR_FILENO, notice.data(), notice.size());
+    ::setenv("KV_CONSOLE", "1", 1);
+    ::execv("/proc/self/exe", argv);
+    const std::string failed = "Torvane: コンソールで再実行できません\n";
+    n = ::write(STDERR_FILENO, failed.data(), failed.size());
+    std::_Exit(1);
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -93,7 +110,9 @@ int main(int argc, char** argv)
 
 #ifdef KV_HAVE_SOLVERWIN
     if (!useConsole())
-        return kv::solverwin::RunWithWindow(run, control, work);
+        return kv::solverwin::RunWithWindow(run, control, work, [argv](const std::string& reason) {
+            restartInConsoleMode(reason, argv);
+        });
 #endif
     ConsoleDisplay console;
     int result = 0;

@@ -3,6 +3,8 @@
 #include "Solver/core/ComModul.h"
 #include "Solver/core/MaterialLookup.h"
 
+#include <algorithm>
+#include <map>
 #include <utility>
 
 namespace kv::solver {
@@ -37,13 +39,16 @@ int SortCurvePoints(CurveStore& store, int n, int s)
     auto& x = store.x;
     auto& y = store.y;
     const int e = s + n - 1;
-    // Exchange sort: equal abscissae never swap, so repeated points keep their file order.
-    for (int i = s; i < e; ++i)
-        for (int j = i + 1; j <= e; ++j)
-            if (x[j] < x[i]) {
-                std::swap(x[i], x[j]);
-                std::swap(y[i], y[j]);
-            }
+    // Stable, so the points of equal abscissa keep their file order and their mean is summed
+    // in that order.
+    std::vector<std::pair<double, double>> points(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        points[static_cast<std::size_t>(i)] = {x[s + i], y[s + i]};
+    std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (int i = 0; i < n; ++i) {
+        x[s + i] = points[static_cast<std::size_t>(i)].first;
+        y[s + i] = points[static_cast<std::size_t>(i)].second;
+    }
     bool anyRun = false;
     for (int i = s; i < e && !anyRun; ++i)
         anyRun = x[i + 1] == x[i];
@@ -257,37 +262,60 @@ bool allAbscissaeZero(const CurveStore& store, int s, int e)
 
 } // namespace
 
-int PrepareMaterialCurves(MaterialTable& table, CurveStore& store, std::vector<MaterialNotice>& notices)
+int PrepareMaterialCurves(MaterialTable& table, CurveStore& store, std::vector<MaterialNotice>& notices,
+                          const std::function<void()>& poll)
 {
+    // The first material of each run is prepared; the others sharing the run copy it.
+    std::map<int, int> preparedBy; // curveStart -> material
     auto curves = [&](auto&& body) {
         for (int k = 1; k <= table.materialCount; ++k)
             if (table.entry[k].hasCurve == 1)
                 body(k, table.entry[k]);
     };
-    curves([&](int, MaterialEntry& m) {
-        RepairCurveGaps(store, m.curveStart, m.curveStart + m.curveLength - 1, GapTest::Flagged);
+    auto firstOfRun = [&](int k, const MaterialEntry& m) {
+        return preparedBy.try_emplace(m.curveStart, k).first->second == k;
+    };
+    curves([&](int k, MaterialEntry& m) {
+        if (firstOfRun(k, m))
+            RepairCurveGaps(store, m.curveStart, m.curveStart + m.curveLength - 1, GapTest::Flagged);
     });
     allocateSplines(table.spline, store.pointCount);
-    curves([&](int, MaterialEntry& m) {
-        m.curveLength = BuildCurveSplines(store, table.spline, m.curveLength, m.curveStart);
+    curves([&](int k, MaterialEntry& m) {
+        if (poll)
+            poll();
+        const int first = preparedBy.at(m.curveStart);
+        if (first == k)
+            m.curveLength = BuildCurveSplines(store, table.spline, m.curveLength, m.curveStart);
+        else
+            m.curveLength = table.entry[first].curveLength;
     });
 
     int noRemanence = 0;
+    std::map<int, bool> withoutMagnetisation; // per run of a magnet curve
     curves([&](int k, MaterialEntry& m) {
         if (m.kind != 9 && m.kind != 10)
             return;
-        const double remanence = EvalMaterialCurve(m, table.spline, 0.0).value;
-        m.value = remanence;
-        convertMagnetCurve(m, store, remanence);
-        const int s = m.curveStart;
-        const int e = s + m.curveLength - 1;
-        RepairCurveGaps(store, s, e, GapTest::ZeroY);
-        if (remanence == 0.0)
+        const int first = preparedBy.at(m.curveStart);
+        if (first == k) {
+            if (poll)
+                poll();
+            const double remanence = EvalMaterialCurve(m, table.spline, 0.0).value;
+            m.value = remanence;
+            convertMagnetCurve(m, store, remanence);
+            const int s = m.curveStart;
+            const int e = s + m.curveLength - 1;
+            RepairCurveGaps(store, s, e, GapTest::ZeroY);
+            withoutMagnetisation[s] = remanence != 0.0 && allAbscissaeZero(store, s, e);
+            m.curveLength = BuildCurveSplines(store, table.spline, m.curveLength, s);
+        } else {
+            m.value = table.entry[first].value;
+            m.curveLength = table.entry[first].curveLength;
+        }
+        if (m.value == 0.0)
             noRemanence = k;
-        else if (allAbscissaeZero(store, s, e))
+        else if (withoutMagnetisation[m.curveStart])
             notices.push_back({kMagnetCurveWithoutMagnetisation, MaterialNoticeCode(kMagnetCurveWithoutMagnetisation),
                                MaterialNameText(m)});
-        m.curveLength = BuildCurveSplines(store, table.spline, m.curveLength, s);
     });
     return noRemanence;
 }

@@ -8,6 +8,7 @@
 #include "Solver/core/MaterialTable.h"
 #include "Solver/modelfile/MaterialNotice.h"
 
+#include <functional>
 #include <vector>
 
 namespace kv::solver {
@@ -31,8 +32,9 @@ struct CurveValue {
     double slope = 0.0;
 };
 
-/// Sorts the points s ... s+n−1 of the store by x (stable for equal x) and replaces each run
-/// of equal x by one point carrying the mean y. Returns the number of points left.
+/// Sorts the points s ... s+n−1 of the store by x (stable: equal x keep their order) in
+/// n log n and replaces each run of equal x by one point carrying the mean y. Returns the
+/// number of points left.
 int SortCurvePoints(CurveStore& store, int n, int s);
 
 /// Sorts and merges the run (SortCurvePoints), then fills the spline tables at s ... s+n'−1
@@ -59,7 +61,10 @@ void RepairCurveGaps(CurveStore& store, int s, int e, GapTest test);
 /// B-H curves of the permanent-magnet kinds 9 and 10 into their remanence and the curve of
 /// their induced part. Adds a "UA306" notice per magnet curve without any magnetisation.
 /// Returns the index of the last kind 9 or 10 material whose remanence is zero, 0 when none.
-/// Allocates table.spline; the store is no longer needed afterwards.
-int PrepareMaterialCurves(MaterialTable& table, CurveStore& store, std::vector<MaterialNotice>& notices);
+/// Allocates table.spline; the store is no longer needed afterwards. Materials that share a
+/// run of the store (one file material named by several model materials) are prepared once
+/// and take the same knots. `poll` (when given) is called before each curve is prepared.
+int PrepareMaterialCurves(MaterialTable& table, CurveStore& store, std::vector<MaterialNotice>& notices,
+                          const std::function<void()>& poll = {});
 
 } // namespace kv::solver

@@ -87,14 +87,16 @@ void readBlock(io::BinaryReader& in, std::span<const int> targets, std::vector<M
         h = finiteNumber(in);
         b = finiteNumber(in);
     }
-    // Each material gets its own run, so that preparing one never touches another's points.
+    // Every model material of this name shares one run, prepared once: they all take the
+    // file material's kind, so the stored form is the same for each.
+    const int start = store.pointCount + 1;
+    for (const auto& [h, b] : points)
+        appendPoint(store, work[targets.front()].kind, h, b);
     for (int k : targets) {
         MaterialEntry& m = work[k];
         m.curveLength = n;
-        m.curveStart = store.pointCount + 1;
+        m.curveStart = start;
         m.hasCurve = 1;
-        for (const auto& [h, b] : points)
-            appendPoint(store, m.kind, h, b);
     }
 }
 
@@ -230,7 +232,7 @@ void removeMagnetisationOfVacuumLikeMaterials(MaterialTable& table)
 } // namespace
 
 MaterialReadOutcome ReadMaterialFiles(MaterialTable& table, std::span<const std::string> materialFilePaths,
-                                      const std::filesystem::path& programFolder)
+                                      const std::filesystem::path& programFolder, const std::function<void()>& poll)
 {
     MaterialReadOutcome out;
     if (table.entry.size() < static_cast<std::size_t>(table.materialCount) + 1)
@@ -247,6 +249,8 @@ MaterialReadOutcome ReadMaterialFiles(MaterialTable& table, std::span<const std:
 
     for (std::size_t j = 0; j < materialFilePaths.size(); ++j) {
         const std::string path = trimmedPath(materialFilePaths[j]);
+        if (poll)
+            poll();
         readOneFile(path, table, store, static_cast<int>(j) + 1, kMaterialFileMissing, path, out);
     }
 
@@ -254,7 +258,7 @@ MaterialReadOutcome ReadMaterialFiles(MaterialTable& table, std::span<const std:
     for (int k = 1; k <= table.materialCount; ++k)
         anyCurve = anyCurve || table.entry[k].hasCurve == 1;
     if (anyCurve) {
-        const int noRemanence = PrepareMaterialCurves(table, store, out.notices);
+        const int noRemanence = PrepareMaterialCurves(table, store, out.notices, poll);
         if (noRemanence != 0) {
             notify(out, kMagnetWithoutRemanence, MaterialNameText(table.entry[noRemanence]));
             out.failed = true;
@@ -272,9 +276,10 @@ MaterialReadOutcome ReadMaterialFiles(MaterialTable& table, std::span<const std:
     return out;
 }
 
-MaterialReadOutcome ReadMaterialFiles(ComModul& model, const std::filesystem::path& programFolder)
+MaterialReadOutcome ReadMaterialFiles(ComModul& model, const std::filesystem::path& programFolder,
+                                      const std::function<void()>& poll)
 {
-    return ReadMaterialFiles(model.materials, model.materialFilePaths, programFolder);
+    return ReadMaterialFiles(model.materials, model.materialFilePaths, programFolder, poll);
 }
 
 } // namespace kv::solver

@@ -13,6 +13,7 @@
 #include "platform/io/BinaryStream.h"
 
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -42,9 +43,14 @@ struct MaterialReadOutcome {
 /// magnetise (permeability μ0, or a curve whose coefficient is 0 everywhere) is made
 /// non-magnetic (kind 1, value μ0); a magnet of kind 9 or 10 whose induced part cannot
 /// magnetise becomes the fixed magnet 7 or 8 with its remanence.
+///
+/// `poll` (when given) is called once per file and once per curve prepared, so that a stop
+/// request is noticed; it ends the reading by throwing.
 MaterialReadOutcome ReadMaterialFiles(MaterialTable& table, std::span<const std::string> materialFilePaths,
-                                      const std::filesystem::path& programFolder);
+                                      const std::filesystem::path& programFolder,
+                                      const std::function<void()>& poll = {});
 /// The same on the model: its material table and its materialFilePaths.
-MaterialReadOutcome ReadMaterialFiles(ComModul& model, const std::filesystem::path& programFolder);
+MaterialReadOutcome ReadMaterialFiles(ComModul& model, const std::filesystem::path& programFolder,
+                                      const std::function<void()>& poll = {});
 
 } // namespace kv::solver

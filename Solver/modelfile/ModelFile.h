@@ -15,11 +15,14 @@ struct ModelFileStatus {
     int errorFlag = 0;
     std::string code;
     std::string detail;
+    /// The file a write failure concerns, shown with the coded message so that the user
+    /// knows which file could not be written; empty for read failures.
+    std::string file;
 
     bool ok() const { return errorFlag == 0; }
-    static ModelFileStatus failure(int codeNumber, std::string detail)
+    static ModelFileStatus failure(int codeNumber, std::string detail, std::string file = {})
     {
-        return {1, "EA" + std::to_string(codeNumber), std::move(detail)};
+        return {1, "EA" + std::to_string(codeNumber), std::move(detail), std::move(file)};
     }
 };
 

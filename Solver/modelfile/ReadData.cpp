@@ -4,6 +4,7 @@
 #include "Solver/modelfile/Util.h"
 #include "Solver/core/Geometry.h"
 #include "Solver/core/Orientation.h"
+#include "Solver/core/Symmetry.h"
 #include "platform/io/BinaryStream.h"
 #include "platform/text/Cp932.h"
 
@@ -71,7 +72,6 @@ private:
     std::set<std::string> seen_;
     std::vector<ElementValue> efld_, mome_;
     std::vector<std::pair<int, double>> perm_;
-    bool haveMtrl_ = false;
 
     // ---- HEAD -------------------------------------------------------------------------
 
@@ -198,6 +198,23 @@ private:
         return {x, y, in_.float64()};
     }
 
+    /// A double that must be a number: NaN or infinity in a stored value would run through
+    /// every stage as if it were one.
+    double finite(double v, int code, std::string_view what)
+    {
+        if (!std::isfinite(v))
+            fault(code, std::string(what) + " is not a finite number");
+        return v;
+    }
+
+    Vec3 finiteVec3(int code, std::string_view what)
+    {
+        const Vec3 v = vec3();
+        for (double c : {v.x, v.y, v.z})
+            finite(c, code, what);
+        return v;
+    }
+
     // ---- CNTL -------------------------------------------------------------------------
 
     int flag(int code, const char* what)
@@ -251,7 +268,7 @@ private:
         a.maxIterations = in_.int16();
         if (a.maxIterations < 0)
             fault(117, "maximum iterations " + std::to_string(a.maxIterations));
-        a.convergenceValue = in_.float64();
+        a.convergenceValue = finite(in_.float64(), 101, "convergence value");
         a.linearOn = flag(118, "linear flag");
         forceBlock(a.magnetic, 119);
         a.skipMomentsOn = flag(124, "skip flag");
@@ -278,7 +295,7 @@ private:
             if (number < 1 || number > kMaxNodeNumber)
                 fault(147, "node number " + std::to_string(number));
             nodes.nodeNumber[static_cast<std::size_t>(i)] = number;
-            nodes.nodeXyz[static_cast<std::size_t>(i)] = vec3();
+            nodes.nodeXyz[static_cast<std::size_t>(i)] = finiteVec3(147, "coordinate of node " + std::to_string(number));
             largest = std::max(largest, number);
         }
         // Numbers no node bears map to -1; a number given twice maps to its later node.
@@ -344,7 +361,6 @@ private:
         t.materialCount = static_cast<int>(kept.size());
         t.entry.assign(1, MaterialEntry{});
         t.entry.insert(t.entry.end(), kept.begin(), kept.end());
-        haveMtrl_ = true;
     }
 
     // ---- vector records ---------------------------------------------------------------
@@ -366,7 +382,7 @@ private:
         int largest = 0;
         for (int i = 0; i < n; ++i) {
             const int group = in_.int32();
-            const Vec3 v = vec3();
+            const Vec3 v = finiteVec3(codes.format, std::string(tag) + " value of group " + std::to_string(group));
             if (group < 1 || group > kMaxGroupNumber)
                 fault(codes.format, "group number " + std::to_string(group));
             items.emplace_back(group, v);
@@ -385,7 +401,7 @@ private:
         items.reserve(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
             const int e = in_.int32();
-            const Vec3 v = vec3();
+            const Vec3 v = finiteVec3(codes.format, std::string(tag) + " value of element " + std::to_string(e));
             if (e < 1)
                 fault(codes.format, std::string(tag) + " element number " + std::to_string(e));
             if (tag == mf::kTagEfld) {
@@ -405,7 +421,7 @@ private:
         perm_.reserve(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) {
             const int e = in_.int32();
-            const double mu = in_.float64();
+            const double mu = finite(in_.float64(), 153, "PERM value of element " + std::to_string(e));
             if (e < 1)
                 fault(153, "PERM element number " + std::to_string(e));
             perm_.emplace_back(e, mu);
@@ -418,7 +434,7 @@ private:
         list.assign(static_cast<std::size_t>(n), IndexedVector{});
         for (auto& e : list) {
             e.index = in_.int32();
-            e.value = vec3();
+            e.value = finiteVec3(codes.format, std::string(tag) + " value of entry " + std::to_string(e.index));
         }
     }
 
@@ -428,7 +444,7 @@ private:
     {
         readCode_ = 138;
         const std::int32_t n = in_.int32();
-        if (n < 0 || n > kMaxPlaneCount)
+        if (n < 0 || n > kMaxSymmetryPlanes)
             fault(139, "SYMM count " + std::to_string(n));
         const bool old = oldLayout();
         const int itemSize = old ? mf::kSymmItemSizeV3 : mf::kSymmItemSize;
@@ -452,8 +468,8 @@ private:
             const auto at = static_cast<std::size_t>(p);
             s.planeOrdinal[at] = i;
             s.planeType[at] = in_.int16();
-            s.planeNormal[at] = vec3();
-            s.planePoint[at] = vec3();
+            s.planeNormal[at] = finiteVec3(140, "normal of plane " + std::to_string(p));
+            s.planePoint[at] = finiteVec3(140, "point of plane " + std::to_string(p));
         }
     }
 
@@ -621,9 +637,6 @@ private:
     void resolveElementReferences()
     {
         const NodeArrays& nodes = m_.nodes;
-        std::set<int> materialIds;
-        for (int k = 1; k <= m_.materials.materialCount; ++k)
-            materialIds.insert(m_.materials.entry[static_cast<std::size_t>(k)].id);
         std::unordered_map<int, int> position;
         for (int i = 1; i <= m_.elements.elementCount; ++i) {
             const Element& el = m_.elements.element[static_cast<std::size_t>(i)];
@@ -639,9 +652,6 @@ private:
                     fault(127, "element " + std::to_string(el.number) + " uses node " + std::to_string(node) +
                                    ", which no node bears");
             }
-            if (!materialIds.contains(el.material))
-                fault(127, "element " + std::to_string(el.number) + " uses material " + std::to_string(el.material) +
-                               (haveMtrl_ ? ", which MTRL does not name" : " and the file has no MTRL"));
         }
 
         auto place = [&](int element) {
@@ -737,7 +747,7 @@ ModelFileStatus LoadModelData(ComModul& model, const std::filesystem::path& mode
     if (reader.carriedBytes() > 0) {
         next.carry.carryPath = writeCarryOverFile(reader.carried()).string();
         if (next.carry.carryPath.empty())
-            return {1, "", "cannot create the carry-over file"};
+            return {1, "", "cannot create the carry-over file", ""};
         next.carry.carriedBytes = reader.carriedBytes();
     }
 

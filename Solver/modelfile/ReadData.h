@@ -13,9 +13,6 @@ inline constexpr int kMaxNodeNumber = (1 << 24) - 1;
 /// Largest group number: the group tables are dense and group numbers are 16-bit in the
 /// pre/post-processor.
 inline constexpr int kMaxGroupNumber = 32767;
-/// Most symmetry planes a model may declare: the images are every combination of planes
-/// (2^n − 1 of them), so more than a few is never meaningful.
-inline constexpr int kMaxPlaneCount = 16;
 
 /// Reads the model data file `modelPath` into `model`.
 ///
@@ -36,8 +33,10 @@ inline constexpr int kMaxPlaneCount = 16;
 /// On failure `model` is unchanged, no carry-over file is left and the status holds the
 /// message code of the record at fault (EA100 to EA174). Everything is checked before it is
 /// allocated or used: counts against the bytes left in the file, node numbers of elements
-/// against NODE, element materials against MTRL, group, element and plane numbers against
-/// their ranges. The file itself is only read.
+/// against NODE, group, element and plane numbers against their ranges, the plane count
+/// against kMaxSymmetryPlanes (Symmetry.h); every stored double must be finite. An element
+/// whose material MTRL does not name is read: its material has kind 0 (no source, no
+/// unknowns). The file itself is only read.
 ModelFileStatus LoadModelData(ComModul& model, const std::filesystem::path& modelPath);
 
 } // namespace kv::solver

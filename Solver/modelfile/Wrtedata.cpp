@@ -2,6 +2,7 @@
 
 #include "Solver/modelfile/ModelFileFormat.h"
 #include "platform/io/BinaryStream.h"
+#include "platform/io/Files.h"
 #include "platform/text/Cp932.h"
 #include "platform/text/DateTime.h"
 
@@ -51,13 +52,13 @@ std::int32_t toInt(std::size_t v, int code, const char* what)
     return static_cast<std::int32_t>(v);
 }
 
-/// The new model file, written beside the old one and renamed over it at the end.
+/// The new model file, written beside the file it replaces and renamed over it at the end.
+/// `target` is that file itself (a link already followed, see io::replaceTargetOf).
 class AtomicFile {
 public:
     explicit AtomicFile(const fs::path& target) : target_(target)
     {
-        const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-        tmp_ = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+        tmp_ = (folderOf(target) / ("." + target.filename().string() + ".XXXXXX")).string();
         fd_ = ::mkstemp(tmp_.data());
         if (fd_ < 0)
             tmp_.clear();
@@ -73,6 +74,11 @@ public:
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     bool isOpen() const { return fd_ >= 0; }
+
+    static fs::path folderOf(const fs::path& target)
+    {
+        return target.has_parent_path() ? target.parent_path() : fs::path(".");
+    }
 
     /// Appends `data`; false (with errno) on failure.
     bool write(const std::uint8_t* data, std::size_t n)
@@ -106,8 +112,7 @@ public:
             return false;
         tmp_.clear();
         // The rename itself reaches the disk with the folder.
-        const fs::path dir = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
-        if (const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY); dfd >= 0) {
+        if (const int dfd = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY); dfd >= 0) {
             ::fsync(dfd);
             ::close(dfd);
         }
@@ -119,6 +124,18 @@ private:
     std::string tmp_;
     int fd_ = -1;
 };
+
+/// The file a rewrite of `modelPath` replaces, or the failure that forbids it: a file the
+/// user may not write (the rename would need only the folder's permission).
+ModelFileStatus replaceTarget(const fs::path& modelPath, fs::path& target)
+{
+    try {
+        target = io::replaceTargetOf(modelPath);
+    } catch (const io::IoError& e) {
+        return ModelFileStatus::failure(200, e.what(), modelPath.string());
+    }
+    return {};
+}
 
 class ModelWriter {
 public:
@@ -387,28 +404,45 @@ void deleteCarryOverFile(ComModul& model)
 
 } // namespace
 
+ModelFileStatus CheckModelWritable(const fs::path& modelPath)
+{
+    fs::path target;
+    if (ModelFileStatus status = replaceTarget(modelPath, target); !status.ok())
+        return status;
+    // The new file is made beside the target: a folder that refuses it fails here, before
+    // anything is computed.
+    AtomicFile probe(target);
+    if (!probe.isOpen())
+        return ModelFileStatus::failure(200, "cannot create a new file beside " + target.string() + ": " +
+                                                 std::strerror(errno),
+                                        modelPath.string());
+    return {};
+}
+
 ModelFileStatus SaveModelData(ComModul& model, const fs::path& modelPath)
 {
-    // A link is followed so that the file it names is the one rewritten.
-    std::error_code ec;
-    const fs::path target = fs::is_symlink(modelPath, ec) ? fs::canonical(modelPath, ec) : modelPath;
-
     ModelFileStatus status;
-    {
-        AtomicFile out(target.empty() ? modelPath : target);
+    fs::path target;
+    status = replaceTarget(modelPath, target);
+    if (status.ok()) {
+        AtomicFile out(target);
         const bool carryReadable = model.carry.carriedBytes <= 0 || std::ifstream(model.carry.carryPath).good();
-        if (!out.isOpen() || !carryReadable) {
-            status = ModelFileStatus::failure(100, !out.isOpen() ? "cannot create a new file beside " + modelPath.string()
-                                                                 : "cannot open the carry-over file " + model.carry.carryPath);
+        if (!out.isOpen()) {
+            status = ModelFileStatus::failure(200, "cannot create a new file beside " + target.string() + ": " +
+                                                       std::strerror(errno),
+                                              modelPath.string());
+        } else if (!carryReadable) {
+            status = ModelFileStatus::failure(100, "cannot open the carry-over file " + model.carry.carryPath);
         } else {
             try {
                 ModelWriter(model, out).writeAll();
                 if (!out.commit())
-                    status = ModelFileStatus::failure(216, "cannot replace " + modelPath.string() + ": " + std::strerror(errno));
+                    status = ModelFileStatus::failure(216, "cannot replace " + target.string() + ": " + std::strerror(errno),
+                                                      modelPath.string());
             } catch (const WriteFault& f) {
-                status = ModelFileStatus::failure(f.code, f.detail);
+                status = ModelFileStatus::failure(f.code, f.detail, modelPath.string());
             } catch (const std::bad_alloc&) {
-                status = ModelFileStatus::failure(216, "not enough memory");
+                status = ModelFileStatus::failure(216, "not enough memory", modelPath.string());
             }
         }
     }

@@ -183,7 +183,8 @@ MomentStatus SolveNonlinear(ComModul& model, MomentSystem& sys, RunControl& run,
     report.iterations = iteration;
     report.workingConvergenceValue = settings.workingConvergenceValue;
     report.converged = iteration > 0 && relError < settings.workingConvergenceValue;
-    report.hitIterationLimit = !report.converged;
+    // Only an iteration that ran up to its limit was cut short; a limit of 0 runs none.
+    report.hitIterationLimit = !report.converged && iteration > 0 && iteration >= settings.maxIterations;
     run.stageProgress(0, n);
     scratch->remove();
     return MomentStatus::Ok;

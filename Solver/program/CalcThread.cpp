@@ -3,6 +3,7 @@
 #include "Solver/program/CommandLine.h"
 #include "Solver/program/Messages.h"
 #include "Solver/moment/MomentScratch.h"
+#include "Solver/modelfile/Util.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,21 +16,6 @@
 
 namespace kv::solver {
 namespace {
-
-/// Seconds since the previous call (the first call starts the clock).
-class LapClock {
-public:
-    double lap()
-    {
-        const auto now = std::chrono::steady_clock::now();
-        const double seconds = std::chrono::duration<double>(now - previous_).count();
-        previous_ = now;
-        return seconds;
-    }
-
-private:
-    std::chrono::steady_clock::time_point previous_ = std::chrono::steady_clock::now();
-};
 
 void removeFile(const std::filesystem::path& path)
 {
@@ -215,8 +201,11 @@ private:
         // 2. Model choice.
         if (!chooseModel())
             return display_.interactive() ? RunOutcome::Stopped : RunOutcome::Failed;
-        showTitleAndOpenLog();
+        showTitle();
         if (!readModelAndMaterials())
+            return endAfterError();
+        // The results must have somewhere to go before anything is computed.
+        if (stages_.checkModelWritable && stages_.checkModelWritable(run_) != 0)
             return endAfterError();
         if (!countAndCheckModel())
             return endAfterError();
@@ -235,24 +224,56 @@ private:
             elementResultsStage();
         }
         resultStages();
-        const int writeFailed = writeBackAndExtras();
+        bool extraFailed = false;
+        const int writeFailed = writeBackAndExtras(extraFailed);
         writeLogAndCleanUp(writeFailed);
         // 27. End.
         stage(kStageFinished);
         if (run_.deleteArgumentFile && !run_.argumentFileRead.empty())
             removeFile(run_.argumentFileRead);
-        return writeFailed != 0 ? RunOutcome::Failed : RunOutcome::Completed;
+        return writeFailed != 0 || extraFailed ? RunOutcome::Failed : RunOutcome::Completed;
     }
 
-    /// 3, 4. Title, banner, log.
-    void showTitleAndOpenLog()
+    /// The files this run reads, which the log must never replace: the model, the argument
+    /// file, the material files ("-U" and the model's own) and the point list.
+    std::vector<std::string> filesRead() const
+    {
+        std::vector<std::string> read{run_.modelPath, run_.argumentFileRead,
+                                      (std::filesystem::path(run_.programFolder) / "STANDARD.KMF").string()};
+        read.insert(read.end(), model_.materialFilePaths.begin(), model_.materialFilePaths.end());
+        if (run_.pointListWanted)
+            read.push_back(run_.pointListPath);
+        return read;
+    }
+
+    /// 3. Title and banner.
+    void showTitle()
     {
         display_.setTitle(WindowTitle(run_));
         display_.writeBanner(run_.startTime);
-        if (run_.writeLog) {
-            log_.open(run_.logPath);
-            log_.writeBanner(run_.startTime);
+    }
+
+    /// 4. The log, opened once the model has been read, so that every file the run reads
+    /// is known and none of them is replaced by it. False when it cannot be opened (its
+    /// message shown unless `quiet`).
+    bool openLog(bool quiet)
+    {
+        if (!run_.writeLog)
+            return true;
+        const std::string usual = run_.logPath;
+        run_.logPath = LogPathAvoiding(usual, filesRead());
+        if (!log_.open(run_.logPath)) {
+            if (!quiet)
+                CodedMessageBox("EA200", run_.logPath);
+            return false;
         }
+        log_.writeBanner(run_.startTime);
+        if (run_.logPath != usual) {
+            const std::string where = "ログは " + usual + " が計算で読むファイルのため " + run_.logPath + " に書きます";
+            log_.writeNotice(where);
+            display_.note(where);
+        }
+        return true;
     }
 
     /// 5. Model read and checks; 6. material files.
@@ -260,6 +281,10 @@ private:
     {
         model_.materialFilePaths = run_.materialFiles;
         int failed = stages_.loadModel(model_, run_);
+        // After a failed read the log still gets its banner, but the read's message is the
+        // one that ends the run.
+        if (!openLog(failed != 0))
+            return false;
         if (failed == 0 && model_.nodes.nodeCount <= 0) {
             ModelMessageBox(1);
             failed = 1;
@@ -270,7 +295,7 @@ private:
         }
         if (failed != 0)
             return false;
-        return stages_.readMaterials(model_, run_) == 0;
+        return stages_.readMaterials(model_, run_, control_) == 0;
     }
 
     /// 7, 8. Counting and model summary; 9. something must produce a field; 10. skipping
@@ -405,13 +430,20 @@ private:
     }
 
     /// 25. Write-back, then the point list and the field dialog. Returns the write-back's
-    /// failure flag.
-    int writeBackAndExtras()
+    /// failure flag; `extraFailed` tells that the point list could not be used.
+    int writeBackAndExtras(bool& extraFailed)
     {
         control_.pollStop();
         const int writeFailed = stages_.saveModel(model_, run_);
-        if (run_.pointListWanted)
-            stages_.evaluatePointList(model_, run_.pointListPath, control_);
+        if (run_.pointListWanted) {
+            // The model is written by now: a point list that fails ends nothing else.
+            try {
+                extraFailed = stages_.evaluatePointList(model_, run_.pointListPath, control_) != 0;
+            } catch (const StageFailed& failure) {
+                display_.showMessage(failure.message);
+                extraFailed = true;
+            }
+        }
         if (run_.fieldDialogWanted)
             display_.runFieldDialog([this](const std::array<std::string, 3>& entries) {
                 return stages_.fieldDialogCalc(model_, entries);

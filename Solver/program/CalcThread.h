@@ -41,12 +41,15 @@ struct StageSet {
     /// (its message shown). Leaves the carry-over file named in model.carry.carryPath.
     std::function<int(ComModul&, const RunState&)> loadModel;
     /// Material reader: standard file of run.programFolder, then model.materialFilePaths;
-    /// 0 on success, 1 when the run must end (its messages shown).
-    std::function<int(ComModul&, const RunState&)> readMaterials;
+    /// 0 on success, 1 when the run must end (its messages shown). Polls the stop flag.
+    std::function<int(ComModul&, const RunState&, RunControl&)> readMaterials;
     /// Where each material's data came from, for the log.
     std::function<MaterialSources(const ComModul&)> materialSources;
     /// Model writer: rewrites run.modelPath; 0 on success, 1 after a failure (message shown).
     std::function<int(ComModul&, const RunState&)> saveModel;
+    /// Before anything is computed: could the writer replace run.modelPath? 0 when so, 1
+    /// after its write message. Unset: not checked.
+    std::function<int(const RunState&)> checkModelWritable;
     /// MaterialKind of a material number; 0 when the model has no such material.
     std::function<int(const ComModul&, int)> materialKindOf;
     /// Symmetry images (run only when the model has planes).
@@ -68,8 +71,9 @@ struct StageSet {
     NumericStage calcFluxDensity, calcEmForce, calcMagneticForce, calcForce;
 
     /// -B: evaluates and rewrites the point-list file (registers its scratch file in
-    /// RunControl and polls the stop flag once per point).
-    std::function<void(ComModul&, const std::string&, RunControl&)> evaluatePointList;
+    /// RunControl and polls the stop flag once per point). 0 when rewritten; a file it
+    /// cannot use is left as it was and StageFailed says which file (and line) failed.
+    std::function<int(ComModul&, const std::string&, RunControl&)> evaluatePointList;
     /// -C: one press of "Calc." of the field dialog.
     std::function<FieldDialogAnswer(ComModul&, const std::array<std::string, 3>&)> fieldDialogCalc;
 };

@@ -37,6 +37,11 @@ std::optional<std::string> CompleteModelPath(const std::string& path);
 /// The log beside the model: the model path with its extension replaced by ".LOG" (".LOG"
 /// appended when it has none).
 std::string LogPathFor(const std::string& modelPath);
+/// The log path to use: `logPath`, unless it is one of the files the run reads (`readPaths`:
+/// the model itself when it is named "*.LOG", the argument file, material files, the point
+/// list), which the log must never replace. Then the first of "<name>-1.LOG",
+/// "<name>-2.LOG", ... beside it that is none of them.
+std::string LogPathAvoiding(const std::string& logPath, const std::vector<std::string>& readPaths);
 
 /// The window title: the -T text when given, else "KAVRO MOMENT - " and the model path,
 /// shortened with "..." to the part around the file name when the extension starts beyond

@@ -1,10 +1,12 @@
 #include "Solver/program/ConsoleDisplay.h"
 
+#include "Solver/program/FieldDialogCalc.h"
 #include "Solver/program/Messages.h"
 #include "Solver/modelfile/NumberFields.h"
 #include "platform/text/Cp932.h"
 
 #include <sstream>
+#include <unistd.h>
 
 namespace kv::solver {
 
@@ -65,21 +67,32 @@ void ConsoleDisplay::showMessage(const std::string& text) { line(std::string(kMe
 
 void ConsoleDisplay::runFieldDialog(const FieldDialogCalcFn& calc)
 {
+    // A user at a terminal is asked for each point; a file or pipe is answered silently.
+    const bool prompt = ::isatty(::fileno(in_)) == 1;
     char buf[1024];
-    while (std::fgets(buf, sizeof buf, in_)) {
-        std::istringstream words(buf);
-        std::array<std::string, 3> entries;
-        words >> entries[0] >> entries[1] >> entries[2];
-        if (entries[0].empty())
-            continue;
-        const FieldDialogAnswer answer = calc(entries);
-        if (answer.field[0].empty())
-            std::fprintf(results_, "not a number: %s %s %s\n", answer.entries[0].c_str(),
-                         answer.entries[1].c_str(), answer.entries[2].c_str());
-        else
-            std::fprintf(results_, "%s %s %s\n", answer.field[0].c_str(), answer.field[1].c_str(),
-                         answer.field[2].c_str());
-        std::fflush(results_);
+    std::string pending;
+    while (true) {
+        if (prompt && pending.empty()) {
+            std::lock_guard lock(mutex_);
+            std::fputs(kFieldConsolePrompt, out_);
+            std::fflush(out_);
+        }
+        if (!std::fgets(buf, sizeof buf, in_))
+            break;
+        pending += buf;
+        if (!pending.empty() && pending.back() != '\n' && !std::feof(in_))
+            continue; // a line longer than the buffer: read the rest first
+        bool computed = false;
+        if (const auto answer = FieldConsoleLine(calc, pending, computed)) {
+            std::fprintf(results_, "%s\n", answer->c_str());
+            std::fflush(results_);
+        }
+        pending.clear();
+    }
+    if (prompt) {
+        std::lock_guard lock(mutex_);
+        std::fputc('\n', out_);
+        std::fflush(out_);
     }
 }
 

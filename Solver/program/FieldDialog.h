@@ -13,6 +13,8 @@ struct FieldDialogAnswer {
     /// Hx, Hy, Hz in A/m, free number form; empty when nothing was calculated (an entry is
     /// not a number): the dialog keeps what it shows.
     std::array<std::string, 3> field;
+    /// The first entry (0 X, 1 Y, 2 Z) that is not a number; -1 when all three are.
+    int invalidEdit = -1;
 };
 
 /// One press of "Calc.": the three edit texts in, the answer out.

@@ -81,37 +81,62 @@ FieldDialogResult FieldDialogCalc(const ComModul& model, std::string_view x, std
     return r;
 }
 
-int RunFieldConsole(const ComModul& model, std::istream& in, std::ostream& out)
+std::optional<std::string> FieldConsoleLine(const FieldDialogCalcFn& calc, std::string_view line, bool& computed)
 {
     static const char* const kNames[3] = {"X", "Y", "Z"};
+    computed = false;
+    std::vector<std::string> parts;
+    std::string cur;
+    for (char c : line) {
+        if (isBlank(c) || c == ',' || c == '\r' || c == '\n') {
+            if (!cur.empty())
+                parts.push_back(std::move(cur));
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty())
+        parts.push_back(std::move(cur));
+    if (parts.empty())
+        return std::nullopt;
+    parts.resize(3);
+    const FieldDialogAnswer a = calc({parts[0], parts[1], parts[2]});
+    if (a.invalidEdit >= 0 || a.field[0].empty()) {
+        const int bad = a.invalidEdit >= 0 ? a.invalidEdit : 0;
+        return std::string(kNames[bad]) + " is not a number: \"" + a.entries[static_cast<std::size_t>(bad)] + "\"";
+    }
+    computed = true;
+    return a.field[0] + ' ' + a.field[1] + ' ' + a.field[2];
+}
+
+int RunFieldConsole(const FieldDialogCalcFn& calc, std::istream& in, std::ostream& out, std::ostream* prompt)
+{
     int computed = 0;
     std::string line;
-    while (std::getline(in, line)) {
-        std::vector<std::string> parts;
-        std::string cur;
-        for (char c : line) {
-            if (isBlank(c) || c == ',') {
-                if (!cur.empty())
-                    parts.push_back(std::move(cur));
-                cur.clear();
-            } else {
-                cur += c;
-            }
+    while (true) {
+        if (prompt)
+            *prompt << kFieldConsolePrompt << std::flush;
+        if (!std::getline(in, line))
+            break;
+        bool done = false;
+        if (const auto answer = FieldConsoleLine(calc, line, done)) {
+            out << *answer << '\n' << std::flush;
+            computed += done ? 1 : 0;
         }
-        if (!cur.empty())
-            parts.push_back(std::move(cur));
-        if (parts.empty())
-            continue;
-        parts.resize(3);
-        const FieldDialogResult r = FieldDialogCalc(model, parts[0], parts[1], parts[2]);
-        if (!r.calculated) {
-            out << kNames[r.invalidEdit] << " is not a number: \"" << r.point[r.invalidEdit] << "\"\n";
-            continue;
-        }
-        out << r.field[0] << ' ' << r.field[1] << ' ' << r.field[2] << '\n';
-        ++computed;
     }
+    if (prompt)
+        *prompt << '\n' << std::flush;
     return computed;
+}
+
+int RunFieldConsole(const ComModul& model, std::istream& in, std::ostream& out)
+{
+    const FieldDialogCalcFn calc = [&model](const std::array<std::string, 3>& e) {
+        const FieldDialogResult r = FieldDialogCalc(model, e[0], e[1], e[2]);
+        return FieldDialogAnswer{r.point, r.field, r.invalidEdit};
+    };
+    return RunFieldConsole(calc, in, out);
 }
 
 } // namespace kv::solver

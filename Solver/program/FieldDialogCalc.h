@@ -7,10 +7,12 @@
 //       const FieldDialogResult r = FieldDialogCalc(m, e[0], e[1], e[2]);
 //       return FieldDialogAnswer{r.point, r.field};  // field empty: keep what is shown
 //   }
+#include "Solver/program/FieldDialog.h"
 #include "Solver/core/ComModul.h"
 
 #include <array>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,9 +37,19 @@ struct FieldDialogResult {
 FieldDialogResult FieldDialogCalc(const ComModul& model, std::string_view x, std::string_view y,
                                   std::string_view z);
 
-/// Console form of the dialog: reads lines "X Y Z" (blanks or commas) from `in` until its
-/// end and writes "Hx Hy Hz" in A/m for each to `out`, or a line naming the entry that is not
-/// a number. Blank lines are skipped. Returns the number of points computed.
+/// Console form of the dialog, one line: "X Y Z" separated by blanks or commas. The answer
+/// is "Hx Hy Hz" in A/m, or a line naming the entry that is not a number; nullopt for a blank
+/// line (nothing to answer). `computed` is set when the field was calculated.
+std::optional<std::string> FieldConsoleLine(const FieldDialogCalcFn& calc, std::string_view line, bool& computed);
+
+/// Console form of the dialog: answers every line of `in` until its end with
+/// FieldConsoleLine on `out`. With `prompt`, writes "X Y Z (m) > " there before each line
+/// (for a user at a terminal). Returns the number of points computed.
+int RunFieldConsole(const FieldDialogCalcFn& calc, std::istream& in, std::ostream& out, std::ostream* prompt = nullptr);
+/// The same with FieldDialogCalc on `model`.
 int RunFieldConsole(const ComModul& model, std::istream& in, std::ostream& out);
+
+/// The prompt of the console dialog.
+inline constexpr const char* kFieldConsolePrompt = "X Y Z (m) > ";
 
 } // namespace kv::solver

@@ -106,6 +106,14 @@ void SolverLog::writeBanner(const LocalTime& t)
         std::fflush(file_);
 }
 
+void SolverLog::writeNotice(const std::string& text)
+{
+    put(" " + text);
+    empty();
+    if (file_)
+        std::fflush(file_);
+}
+
 void SolverLog::writeMaterialMessage(const std::string& text)
 {
     put(" " + text);

@@ -182,7 +182,7 @@ void ModelMessageBox(int index) { present(ModelMessageText(index)); }
 void ReadErrorBox(int index) { present(ReadErrorText(index)); }
 void WriteErrorBox(int index) { present(WriteErrorText(index)); }
 
-void CodedMessageBox(std::string_view code)
+void CodedMessageBox(std::string_view code, std::string_view file)
 {
     int number = -1;
     if (code.size() == 5 && code.substr(0, 2) == "EA" &&
@@ -193,7 +193,11 @@ void CodedMessageBox(std::string_view code)
         text = ReadErrorText(number - 100);
     else if (number >= 200 && number <= 218)
         text = WriteErrorText(number - 200);
-    present(text.empty() ? std::string(code) : text);
+    if (text.empty())
+        text = std::string(code);
+    if (!file.empty())
+        text += "  " + std::string(file);
+    present(text);
 }
 
 void MaterialMessageBox(int index, std::string_view name)

@@ -43,8 +43,9 @@ void ReadErrorBox(int index);
 /// Shows the model file writer's message EA(200 + index).
 void WriteErrorBox(int index);
 /// Shows the message of a reader or writer code ("EA100" to "EA174", "EA200" to "EA218");
-/// another code is shown as it is.
-void CodedMessageBox(std::string_view code);
+/// another code is shown as it is. A `file` (the file a write failed on) follows the text
+/// after two blanks.
+void CodedMessageBox(std::string_view code, std::string_view file = {});
 /// Shows a material message and hands it to the log hook.
 void MaterialMessageBox(int index, std::string_view name);
 

@@ -167,14 +167,22 @@ std::optional<std::vector<PointFieldRow>> readScratch(const std::filesystem::pat
 
 } // namespace
 
-std::optional<std::vector<Vec3>> ParsePointList(std::string_view text)
+PointListText ReadPointListText(std::string_view text)
 {
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
-    std::vector<Vec3> points;
+    PointListText out;
     double value[3];
     int have = 0;
+    int lineNumber = 0;
+    int pointLine = 0; // the line the point being read started on
+    auto refuse = [&](int line) {
+        out.points.clear();
+        out.badLine = line;
+        return out;
+    };
     while (!text.empty()) {
+        ++lineNumber;
         const std::size_t eol = text.find('\n');
         const std::string_view line = text.substr(0, eol);
         text = eol == std::string_view::npos ? std::string_view{} : text.substr(eol + 1);
@@ -186,27 +194,49 @@ std::optional<std::vector<Vec3>> ParsePointList(std::string_view text)
             // shifting into the wrong coordinates.
             const int limit = (k == 0 && have == 0) ? 1 : 2;
             if (tokens[k].commasBefore >= limit)
-                return std::nullopt;
+                return refuse(lineNumber);
             const std::optional<double> v = readNumber(tokens[k].text);
             if (!v)
-                return std::nullopt;
+                return refuse(lineNumber);
+            if (have == 0)
+                pointLine = lineNumber;
             value[have++] = *v;
             if (have == 3)
                 break;
         }
         if (have == 3) {
-            points.push_back({value[0], value[1], value[2]});
+            out.points.push_back({value[0], value[1], value[2]});
             have = 0;  // the rest of the line is ignored; the next point starts a new line
         } else if (have > 0 && trailingCommas >= 2) {
-            return std::nullopt;
+            return refuse(lineNumber);
         } else if (have == 0 && tokens.empty() && trailingCommas > 0) {
-            return std::nullopt;  // a line of commas alone: empty values
+            return refuse(lineNumber);  // a line of commas alone: empty values
         }
     }
     // A point cut off by the end of the file is not a point; refusing it keeps the file.
     if (have != 0)
+        return refuse(pointLine);
+    return out;
+}
+
+std::optional<std::vector<Vec3>> ParsePointList(std::string_view text)
+{
+    PointListText read = ReadPointListText(text);
+    if (read.badLine != 0)
         return std::nullopt;
-    return points;
+    return std::move(read.points);
+}
+
+std::string PointListFailureText(PointListOutcome outcome, const std::filesystem::path& path, int badLine)
+{
+    switch (outcome) {
+    case PointListOutcome::Rewritten: return {};
+    case PointListOutcome::NotOpened: return "座標ファイルが開けません: " + path.string();
+    case PointListOutcome::NotNumbers:
+        return "座標ファイルの " + std::to_string(badLine) + " 行目が座標として読めません: " + path.string();
+    case PointListOutcome::WriteFailed: return "座標ファイルに結果を書き込めません: " + path.string();
+    }
+    return {};
 }
 
 std::string FormatPointTable(const std::vector<PointFieldRow>& rows)
@@ -222,15 +252,19 @@ std::string FormatPointTable(const std::vector<PointFieldRow>& rows)
 }
 
 PointListOutcome EvaluatePointList(const ComModul& model, RunControl& run,
-                                   const std::filesystem::path& path)
+                                   const std::filesystem::path& path, int* badLine)
 {
     ScratchFile scratch(run, TempFileName("$Fd"));
     std::string text;
     if (!readWholeFile(path, text))
         return PointListOutcome::NotOpened;
-    const std::optional<std::vector<Vec3>> points = ParsePointList(text);
-    if (!points)
+    const PointListText read = ReadPointListText(text);
+    if (read.badLine != 0) {
+        if (badLine)
+            *badLine = read.badLine;
         return PointListOutcome::NotNumbers;
+    }
+    const std::vector<Vec3>* points = &read.points;
 
     if (!writeScratch(scratch.path(), evaluatePoints(model, run, *points)))
         return PointListOutcome::WriteFailed;

@@ -27,6 +27,15 @@ struct PointFieldRow {
 /// (a token that is not a number, or the text ending inside a point).
 std::optional<std::vector<Vec3>> ParsePointList(std::string_view text);
 
+/// The points of a point-list text, or the line (from 1) that does not read: a token that
+/// is not a finite number, an empty value, or, for a point that the text ends inside, the
+/// line where that point began.
+struct PointListText {
+    std::vector<Vec3> points;
+    int badLine = 0; ///< 0 when every line read
+};
+PointListText ReadPointListText(std::string_view text);
+
 /// The whole result table, heading and rows, each line ended by '\n'.
 std::string FormatPointTable(const std::vector<PointFieldRow>& rows);
 
@@ -43,7 +52,12 @@ enum class PointListOutcome {
 /// ("$Fd…TMP" in the temporary folder) is registered with `run` while it exists, so a stop
 /// deletes it. Polls the stop flag while evaluating: a stop throws StopRequested with the
 /// file unchanged.
+/// With NotNumbers, `badLine` (when given) receives the line that does not read.
 PointListOutcome EvaluatePointList(const ComModul& model, RunControl& run,
-                                   const std::filesystem::path& path);
+                                   const std::filesystem::path& path, int* badLine = nullptr);
+
+/// The one line that tells the user why the point list was left as it was (empty for
+/// Rewritten): the file, and for NotNumbers the line at fault.
+std::string PointListFailureText(PointListOutcome outcome, const std::filesystem::path& path, int badLine);
 
 } // namespace kv::solver

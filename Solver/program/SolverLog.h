@@ -53,6 +53,8 @@ public:
 
     void writeBanner(const LocalTime& start);          ///< section 1
     void writeMaterialMessage(const std::string& text); ///< section 2, one message
+    /// A line about the run itself (where the log went), followed by an empty line.
+    void writeNotice(const std::string& text);
     void writeModelSummary(const ModelCounts& counts); ///< section 3
     void writeReport(const LogReport& report);         ///< sections 4 to 11
 

@@ -28,14 +28,14 @@ int showOutcome(const ModelFileStatus& status)
     if (status.ok())
         return 0;
     if (!status.code.empty())
-        CodedMessageBox(status.code);
+        CodedMessageBox(status.code, status.file);
     return 1;
 }
 
 /// Reads the material files; shows (and logs) every notice in the order raised.
-int readMaterials(ComModul& model, const RunState& run)
+int readMaterials(ComModul& model, const RunState& run, RunControl& control)
 {
-    const MaterialReadOutcome outcome = ReadMaterialFiles(model, run.programFolder);
+    const MaterialReadOutcome outcome = ReadMaterialFiles(model, run.programFolder, [&control] { control.pollStop(); });
     for (const MaterialNotice& notice : outcome.notices)
         MaterialMessageBox(notice.index, notice.detail);
     return outcome.failed ? 1 : 0;
@@ -63,6 +63,7 @@ StageSet DefaultStageSet()
     s.readMaterials = readMaterials;
     s.materialSources = materialSources;
     s.saveModel = [](ComModul& m, const RunState& run) { return showOutcome(SaveModelData(m, run.modelPath)); };
+    s.checkModelWritable = [](const RunState& run) { return showOutcome(CheckModelWritable(run.modelPath)); };
     s.materialKindOf = [](const ComModul& m, int id) { return MaterialKindOf(m.materials, id); };
     s.setupSymmetry = SetUpSymmetry;
     s.buildTriangleFrames = [](ComModul& m, int e) { BuildTriangleFrames(m, e); };
@@ -85,11 +86,17 @@ StageSet DefaultStageSet()
     s.calcMagneticForce = CalcMagneticForce;
     s.calcForce = CalcForce;
 
-    // The point list reports nothing: a file it cannot use is left as it was.
-    s.evaluatePointList = [](ComModul& m, const std::string& path, RunControl& r) { EvaluatePointList(m, r, path); };
+    // A point list that cannot be used is left as it was, and the user is told why.
+    s.evaluatePointList = [](ComModul& m, const std::string& path, RunControl& r) {
+        int badLine = 0;
+        const PointListOutcome outcome = EvaluatePointList(m, r, path, &badLine);
+        if (outcome == PointListOutcome::Rewritten)
+            return 0;
+        throw StageFailed{PointListFailureText(outcome, path, badLine)};
+    };
     s.fieldDialogCalc = [](ComModul& m, const std::array<std::string, 3>& e) {
         const FieldDialogResult r = FieldDialogCalc(m, e[0], e[1], e[2]);
-        return FieldDialogAnswer{r.point, r.field};
+        return FieldDialogAnswer{r.point, r.field, r.invalidEdit};
     };
     return s;
 }

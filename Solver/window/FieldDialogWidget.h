@@ -1,5 +1,6 @@
 #pragma once
-// "Magnetic Field Calculation": three edits for a point, "Calc." shows the field there.
+// "Magnetic Field Calculation": three edits for a point, "Calc." shows the field there. Laid
+// out from the font's metrics so that headings and results are never clipped.
 #include "Solver/program/FieldDialog.h"
 
 #include <QDialog>
@@ -19,6 +20,8 @@ public:
     std::array<QLineEdit*, 3> edits() const { return edits_; }
     std::array<QLabel*, 3> results() const { return results_; }
     QPushButton* calcButton() const { return calcButton_; }
+    /// The line that names a coordinate that is not a number (empty after a calculation).
+    QLabel* feedback() const { return feedback_; }
 
 private:
     void calculate();
@@ -26,6 +29,7 @@ private:
     std::array<QLineEdit*, 3> edits_{};
     std::array<QLabel*, 3> results_{};
     QPushButton* calcButton_ = nullptr;
+    QLabel* feedback_ = nullptr;
 };
 
 } // namespace kv::solverwin

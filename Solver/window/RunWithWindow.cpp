@@ -3,6 +3,8 @@
 #include "Solver/window/FieldDialogWidget.h"
 #include "Solver/window/SolverWindow.h"
 #include "Solver/program/Messages.h"
+#include "platform/qt/DisplayGuard.h"
+#include "platform/qt/QtTranslations.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -10,6 +12,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 namespace kv::solverwin {
@@ -95,13 +98,20 @@ private:
 } // namespace
 
 int RunWithWindow(const kv::solver::RunState& run, kv::solver::RunControl& control,
-                  const std::function<int(kv::solver::SolverDisplay&)>& work)
+                  const std::function<int(kv::solver::SolverDisplay&)>& work,
+                  const std::function<void(const std::string& reason)>& noDisplay)
 {
     static int argc = 1;
     static char name[] = "Torvane";
     static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    std::unique_ptr<QApplication> application;
+    {
+        const kv::qt::DisplayGuard guard(noDisplay);
+        application = std::make_unique<QApplication>(argc, argv);
+    }
+    QApplication& app = *application;
     app.setQuitOnLastWindowClosed(false);
+    kv::qt::loadJapaneseQtTranslations(); // without it, Qt's own buttons stay English
 
     WindowDisplay display(run.detailed);
     SolverWindow window(display.board());

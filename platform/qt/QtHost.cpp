@@ -820,8 +820,13 @@ void syncControl(QtHost::Window& win, ui::Control& c, QWidget* w)
     case ui::ControlKind::TextBox: {
         auto& t = static_cast<ui::TextBox&>(c);
         auto* q = static_cast<QLineEdit*>(w);
-        if (q->text() != qs(t.text()))
+        if (q->text() != qs(t.text())) {
             q->setText(qs(t.text()));
+            // A text set by the program shows from its start, as on Windows (a long or
+            // blank-padded text would otherwise show only its end).
+            if (!q->hasFocus())
+                q->setCursorPosition(0);
+        }
         q->setReadOnly(t.locked);
         q->setFrame(t.border);
         q->setAlignment(t.alignment == ui::Alignment::Right    ? Qt::AlignRight

@@ -1,5 +1,6 @@
-// The charged triangle and rectangle kernels against the reference values they were
-// specified with, and against a brute-force quadrature of σ/(4π)∫(P − Q)/|P − Q|³ dA.
+// The charged triangle and rectangle kernels against tabulated fields of unit-charge faces
+// at chosen points (seven significant digits), and against a brute-force quadrature of
+// σ/(4π)∫(P − Q)/|P − Q|³ dA.
 #include "Solver/core/FaceKernels.h"
 
 #include <gtest/gtest.h>

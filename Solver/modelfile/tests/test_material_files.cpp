@@ -298,14 +298,67 @@ TEST_F(MaterialFiles, MaterialsThatCannotMagnetiseAreNonMagnetic)
     EXPECT_EQ(raw.entry[1].value, 0.0);
 }
 
-TEST_F(MaterialFiles, EveryModelMaterialOfTheNameGetsItsOwnCurve)
+// A curve named by several model materials is stored and prepared once; each material reads
+// the same knots (a magnet's remanence and its notices included).
+TEST_F(MaterialFiles, EveryModelMaterialOfTheNameSharesOnePreparedCurve)
 {
-    standard({curve("S", 4, {{100, 0.5}, {300, 1.0}, {1000, 1.4}})});
-    auto t = modelTable({"S", "S"});
-    ASSERT_TRUE(read(t, {}).notices.empty());
-    EXPECT_NE(t.entry[1].curveStart, t.entry[2].curveStart);
-    for (double x : {0.0, 0.3, 1.0, 3.0})
-        EXPECT_EQ(EvalMaterialCurve(t.entry[1], t.spline, x).value, EvalMaterialCurve(t.entry[2], t.spline, x).value);
+    const double br = 1.2, hc = 9e5;
+    standard({curve("S", 4, {{100, 0.5}, {300, 1.0}, {1000, 1.4}}),
+              curve("M", 9, {{-hc, 0.0}, {-hc / 2, br / 2 + 0.05}, {0.0, br}}),
+              curve("R", 9, {{-1e5, 1.0 - kMu * 1e5}, {0, 1.0}})});
+    auto t = modelTable({"S", "M", "S", "M", "R", "R", "S"});
+    const MaterialReadOutcome out = read(t, {});
+    EXPECT_EQ(codes(out), (std::vector<std::string>{"UA306 R", "UA306 R"}));
+    EXPECT_FALSE(out.failed);
+    for (int k : {3, 7})
+        EXPECT_EQ(t.entry[k].curveStart, t.entry[1].curveStart);
+    EXPECT_EQ(t.entry[4].curveStart, t.entry[2].curveStart);
+    for (auto [a, b] : {std::pair{1, 3}, std::pair{1, 7}, std::pair{2, 4}, std::pair{5, 6}}) {
+        SCOPED_TRACE(std::to_string(a) + " and " + std::to_string(b));
+        EXPECT_EQ(t.entry[a].kind, t.entry[b].kind);
+        EXPECT_EQ(t.entry[a].value, t.entry[b].value);
+        EXPECT_EQ(t.entry[a].curveLength, t.entry[b].curveLength);
+        for (double x : {0.0, 0.3, 1.0, 3.0})
+            EXPECT_EQ(EvalMaterialCurve(t.entry[a], t.spline, x).value, EvalMaterialCurve(t.entry[b], t.spline, x).value);
+    }
+    EXPECT_EQ(t.entry[2].value, br);
+    // The store holds each file curve once.
+    EXPECT_EQ(t.spline.knotX.size(), 1u + 3 + 3 + 2);
+}
+
+// A stop request is noticed while the curves are prepared, not only after them.
+TEST_F(MaterialFiles, PreparationPollsTheStopFlagPerCurve)
+{
+    standard({curve("A", 4, {{100, 0.5}, {300, 1.0}, {1000, 1.4}}), curve("B", 4, {{100, 0.6}, {300, 1.1}})});
+    auto t = modelTable({"A", "B"});
+    int polls = 0;
+    ReadMaterialFiles(t, {}, program, [&] { ++polls; });
+    EXPECT_GE(polls, 2);
+    struct Stop {};
+    auto again = modelTable({"A", "B"});
+    EXPECT_THROW(ReadMaterialFiles(again, {}, program, [] { throw Stop{}; }), Stop);
+}
+
+// A long curve in reverse order with repeated abscissae: the sort is stable, so the mean of
+// equal points is the mean in file order, and the result equals the curve read sorted.
+TEST(SortCurvePoints, longReversedCurveSortsAndMergesLikeTheSortedOne)
+{
+    CurveStore reversed, sorted;
+    const int n = 20000;
+    for (int i = n; i >= 1; --i) {
+        reversed.append(i / 10, 0.25 * i, 0); // ten points per abscissa
+    }
+    for (int i = 1; i <= n; ++i)
+        sorted.append(i / 10, 0.25 * i, 0);
+    const int left = SortCurvePoints(reversed, n, 1);
+    ASSERT_EQ(left, SortCurvePoints(sorted, n, 1));
+    EXPECT_EQ(left, n / 10 + 1);
+    for (int i = 1; i <= left; ++i) {
+        EXPECT_EQ(reversed.x[i], sorted.x[i]) << i;
+        EXPECT_DOUBLE_EQ(reversed.y[i], sorted.y[i]) << i;
+    }
+    for (int i = 2; i <= left; ++i)
+        ASSERT_LT(reversed.x[i - 1], reversed.x[i]);
 }
 
 TEST_F(MaterialFiles, UnsortedAndRepeatedPointsReadAsTheSortedCurve)

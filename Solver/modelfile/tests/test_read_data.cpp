@@ -2,7 +2,9 @@
 // exactly one code, leaving the store, the file and the temporary folder as they were.
 #include "Solver/modelfile/ReadData.h"
 #include "Solver/core/Geometry.h"
+#include "Solver/core/MaterialLookup.h"
 #include "Solver/core/Orientation.h"
+#include "Solver/core/Symmetry.h"
 #include "testsupport/MemoryModel.h"
 #include "testsupport/ModelBuilder.h"
 #include "testsupport/TempFolder.h"
@@ -12,12 +14,16 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 
 namespace kv::solver {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace testing;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Two hexahedra (group 1), a left-handed compound box (group 2) and a tetrahedron
 // (group 3); every record kind the solver reads, carries or skips.
@@ -330,6 +336,36 @@ TEST(LoadModelData, oldColourNumbersMapToThePalette)
 }
 
 // Forms the format allows or no writer produces but that carry no fault.
+// Files written elsewhere name materials that MTRL does not list, or have no MTRL at all:
+// such an element reads, and its material has kind 0 (no source, no unknowns).
+TEST(LoadModelData, elementsOfUnlistedMaterialsReadAsKindZero)
+{
+    TempFolder dir;
+    struct Case {
+        const char* name;
+        std::function<void(ModelBuilder&)> change;
+    };
+    const Case cases[] = {
+        {"material not in MTRL", [](ModelBuilder& b) { b.elements[1].material = 3; }},
+        {"no MTRL", [](ModelBuilder& b) { b.materials.clear(); b.autoMaterials = false; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelBuilder b;
+        b.boxMesh({0, 0, 0}, {0.2, 0.1, 0.1}, 2, 1, 1);
+        b.material(1, "IRON");
+        b.current(1, {0, 0, 1});
+        c.change(b);
+        b.write(dir / "m.kdf");
+        ComModul m;
+        const ModelFileStatus s = LoadModelData(m, dir / "m.kdf");
+        ASSERT_TRUE(s.ok()) << s.code << " " << s.detail;
+        ASSERT_EQ(m.elements.elementCount, 2);
+        const int material = m.elements.element[2].material;
+        EXPECT_EQ(MaterialKindOf(m.materials, material), 0);
+    }
+}
+
 TEST(LoadModelData, acceptsTheLenientForms)
 {
     struct Case {
@@ -468,15 +504,24 @@ TEST(LoadModelData, refusesEachFaultWithItsCode)
         {"element number twice", [](ModelBuilder& b) { b.elements[1].number = 1; }, "EA127"},
         {"element group 0", [](ModelBuilder& b) { b.elements[0].group = 0; }, "EA127"},
         {"element group beyond 16 bits", [](ModelBuilder& b) { b.elements[0].group = 40000; }, "EA127"},
-        {"element material not in MTRL", [](ModelBuilder& b) { b.elements[1].material = 3; }, "EA127"},
-        {"no MTRL", [](ModelBuilder& b) { b.materials.clear(); b.autoMaterials = false; }, "EA127"},
         {"node item size", [](ModelBuilder& b) { b.itemSizeOverride["NODE"] = 24; }, "EA147"},
         {"node count beyond the file", [](ModelBuilder& b) { b.countOverride["NODE"] = 0x7FFFFFFF; }, "EA146"},
         {"node number 0", [](ModelBuilder& b) { b.nodes[3].number = 0; }, "EA147"},
         {"node number too large", [](ModelBuilder& b) { b.nodes[3].number = 0x7FFFFFFF; }, "EA147"},
         {"NODE twice", [](ModelBuilder& b) { b.order = {"HEAD", "NODE", "ELEM", "MTRL", "NODE"}; }, "EA147"},
         {"symm negative count", [](ModelBuilder& b) { b.countOverride["SYMM"] = -1; }, "EA139"},
-        {"symm too many planes", [](ModelBuilder& b) { b.countOverride["SYMM"] = 17; }, "EA139"},
+        {"symm too many planes", [](ModelBuilder& b) { b.countOverride["SYMM"] = kMaxSymmetryPlanes + 1; }, "EA139"},
+        {"node coordinate NaN", [](ModelBuilder& b) { b.nodes[2].xyz.y = kNaN; }, "EA147"},
+        {"node coordinate infinite", [](ModelBuilder& b) { b.nodes[0].xyz.x = -kInf; }, "EA147"},
+        {"current density NaN", [](ModelBuilder& b) { b.currents[0].value.z = kNaN; }, "EA143"},
+        {"magnetisation infinite", [](ModelBuilder& b) { b.magnet(1, {kInf, 0, 0}); }, "EA145"},
+        {"moment NaN", [](ModelBuilder& b) { b.moment(1, {0, kNaN, 0}); }, "EA151"},
+        {"permeability NaN", [](ModelBuilder& b) { b.permeability(1, kNaN); }, "EA153"},
+        {"flux NaN", [](ModelBuilder& b) { b.flux(1, {kNaN, 0, 0}); }, "EA149"},
+        {"plane normal NaN", [](ModelBuilder& b) { b.planes[0].normal.x = kNaN; }, "EA140"},
+        {"plane point infinite", [](ModelBuilder& b) { b.planes[0].point.z = kInf; }, "EA140"},
+        {"convergence value NaN", [](ModelBuilder& b) { b.cntl->convergenceValue = kNaN; }, "EA101"},
+        {"efld value NaN", [](ModelBuilder& b) { b.externalField(1, {0, kNaN, 0}); }, "EA168"},
         {"symm item size", [](ModelBuilder& b) { b.itemSizeOverride["SYMM"] = 52; }, "EA140"},
         {"symm count beyond the file", [](ModelBuilder& b) { b.countOverride["SYMM"] = 3; }, "EA138"},
         {"plane number above count", [](ModelBuilder& b) { b.planes[0].number = 2; }, "EA140"},

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -28,12 +31,17 @@ TEST(TempFileName, createsAnEmptyFileWithThePrefixInTheTempFolder)
     }
 }
 
-TEST(LapTime, returnsTheDifferenceOfTwoReadings)
+TEST(LapClock, lapsAddUpToTheTimeSinceConstruction)
 {
-    LapTime();
-    const double lap = LapTime();
-    EXPECT_GE(lap, 0.0);
-    EXPECT_LT(lap, 1.0);
+    const auto before = std::chrono::steady_clock::now();
+    LapClock clock;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const double first = clock.lap();
+    const double second = clock.lap();
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+    EXPECT_GE(first, 0.019);
+    EXPECT_GE(second, 0.0);
+    EXPECT_LE(first + second, elapsed);
 }
 
 } // namespace

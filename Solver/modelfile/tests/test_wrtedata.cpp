@@ -422,7 +422,9 @@ TEST(SaveModelData, openingAndCarryFailures)
     {   // no folder to write into
         Loaded l = load(dir / "m.kdf");
         const ModelFileStatus s = SaveModelData(l.model, dir / "gone" / "m.kdf");
-        EXPECT_EQ(s.code, "EA100");
+        EXPECT_EQ(s.code, "EA200");
+        EXPECT_EQ(s.file, (dir / "gone" / "m.kdf").string());
+        EXPECT_EQ(CheckModelWritable(dir / "gone" / "m.kdf").code, "EA200");
         EXPECT_TRUE(folderEntries(tmp.path()).empty());
     }
     {   // the carry-over file has gone
@@ -441,12 +443,62 @@ TEST(SaveModelData, openingAndCarryFailures)
     if (::geteuid() != 0) { // a read-only folder stops everyone but root
         Loaded l = load(dir / "m.kdf");
         fs::permissions(dir.path(), fs::perms::owner_write, fs::perm_options::remove);
+        const ModelFileStatus check = CheckModelWritable(dir / "m.kdf");
         const ModelFileStatus s = SaveModelData(l.model, dir / "m.kdf");
         fs::permissions(dir.path(), fs::perms::owner_write, fs::perm_options::add);
-        EXPECT_EQ(s.code, "EA100");
+        EXPECT_EQ(check.code, "EA200");
+        EXPECT_EQ(s.code, "EA200");
+        EXPECT_EQ(s.file, (dir / "m.kdf").string());
         EXPECT_EQ(readBytes(dir / "m.kdf"), original);
     }
     EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"m.kdf"});
+}
+
+// A model without write permission is the user's way of keeping it: the rename would need
+// only the folder's permission, so the writer must refuse it itself, also through a link.
+TEST(SaveModelData, readOnlyModelIsRefusedWithTheWriteCodeAndKeptAsItWas)
+{
+    TempFolder dir;
+    PrivateTempDir tmp;
+    ModelBuilder b;
+    b.box({0, 0, 0}, {1, 1, 1});
+    b.write(dir / "m.kdf");
+    const Bytes original = readBytes(dir / "m.kdf");
+    fs::create_symlink("m.kdf", dir / "link.kdf");
+    fs::permissions(dir / "m.kdf", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    for (const char* name : {"m.kdf", "link.kdf"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(CheckModelWritable(dir / name).code, "EA200");
+        Loaded l = load(dir / name);
+        const ModelFileStatus s = SaveModelData(l.model, dir / name);
+        EXPECT_EQ(s.code, "EA200");
+        EXPECT_EQ(s.file, (dir / name).string());
+        EXPECT_EQ(readBytes(dir / "m.kdf"), original);
+        EXPECT_TRUE(folderEntries(tmp.path()).empty());
+    }
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"link.kdf", "m.kdf"}));
+    fs::permissions(dir / "m.kdf", fs::perms::owner_write, fs::perm_options::add);
+}
+
+// A relative link in another folder: the file it names is replaced and the link stays.
+TEST(SaveModelData, relativeLinkFromAnotherFolderReplacesItsTarget)
+{
+    TempFolder dir;
+    PrivateTempDir tmp;
+    fs::create_directory(dir / "models");
+    fs::create_directory(dir / "links");
+    ModelBuilder b;
+    b.box({0, 0, 0}, {1, 1, 1});
+    b.write(dir / "models" / "real.kdf");
+    fs::create_symlink("../models/real.kdf", dir / "links" / "m.kdf");
+    EXPECT_TRUE(CheckModelWritable(dir / "links" / "m.kdf").ok());
+    Loaded l = load(dir / "links" / "m.kdf");
+    ASSERT_TRUE(SaveModelData(l.model, dir / "links" / "m.kdf").ok());
+    EXPECT_TRUE(fs::is_symlink(dir / "links" / "m.kdf"));
+    EXPECT_EQ(fs::read_symlink(dir / "links" / "m.kdf"), fs::path("../models/real.kdf"));
+    EXPECT_EQ(at<std::int16_t>(readBytes(dir / "models" / "real.kdf"), 85), 2); // the solver wrote it
+    EXPECT_EQ(folderEntries(dir / "links"), std::vector<std::string>{"m.kdf"});
+    EXPECT_EQ(folderEntries(dir / "models"), std::vector<std::string>{"real.kdf"});
 }
 
 } // namespace

@@ -470,7 +470,8 @@ TEST(MomentNonlinear, IterationLimitZeroWritesAndDeletesTheScratchAndKeepsXZero)
     ASSERT_EQ(SolveNonlinear(m, s.sys, run, {false, &*history}, s.report), MomentStatus::Ok);
     EXPECT_TRUE(s.report.ran);
     EXPECT_EQ(s.report.iterations, 0);
-    EXPECT_TRUE(s.report.hitIterationLimit);
+    EXPECT_FALSE(s.report.hitIterationLimit) << "no iteration ran, so none stopped at its limit";
+    EXPECT_EQ(s.report.noticeLine(), "");
     EXPECT_EQ(s.sys.x, std::vector<double>(s.sys.n, 0.0));
     EXPECT_EQ(fs::file_size(history->path()), 0u);
     EXPECT_EQ(run.scratchFiles(), std::vector<fs::path>{history->path()}); // the matrix scratch is gone

@@ -161,6 +161,34 @@ TEST_F(CommandLineTest, ArgumentFileLinesAreCutAt256Columns)
     EXPECT_EQ(run.modelPath, "ABCDEFG");
 }
 
+// The log never lands on a file the run reads: the same file under another spelling, or a
+// link to it, counts too; the first free "<name>-n.LOG" beside it is taken.
+TEST_F(CommandLineTest, LogPathAvoidsEveryFileTheRunReads)
+{
+    const std::string model = touch("m.LOG");
+    const std::string other = touch("m-1.LOG");
+    fs::create_symlink(dir / "m.LOG", dir / "link.LOG");
+    const std::string d = dir.string();
+    struct Case {
+        const char* name;
+        std::string log;
+        std::vector<std::string> read;
+        std::string expected;
+    } cases[] = {
+        {"no clash", d + "/x.LOG", {model}, d + "/x.LOG"},
+        {"the model itself", model, {model}, d + "/m-1.LOG"},
+        {"the model spelt another way", d + "/./sub/../m.LOG", {model}, d + "/./sub/../m-1.LOG"},
+        {"a link to the model", d + "/link.LOG", {model}, d + "/link-1.LOG"},
+        {"the next name is read too", model, {other, model}, d + "/m-2.LOG"},
+        {"a file not yet there", d + "/new.LOG", {d + "/new.LOG"}, d + "/new-1.LOG"},
+        {"empty entries are ignored", d + "/x.LOG", {"", ""}, d + "/x.LOG"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LogPathAvoiding(c.log, c.read), c.expected);
+    }
+}
+
 TEST_F(CommandLineTest, WindowTitleShortensLongPaths)
 {
     RunState run;

@@ -203,5 +203,21 @@ TEST(RunFieldConsole, answersEachLineOfPoints)
                              "Z is not a number: \"\"\n" + "X is not a number: \"x\"\n");
 }
 
+// The console dialog asks a user at a terminal for each point; the answers are the same.
+TEST(RunFieldConsole, promptsBeforeEachLineWhenAsked)
+{
+    const ComModul model = smallModel();
+    std::istringstream in("0.5 0.25 -0.1\n1 2 y\n");
+    std::ostringstream out, prompt;
+    const FieldDialogCalcFn calc = [&model](const std::array<std::string, 3>& e) {
+        const FieldDialogResult r = FieldDialogCalc(model, e[0], e[1], e[2]);
+        return FieldDialogAnswer{r.point, r.field, r.invalidEdit};
+    };
+    EXPECT_EQ(RunFieldConsole(calc, in, out, &prompt), 1);
+    EXPECT_EQ(prompt.str(), std::string(kFieldConsolePrompt) + kFieldConsolePrompt + kFieldConsolePrompt + "\n");
+    const FieldDialogResult r = FieldDialogCalc(model, "0.5", "0.25", "-0.1");
+    EXPECT_EQ(out.str(), r.field[0] + " " + r.field[1] + " " + r.field[2] + "\n" + "Z is not a number: \"y\"\n");
+}
+
 } // namespace
 } // namespace kv::solver

@@ -178,7 +178,7 @@ TEST_F(TorvaneProgram, FieldPointsFromStandardInput)
 {
     ironModel().write(dir / "m.kdf");
     const fs::path input = dir / "points.txt";
-    std::ofstream(input) << "0.05 0.05 0.3\nx 0 0\n";
+    std::ofstream(input) << "0.05, 0.05, 0.3\nx 0 0\n";
     const fs::path out = dir / "stdout.txt";
     Torvane t({"-F" + (dir / "m").string(), "-C"}, err, dir, input, out);
     EXPECT_EQ(t.wait(), 0) << stderrText();
@@ -190,7 +190,7 @@ TEST_F(TorvaneProgram, FieldPointsFromStandardInput)
     double h[3] = {};
     EXPECT_TRUE(values >> h[0] >> h[1] >> h[2]) << "three field values in A/m: " << first;
     EXPECT_GT(h[2], 0.0) << "above the iron the field points along the applied field";
-    EXPECT_EQ(second.rfind("not a number", 0), 0u) << second;
+    EXPECT_EQ(second, "X is not a number: \"x\"") << "the bad coordinate is named";
 }
 
 TEST_F(TorvaneProgram, RunsUnderItsWindowOffscreen)
@@ -223,6 +223,110 @@ TEST_F(TorvaneProgram, SignalsStopTheRunAndLeaveNothing)
         EXPECT_FALSE(fs::exists(dir / "big.LOG"));
         EXPECT_EQ(tempFiles(), 0u);
     }
+}
+
+// A model named like its own log: "-L" must not open the log on the model before reading it.
+TEST_F(TorvaneProgram, ModelNamedLikeItsLogIsReadAndTheLogGoesBesideIt)
+{
+    ironModel().write(dir / "m.LOG");
+    EXPECT_EQ(run({"-F" + (dir / "m.LOG").string(), "-L"}), 0) << stderrText();
+    EXPECT_EQ(readText(dir / "m.LOG").substr(0, 4), "HEAD") << "the model was rewritten as a model";
+    const std::string log = readText(dir / "m-1.LOG");
+    EXPECT_NE(log.find("*** 計算時間 (s) ***"), std::string::npos);
+    EXPECT_NE(log.find((dir / "m-1.LOG").string()), std::string::npos) << "the log says where it went";
+    EXPECT_NE(stderrText().find((dir / "m-1.LOG").string()), std::string::npos) << stderrText();
+    // A second run reads the model again.
+    EXPECT_EQ(run({"-F" + (dir / "m.LOG").string(), "-L"}), 0) << stderrText();
+}
+
+// A material file named like the log: it is read, not truncated, and the log goes beside it.
+TEST_F(TorvaneProgram, MaterialFileNamedLikeTheLogIsKept)
+{
+    ironModel().write(dir / "m.kdf");
+    std::ofstream(dir / "m.LOG") << "not a material file, but the user's";
+    EXPECT_EQ(run({"-F" + (dir / "m").string(), "-L", "-U" + (dir / "m.LOG").string()}), 0) << stderrText();
+    EXPECT_EQ(readText(dir / "m.LOG"), "not a material file, but the user's");
+    EXPECT_NE(readText(dir / "m-1.LOG").find("*** 計算時間 (s) ***"), std::string::npos);
+}
+
+// The results cannot be saved: the run says so with the write code and the file before
+// computing anything, and the model stays as it was.
+TEST_F(TorvaneProgram, ModelThatCannotBeWrittenEndsBeforeComputing)
+{
+    ironModel().write(dir / "ro.kdf");
+    const std::string before = readText(dir / "ro.kdf");
+    fs::permissions(dir / "ro.kdf", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(run({"-F" + (dir / "ro").string()}), 1);
+    const std::string e = stderrText();
+    EXPECT_NE(e.find("KAVRO MOMENT: EA200  ファイルが開けません  " + (dir / "ro.kdf").string()), std::string::npos) << e;
+    EXPECT_EQ(e.find("静磁場の計算"), std::string::npos) << "nothing was computed: " << e;
+    EXPECT_EQ(readText(dir / "ro.kdf"), before);
+    EXPECT_EQ(tempFiles(), 0u);
+    fs::permissions(dir / "ro.kdf", fs::perms::owner_write, fs::perm_options::add);
+}
+
+// A point list that does not read is left as it was, the line at fault is named and the run
+// ends with 1 (the model itself was solved and written).
+TEST_F(TorvaneProgram, PointListThatDoesNotReadNamesItsLineAndEndsWithOne)
+{
+    ironModel().write(dir / "m.kdf");
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* line;
+    } cases[] = {
+        {"heading line", "X Y Z\n0 0 0.3\n", "1 行目"},
+        {"number beyond double", "0 0 0.3\n0 0 1e400\n", "2 行目"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(dir / "points.txt") << c.text;
+        EXPECT_EQ(run({"-F" + (dir / "m").string(), "-B" + (dir / "points.txt").string()}), 1);
+        const std::string e = stderrText();
+        EXPECT_NE(e.find(c.line), std::string::npos) << e;
+        EXPECT_NE(e.find((dir / "points.txt").string()), std::string::npos) << e;
+        EXPECT_EQ(readText(dir / "points.txt"), c.text);
+        EXPECT_EQ(tempFiles(), 0u);
+    }
+}
+
+// A display that cannot be opened: the toolkit would abort; the program says so in one line
+// and runs the model in console mode instead.
+TEST_F(TorvaneProgram, DisplayThatCannotBeOpenedFallsBackToConsoleMode)
+{
+    ironModel().write(dir / "m.kdf");
+    const std::string before = readText(dir / "m.kdf");
+    unsetenv("KV_CONSOLE");
+    unsetenv("QT_QPA_PLATFORM");
+    unsetenv("WAYLAND_DISPLAY");
+    const char* display = std::getenv("DISPLAY");
+    const std::string savedDisplay = display ? display : "";
+    setenv("DISPLAY", ":4093", 1); // no X server there
+    const std::string program = std::string(KV_BIN_DIR) + "/Torvane";
+    std::vector<std::string> all{program, "-F" + (dir / "m").string()};
+    std::vector<char*> argv;
+    for (auto& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    if (savedDisplay.empty())
+        unsetenv("DISPLAY");
+    else
+        setenv("DISPLAY", savedDisplay.c_str(), 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ": " << stderrText();
+    EXPECT_EQ(WEXITSTATUS(status), 0) << stderrText();
+    const std::string e = stderrText();
+    EXPECT_NE(e.find("画面を開けないためコンソールで実行します"), std::string::npos) << e;
+    EXPECT_NE(e.find("KAVRO MOMENT - "), std::string::npos) << "console status lines follow: " << e;
+    EXPECT_NE(readText(dir / "m.kdf"), before);
 }
 
 } // namespace

@@ -123,6 +123,54 @@ TEST(FieldDialogWidget, CalcShowsTheAnswerAndKeepsItForBadEntries)
     EXPECT_EQ(calls, 2);
 }
 
+// Headings and the widest result fit their labels in any font size, and a bad coordinate is
+// named and selected.
+TEST(FieldDialogWidget, TextsFitTheirLabelsAndABadCoordinateIsNamed)
+{
+    app();
+    for (int points : {9, 14, 20}) {
+        SCOPED_TRACE(points);
+        QFont font = QApplication::font();
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        kv::solverwin::FieldDialogWidget dialog([](const std::array<std::string, 3>& e) {
+            FieldDialogAnswer a;
+            a.entries = e;
+            if (e[1] == "y")
+                a.invalidEdit = 1;
+            else
+                a.field = {"-5.000000000000000E-001", "1234.500000000000000", "-8.123456789012345E+004"};
+            return a;
+        });
+        dialog.show();
+        dialog.edits()[0]->setText("0.1");
+        dialog.edits()[1]->setText("0.2");
+        dialog.edits()[2]->setText("0.3");
+        QTest::mouseClick(dialog.calcButton(), Qt::LeftButton);
+        EXPECT_TRUE(dialog.feedback()->text().isEmpty());
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (label->text().isEmpty())
+                continue;
+            SCOPED_TRACE(label->text().toStdString());
+            const QFontMetrics fm(label->font());
+            EXPECT_LE(fm.horizontalAdvance(label->text()), label->width());
+            EXPECT_LE(fm.height(), label->height());
+            EXPECT_TRUE(dialog.rect().contains(label->geometry()));
+        }
+        for (QPushButton* button : {dialog.calcButton()})
+            EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()));
+        dialog.edits()[1]->setText("y");
+        QTest::mouseClick(dialog.calcButton(), Qt::LeftButton);
+        EXPECT_EQ(dialog.feedback()->text(), QStringLiteral("Y is not a number"));
+        EXPECT_EQ(dialog.edits()[1]->selectedText(), QStringLiteral("y"));
+        EXPECT_EQ(dialog.results()[1]->text(), QStringLiteral("1234.500000000000000")) << "the last answer stays";
+        EXPECT_LE(dialog.feedback()->fontMetrics().horizontalAdvance(dialog.feedback()->text()),
+                  dialog.feedback()->width());
+        dialog.close();
+    }
+    QApplication::setFont(QFont());
+}
+
 TEST(RunWithWindow, StopButtonReachesTheComputingThread)
 {
     offscreen();

@@ -4,6 +4,8 @@
 #include "prepost/edit/SourcesCommands.h"
 #include "prepost/edit/SymmetryImages.h"
 #include "prepost/field/FieldPointLocation.h"
+#include "prepost/field/GraphCommands.h"
+#include "prepost/results/ResultsCommands.h"
 
 #include <cstdlib>
 
@@ -20,14 +22,17 @@ bool displayAvailable()
 prepost::DrawServices programDrawServices()
 {
     // Each drawing subsystem installs its free functions here as it lands.
-    prepost::DrawServices s;
-    s.buildSymmetryImages = prepost::buildSymmetryImages;
-    return s;
+    prepost::DrawServices services;
+    prepost::installResultsDrawServices(services);
+    services.buildSymmetryImages = prepost::buildSymmetryImages;
+    return services;
 }
 
 void installSubsystemCommands()
 {
     // One line per subsystem that brings main-window commands.
+    prepost::installGraphCommands();
+    prepost::installResultsCommands();
     prepost::installSourcesCommands();
     prepost::setSymmetryImageBuilder(prepost::buildSymmetryImages);
 }

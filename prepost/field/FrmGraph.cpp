@@ -1,0 +1,365 @@
+#include "prepost/field/FrmGraph.h"
+
+#include "prepost/field/FrmGraphDialogs.h"
+#include "prepost/field/GraphDataFile.h"
+#include "prepost/field/GraphPicture.h"
+#include "prepost/mainwin/FrmInf.h"
+#include "prepost/mainwin/FrmMain.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace kv::prepost {
+namespace {
+
+constexpr const char* kSaveCaption = "ファイル";
+constexpr const char* kSaveFailed = "ファイルの書き込みに失敗しました";
+
+void showPrintFailure() { mainwin::showMessage("印刷", "UK202", "印刷時にエラーが発生しました"); }
+
+// Custom-sheet notices go to the message box at once; printing goes on after each.
+class NoticeBox : public MessageSink {
+public:
+    void show(const CodedMessage& m) override { mainwin::showMessage(m.caption, m.code, m.text); }
+};
+
+bool isBitmapName(const std::filesystem::path& path)
+{
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext == ".bmp";
+}
+
+} // namespace
+
+std::string mainWindowCaption(const ModelStore& store)
+{
+    std::string caption = store.file.modelPath.empty() ? std::string(mainwin::kMainCaption) : store.file.modelPath;
+    if (store.file.modelModified == 1)
+        caption += "*";
+    return caption;
+}
+
+ui::PrintSetup& graphPrintSetup()
+{
+    static ui::PrintSetup setup;
+    return setup;
+}
+
+FrmGraph::FrmGraph(ModelStore& store, GraphShowRequest request)
+    : Form("frmGraph"), store_(store), request_(std::move(request))
+{
+    caption = "磁場分布";
+    borderStyle = ui::BorderStyle::Sizable;
+    minButton = false;
+    maxButton = true;
+    setOuterSize(8745, 6495);
+    setBackColor(draw::white);
+
+    struct Button {
+        ui::CommandButton* button;
+        const char* text;
+        double top;
+    };
+    for (const Button& b : {Button{&cmdCopy, "コピー", 3600}, Button{&cmdScale, "スケール", 4080},
+                            Button{&cmdPrint, "印刷", 4560}, Button{&cmdSave, "保存", 5040},
+                            Button{&cmdOption, "オプション", 5520}, Button{&cmdOk, "閉じる", 6000}}) {
+        b.button->caption = b.text;
+        b.button->move(7560, b.top, 1095, 375);
+    }
+    cmdOk.isDefault = true;
+    lblTitle.move(240, 120, 1095, 255);
+    lblCaption.move(120, 5760, 1095, 255);
+    lblComent.move(120, 6120, 1095, 255);
+    lblXLabel.move(5520, 5280, 1095, 255);
+    lblXUnit.move(4200, 5400, 1095, 255);
+    lblYLabel.move(240, 480, 1095, 255);
+    lblYUnit.move(240, 960, 1095, 255);
+    for (GraphText t : kGraphTexts) {
+        ui::Label& l = label(t);
+        l.backStyle = ui::BackStyle::Transparent;
+        l.autoSize = true;
+        l.foreColor = draw::black;
+        l.onMouseDown = [this, t](const ui::MouseEvent& e) { onLabelDown(t, e); };
+        // A drop on a label gives the point in twips from the label's corner.
+        l.onDragDrop = [this, &l](ui::Control& source, double dx, double dy) {
+            const GraphSettings& g = store_.graph;
+            const GraphFrameSize f = frameSize();
+            const double leftG = l.left * f.width / clientWidth() * g.xFactor + g.xOffset;
+            const double topG = l.top * f.height / clientHeight() * g.yFactor + g.yOffset;
+            onDrop(source, leftG + dx * f.width / clientWidth() * g.xFactor,
+                   topG + dy * f.height / clientHeight() * g.yFactor);
+        };
+    }
+    lblXLabel.caption = request_.xLabel;
+    lblYLabel.caption = request_.yLabel;
+
+    onDragDrop = [this](ui::Control& source, double gx, double gy) { onDrop(source, gx, gy); };
+    onResize = [this] {
+        if (isLoaded())
+            redraw();
+    };
+    cmdOk.onClick = [this] { unload(); };
+    cmdScale.onClick = [this] { onScale(); };
+    cmdOption.onClick = [this] { onOption(); };
+    cmdPrint.onClick = [this] { onPrint(); };
+    cmdSave.onClick = [this] { onSave(); };
+    cmdCopy.onClick = [this] { onCopy(); };
+    tokens.mainCaption = mainWindowCaption(store_);
+}
+
+void FrmGraph::present()
+{
+    lblTitle.caption = GraphTokens(request_.title, tokens);
+    lblCaption.caption = GraphTokens(request_.caption, tokens);
+    lblComent.caption = GraphTokens(request_.comment, tokens);
+    load();
+    redraw();
+    showModal();
+}
+
+ui::Label& FrmGraph::label(GraphText t)
+{
+    switch (t) {
+    case GraphText::Title: return lblTitle;
+    case GraphText::Caption: return lblCaption;
+    case GraphText::Comment: return lblComent;
+    case GraphText::XLabel: return lblXLabel;
+    case GraphText::YLabel: return lblYLabel;
+    case GraphText::XUnit: return lblXUnit;
+    case GraphText::YUnit: return lblYUnit;
+    }
+    return lblTitle;
+}
+
+GraphFrameSize FrmGraph::frameSize() const { return clampGraphFrame(width(), height()); }
+
+double FrmGraph::clientXOf(double t) const { return t * clientWidth() / frameSize().width; }
+double FrmGraph::clientYOf(double t) const { return t * clientHeight() / frameSize().height; }
+
+void FrmGraph::redraw()
+{
+    if (drawing_)
+        return;
+    drawing_ = true;
+    GraphFrameSize f = frameSize();
+    if (width() < f.width || height() < f.height)
+        setOuterSize(f.width, f.height);
+    f = frameSize();
+    draw::Surface& s = surface();
+    s.resetScale();
+    s.cls();
+    const GraphUnitTexts units = drawGraph(s, store_.graph, f, request_.inputs.fieldH);
+    lblXUnit.caption = units.xUnit;
+    lblYUnit.caption = units.yUnit;
+    const auto tops = graphButtonTops(f.height);
+    ui::CommandButton* buttons[] = {&cmdOk, &cmdOption, &cmdSave, &cmdPrint, &cmdScale, &cmdCopy};
+    for (std::size_t i = 0; i < 6; ++i) {
+        buttons[i]->left = clientXOf(f.width - kGraphButtonInset);
+        buttons[i]->top = clientYOf(tops[i]);
+    }
+    placeTexts();
+    drawing_ = false;
+}
+
+void FrmGraph::placeTexts()
+{
+    for (GraphText t : kGraphTexts)
+        placeText(t);
+}
+
+void FrmGraph::placeText(GraphText t)
+{
+    const GraphSettings& g = store_.graph;
+    if (g.xFactor == 0 || g.yFactor == 0)
+        return;
+    const draw::PointF at = graphTextPosition(g, t, frameSize().height);
+    ui::Label& l = label(t);
+    l.left = clientXOf((at.x - g.xOffset) / g.xFactor);
+    l.top = clientYOf((at.y - g.yOffset) / g.yFactor);
+}
+
+void FrmGraph::setTextsFromStore()
+{
+    lblTitle.caption = GraphTokens(store_.graph.title, tokens);
+    lblCaption.caption = GraphTokens(store_.graph.caption, tokens);
+    lblComent.caption = GraphTokens(store_.graph.comment, tokens);
+}
+
+void FrmGraph::onLabelDown(GraphText t, const ui::MouseEvent& e)
+{
+    if (e.button == ui::button::Right) {
+        editText(t);
+        return;
+    }
+    // The press point in layout twips, so that the label's corner follows the stretch of
+    // the outer size over the client area.
+    const GraphFrameSize f = frameSize();
+    grabX_ = e.x * f.width / clientWidth();
+    grabY_ = e.y * f.height / clientHeight();
+    label(t).drag(true);
+}
+
+void FrmGraph::onDrop(ui::Control& source, double gx, double gy)
+{
+    for (GraphText t : kGraphTexts) {
+        if (label(t).name() != source.name())
+            continue;
+        if (dropGraphText(store_.graph, t, gx, gy, grabX_, grabY_, frameSize().height))
+            placeText(t);
+        return;
+    }
+}
+
+void FrmGraph::editText(GraphText t)
+{
+    GraphSettings& g = store_.graph;
+    std::string* stored = nullptr;
+    const char* title = nullptr;
+    switch (t) {
+    case GraphText::Title: stored = &g.title, title = "タイトルの変更"; break;
+    case GraphText::Caption: stored = &g.caption, title = "キャプションの変更"; break;
+    case GraphText::Comment: stored = &g.comment, title = "コメントの変更"; break;
+    case GraphText::XLabel:
+    case GraphText::YLabel: {
+        ui::Label& l = label(t);
+        const char* prompt = t == GraphText::XLabel ? "Ｘ軸ラベルの変更" : "Ｙ軸ラベルの変更";
+        l.caption = ui::host().inputBox(prompt, "磁場分布", l.caption).value_or("");
+        return;
+    }
+    case GraphText::XUnit:
+    case GraphText::YUnit: return;
+    }
+    FrmDialogIn dlg(store_.exchangeFlag);
+    dlg.caption = title;
+    dlg.txtInput.setText(graphTextField(*stored));
+    store_.exchangeFlag = 1;
+    dlg.showModal();
+    if (store_.exchangeFlag != 0)
+        return;
+    const std::string typed = dlg.txtInput.text();
+    *stored = graphTextField(typed);
+    label(t).caption = GraphTokens(typed, tokens);
+}
+
+void FrmGraph::onScale()
+{
+    FrmGraphScale dlg(store_.graph);
+    dlg.fill();
+    dlg.showModal();
+    redraw();
+}
+
+void FrmGraph::onOption()
+{
+    FrmGraphOpt dlg(store_.graph, [this](bool styleChanged) {
+        setTextsFromStore();
+        if (styleChanged)
+            redraw();
+    });
+    dlg.fill();
+    dlg.showModal();
+}
+
+void FrmGraph::onPrint()
+{
+    const std::optional<ui::PrintSetup> setup = ui::host().printDialog(graphPrintSetup(), false);
+    if (!setup)
+        return;
+    graphPrintSetup() = *setup;
+    printWith(*setup);
+}
+
+void FrmGraph::printWith(const ui::PrintSetup& setup)
+{
+    std::unique_ptr<ui::Page> page = ui::host().openPage(setup);
+    if (!page) {
+        showPrintFailure();
+        return;
+    }
+    try {
+        const GraphPaper paper{page->paperWidthTwips(),   page->paperHeightTwips(),    page->printableLeftTwips(),
+                               page->printableTopTwips(), page->printableWidthTwips(), page->printableHeightTwips()};
+        std::array<std::string, 7> texts;
+        for (std::size_t i = 0; i < kGraphTexts.size(); ++i)
+            texts[i] = label(kGraphTexts[i]).caption;
+        NoticeBox notices;
+        printGraph(*page, store_.graph, frameSize(), paper, texts, notices);
+        if (!page->endDoc())
+            showPrintFailure();
+    } catch (const std::exception&) {
+        showPrintFailure();
+    }
+}
+
+draw::Image FrmGraph::picture()
+{
+    draw::Surface& s = surface();
+    const GraphFrameSize f = frameSize();
+    PixelArea a = graphPictureArea(f.width, f.height, s.twipsPerPixelX(), s.twipsPerPixelY());
+    a.width = std::min(a.width, s.widthPx() - a.x);
+    a.height = std::min(a.height, s.heightPx() - a.y);
+    if (a.width <= 0 || a.height <= 0)
+        return {};
+    // The movable texts are labels above the drawing, so they are stamped onto it for the
+    // picture; the drawing is put back afterwards as it was, without gaps where they stood.
+    const draw::Image before = s.grabPx(0, 0, s.widthPx(), s.heightPx());
+    if (before.isNull())
+        return {};
+    const GraphSettings& g = store_.graph;
+    const draw::Color colour = s.foreColor;
+    const draw::Font font = s.font;
+    s.foreColor = draw::black;
+    for (GraphText t : kGraphTexts) {
+        const draw::PointF at = graphTextPosition(g, t, f.height);
+        s.font = label(t).font;
+        s.currentX = at.x;
+        s.currentY = at.y;
+        s.print(label(t).caption);
+    }
+    draw::Image shot = s.grabPx(a.x, a.y, a.width, a.height);
+    s.drawImagePx(before, 0, 0);
+    s.foreColor = colour;
+    s.font = font;
+    return shot;
+}
+
+void FrmGraph::saveTo(const std::filesystem::path& path)
+{
+    if (isBitmapName(path)) {
+        store_.window.lblGuide = "ファイル書き込み中";
+        const bool written = writeBmpFile(picture(), path);
+        store_.window.lblGuide.clear();
+        if (!written)
+            mainwin::showMessage(kSaveCaption, "UK000", kSaveFailed);
+        return;
+    }
+    const GraphDataFileTexts texts{lblTitle.caption, lblCaption.caption, lblComent.caption};
+    if (!writeGraphFile(path, graphDataFileText(store_.graph, request_.inputs, texts)))
+        mainwin::showMessage(kSaveCaption, "UK001", kSaveFailed);
+}
+
+void FrmGraph::onSave()
+{
+    ui::FileDialogRequest req;
+    req.save = true;
+    req.title = "グラフデータの保存";
+    req.filter = "Text Data Files (*.txt)|*.txt|Bit Map Files (*.bmp)|*.bmp";
+    req.fileName = lastSaveName_.string();
+    req.hideReadOnly = true;
+    req.overwritePrompt = true; // replacing a file the user did not mean to lose asks first
+    const std::optional<ui::FileDialogResult> chosen = ui::host().fileDialog(req);
+    if (!chosen || chosen->paths.empty())
+        return;
+    lastSaveName_ = chosen->paths.front();
+    saveTo(lastSaveName_);
+}
+
+void FrmGraph::onCopy()
+{
+    const draw::Image shot = picture();
+    if (!shot.isNull())
+        ui::host().setClipboardImage(shot);
+}
+
+} // namespace kv::prepost

@@ -1,0 +1,371 @@
+#include "prepost/field/GraphDrawing.h"
+
+#include "platform/text/Numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace kv::prepost {
+namespace {
+
+constexpr double kTwipsPerMm = 56.7;
+
+// Coordinates reach the surface in single precision, as the window's drawing calls take them.
+double single(double v) { return static_cast<double>(static_cast<float>(v)); }
+
+void line(draw::Surface& s, double x1, double y1, double x2, double y2)
+{
+    s.line(single(x1), single(y1), single(x2), single(y2));
+}
+
+// Text extents with the sign of the scale: with values growing upwards a height is negative,
+// so "half a line below" is written as + 0.5 × height, as in the layout rules.
+double signedTextHeight(const draw::Surface& s, std::string_view t)
+{
+    const double h = s.textHeight(t);
+    return s.scaleHeight() < 0 ? -h : h;
+}
+double signedTextWidth(const draw::Surface& s, std::string_view t)
+{
+    const double w = s.textWidth(t);
+    return s.scaleWidth() < 0 ? -w : w;
+}
+
+// Labels of both axes; returns the powers of the last label of each.
+TickPowers drawTickLabels(draw::Surface& s, const GraphAxisSpec& x, const GraphAxisSpec& y)
+{
+    TickPowers powers;
+    const double blankHeight = signedTextHeight(s, " ");
+    const double blankWidth = signedTextWidth(s, " ");
+    for (double v : axisMarks(x.labelStart, x.labelStep, x.maximum + 0.001 * x.labelStep)) {
+        s.currentX = v;
+        s.currentY = y.minimum + 0.5 * blankHeight;
+        powers.x = drawTickLabel(s, v, x.exponent);
+    }
+    for (double v : axisMarks(y.labelStart, y.labelStep, y.maximum + 0.001 * y.labelStep)) {
+        // Printing a text moves the current x back to the scale's left edge, so every label
+        // sets it again.
+        s.currentX = x.minimum - 2.6 * blankWidth;
+        s.currentY = v - 0.5 * blankHeight;
+        powers.y = drawTickLabel(s, v, y.exponent);
+    }
+    return powers;
+}
+
+void drawCurve(draw::Surface& s, const GraphSettings& g)
+{
+    const std::int32_t n = g.dataCount;
+    if (n < 1 || g.dataX.size() <= static_cast<std::size_t>(n) || g.dataY.size() <= static_cast<std::size_t>(n))
+        return;
+    s.foreColor = kGraphCurveColour;
+    s.currentX = single(g.dataX[1]);
+    s.currentY = single(g.dataY[1]);
+    for (std::int32_t i = 2; i <= n; ++i)
+        s.lineTo(single(g.dataX[static_cast<std::size_t>(i)]), single(g.dataY[static_cast<std::size_t>(i)]));
+    s.foreColor = draw::black;
+}
+
+TickPowers drawAxesOfStyle(draw::Surface& s, const GraphSettings& g)
+{
+    if (g.axisStyle == 0)
+        return drawGridAxes(s, horizontalAxis(g), verticalAxis(g));
+    if (g.axisStyle == 1)
+        return drawBoxAxes(s, horizontalAxis(g), verticalAxis(g));
+    return {};
+}
+
+std::string sheetNumber(double v) { return text::generalDouble(v); }
+
+CodedMessage sheetNotice(const char* code, const std::string& fixed, double value)
+{
+    return {code, fixed + sheetNumber(value) + " mmに設定します", "印刷"};
+}
+
+// One pair (margin, size) against one paper dimension; the codes of the four "too big" rows
+// and of the zero size are given in order.
+void fitPair(double& margin, double& size, double paper, const std::array<const char*, 5>& codes,
+             const std::array<const char*, 5>& texts, std::vector<CodedMessage>& out)
+{
+    const double k = kTwipsPerMm;
+    if ((margin + size) * k > paper) {
+        const double m = margin * k, z = size * k;
+        if (m > paper && z < paper) {
+            margin = (paper - z) / k;
+            out.push_back(sheetNotice(codes[0], texts[0], margin));
+        } else if (m < paper && z > paper) {
+            size = (paper - m) / k;
+            out.push_back(sheetNotice(codes[1], texts[1], size));
+        } else if (m < paper && z < paper) {
+            margin = (paper - z) / k;
+            out.push_back(sheetNotice(codes[2], texts[2], margin));
+        } else if (m > paper && z > paper) {
+            margin = 0;
+            size = paper / k;
+            out.push_back(sheetNotice(codes[3], texts[3], size));
+        }
+    }
+    if (size == 0) {
+        margin = 0;
+        size = paper / k;
+        out.push_back(sheetNotice(codes[4], texts[4], size));
+    }
+}
+
+} // namespace
+
+GraphAxisSpec horizontalAxis(const GraphSettings& g)
+{
+    return {g.xMin, g.xMax, g.xStep, g.xMin, g.xLabelStep, g.xMin, g.xExponent};
+}
+
+GraphAxisSpec verticalAxis(const GraphSettings& g)
+{
+    return {g.yMin, g.yMax, g.yStep, g.yMin, g.yLabelStep, g.yMin, g.yExponent};
+}
+
+std::vector<double> axisMarks(double start, double step, double last)
+{
+    std::vector<double> marks;
+    if (!(step > 0) || !std::isfinite(start) || !std::isfinite(step) || !std::isfinite(last))
+        return marks;
+    for (double v = start; v <= last && static_cast<int>(marks.size()) < kMaxAxisMarks; v += step)
+        marks.push_back(v);
+    return marks;
+}
+
+TickLabel tickLabel(double value, std::int16_t exponent)
+{
+    TickLabel label;
+    double shown = value;
+    int decimals = 0;
+    if (exponent < -2 || exponent > 2) {
+        shown = value * std::pow(10.0, exponent);
+        label.power = static_cast<std::int16_t>(-exponent);
+    } else if (exponent == 1) {
+        decimals = 1;
+    } else if (exponent == 2) {
+        decimals = 2;
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, shown);
+    label.text = buf;
+    // A running value that lands a hair below zero must not show as "-0".
+    if (label.text.front() == '-' && label.text.find_first_not_of("-0.") == std::string::npos)
+        label.text.erase(0, 1);
+    return label;
+}
+
+std::string graphUnitText(std::int16_t power, const std::string& unit)
+{
+    std::string s = "[";
+    if (power != 0)
+        s += "10^" + std::to_string(power) + " ";
+    return s + unit + "]";
+}
+
+std::int16_t drawTickLabel(draw::Surface& s, double value, std::int16_t exponent)
+{
+    const TickLabel label = tickLabel(value, exponent);
+    s.currentX -= 0.5 * signedTextWidth(s, label.text);
+    s.print(label.text);
+    return label.power;
+}
+
+TickPowers drawGridAxes(draw::Surface& s, const GraphAxisSpec& x, const GraphAxisSpec& y)
+{
+    s.foreColor = draw::black;
+    s.box(single(x.minimum), single(y.minimum), single(x.maximum), single(y.maximum));
+    for (double v : axisMarks(x.gridStart, x.gridStep, x.maximum))
+        line(s, v, y.minimum, v, y.maximum);
+    for (double v : axisMarks(y.gridStart, y.gridStep, y.maximum))
+        line(s, x.minimum, v, x.maximum, v);
+    return drawTickLabels(s, x, y);
+}
+
+TickPowers drawBoxAxes(draw::Surface& s, const GraphAxisSpec& x, const GraphAxisSpec& y)
+{
+    s.foreColor = draw::black;
+    s.box(single(x.minimum), single(y.minimum), single(x.maximum), single(y.maximum));
+    const double dy = 0.02 * (y.maximum - y.minimum);
+    for (double v : axisMarks(x.gridStart, x.gridStep, x.maximum)) {
+        line(s, v, y.minimum, v, y.minimum + dy);
+        line(s, v, y.maximum - dy, v, y.maximum);
+    }
+    const double dx = 0.02 * (x.maximum - x.minimum);
+    for (double v : axisMarks(y.gridStart, y.gridStep, y.maximum)) {
+        line(s, x.minimum, v, x.minimum + dx, v);
+        line(s, x.maximum - dx, v, x.maximum, v);
+    }
+    return drawTickLabels(s, x, y);
+}
+
+GraphFrameSize clampGraphFrame(double outerWidth, double outerHeight)
+{
+    return {std::max(outerWidth, kGraphMinWidth), std::max(outerHeight, kGraphMinHeight)};
+}
+
+void layoutGraphAxes(GraphSettings& g, GraphFrameSize f)
+{
+    const double w = f.width, h = f.height;
+    g.xFactor = (g.xMax - g.xMin) / (w - 1500 - 1700);
+    g.yFactor = (g.yMin - g.yMax) / (h - 1500 - 700);
+    g.xOffset = ((w - 1700) * g.xMin - 1500 * g.xMax) / (w - 1500 - 1700);
+    g.yOffset = ((h - 1500) * g.yMax - 700 * g.yMin) / (h - 1500 - 700);
+}
+
+draw::PointF graphTextPosition(const GraphSettings& g, GraphText t, double outerHeight)
+{
+    const auto& L = g.labelLayout;
+    const auto fraction = [&](std::size_t i) {
+        return draw::PointF{g.xMin + (g.xMax - g.xMin) * L[i], g.yMin + (g.yMax - g.yMin) * L[i + 1]};
+    };
+    switch (t) {
+    case GraphText::XLabel: return fraction(1);
+    case GraphText::XUnit: return fraction(3);
+    case GraphText::YLabel: return fraction(5);
+    case GraphText::YUnit: return fraction(7);
+    case GraphText::Title: return {L[9] * g.xFactor + g.xOffset, L[10] * g.yFactor + g.yOffset};
+    case GraphText::Caption: return {L[11] * g.xFactor + g.xOffset, (outerHeight - L[12]) * g.yFactor + g.yOffset};
+    case GraphText::Comment: return {L[13] * g.xFactor + g.xOffset, (outerHeight - L[14]) * g.yFactor + g.yOffset};
+    }
+    return {};
+}
+
+std::array<double, 6> graphButtonTops(double h) { return {h - 575, h - 1150, h - 1725, h - 2300, h - 2875, h - 3450}; }
+
+GraphUnitTexts drawGraph(draw::Surface& s, GraphSettings& g, GraphFrameSize f, bool fieldH)
+{
+    draw::SurfaceBatch batch(s);
+    s.foreColor = draw::black;
+    layoutGraphAxes(g, f);
+    const double w = f.width, h = f.height;
+    // The outer size is stretched over the drawing area, so the layout in twips of the
+    // outer window keeps its proportions whatever the frame takes.
+    s.setScale(g.xOffset, g.yOffset, w * g.xFactor, h * g.yFactor);
+    const auto gx = [&](double t) { return t * g.xFactor + g.xOffset; };
+    const auto gy = [&](double t) { return t * g.yFactor + g.yOffset; };
+    s.box(single(gx(500)), single(gy(h - 1000)), single(gx(w - 1500)), single(gy(500)));
+    const TickPowers powers = drawAxesOfStyle(s, g);
+    drawCurve(s, g);
+    return {graphUnitText(powers.x, "m"), graphUnitText(powers.y, fieldH ? "A/m" : "T")};
+}
+
+std::vector<CodedMessage> fitGraphSheet(std::array<double, 4>& box, double paperWidthTwips, double paperHeightTwips)
+{
+    std::vector<CodedMessage> notices;
+    fitPair(box[0], box[2], paperWidthTwips, {"UK205", "UK206", "UK207", "UK208", "UK209"},
+            {"印刷サイズ＞用紙サイズ：左余白を", "印刷サイズ＞用紙サイズ：幅を", "印刷サイズ＞用紙サイズ：左余白を",
+             "印刷サイズ＞用紙サイズ：左余白を０、幅を", "印刷サイズ＝０：左余白を０、幅を"},
+            notices);
+    fitPair(box[1], box[3], paperHeightTwips, {"UK210", "UK211", "UK212", "UK213", "UK214"},
+            {"印刷サイズ＞用紙サイズ：上余白を", "印刷サイズ＞用紙サイズ：高さを", "印刷サイズ＞用紙サイズ：上余白を",
+             "印刷サイズ＞用紙サイズ：上余白を０、高さを", "印刷サイズ＝０：上余白を０、高さを"},
+            notices);
+    return notices;
+}
+
+std::optional<GraphPageRange> graphPageRange(std::int16_t sheetOption, const std::array<double, 4>& box,
+                                             double L0, double R0, double T0, double B0, GraphFrameSize f,
+                                             double paperWidth, double paperHeight)
+{
+    GraphPageRange r{L0, T0, R0, B0};
+    switch (sheetOption) {
+    case 0: return r;
+    case 1: {
+        const double rw = paperWidth / f.width, rh = paperHeight / f.height;
+        if (rw > rh) {
+            const double m = rw / rh;
+            r.x1 = (1 + m) / 2 * L0 + (1 - m) / 2 * R0;
+            r.x2 = (1 - m) / 2 * L0 + (1 + m) / 2 * R0;
+        } else {
+            const double m = rh / rw;
+            r.y1 = (1 + m) / 2 * T0 + (1 - m) / 2 * B0;
+            r.y2 = (1 - m) / 2 * T0 + (1 + m) / 2 * B0;
+        }
+        return r;
+    }
+    case 2: {
+        const double k = kTwipsPerMm;
+        const double l = box[0] * k, t = box[1] * k, w = box[2] * k, h = box[3] * k;
+        const double pw = paperWidth, ph = paperHeight;
+        r.x1 = (l + w) / w * L0 - l / w * R0;
+        r.x2 = (pw - l) / w * R0 + (l + w - pw) / w * L0;
+        r.y1 = (t + h) / h * T0 - t / h * B0;
+        r.y2 = (ph - t) / h * B0 + (t + h - ph) / h * T0;
+        return r;
+    }
+    default: return std::nullopt;
+    }
+}
+
+void printGraph(draw::Surface& s, GraphSettings& g, GraphFrameSize f, const GraphPaper& paper,
+                const std::array<std::string, 7>& texts, MessageSink& notices)
+{
+    s.foreColor = draw::black;
+    s.font.sizePt = 9;
+    s.drawMode = draw::DrawMode::CopyPen;
+
+    const double L0 = g.xOffset, R0 = (f.width - kGraphButtonInset) * g.xFactor + g.xOffset;
+    const double T0 = g.yOffset, B0 = g.yOffset + f.height * g.yFactor;
+    if (g.sheetOption == 2)
+        for (const CodedMessage& m : fitGraphSheet(g.sheetBox, paper.width, paper.height))
+            notices.show(m);
+    const auto range = graphPageRange(g.sheetOption, g.sheetBox, L0, R0, T0, B0, f, paper.width, paper.height);
+    if (!range)
+        throw GraphPrintError("the sheet option " + std::to_string(g.sheetOption) + " gives the page no range");
+    // The range is given at the paper's edges; the page surface spans only its printable
+    // area, so take the values at that area's edges.
+    const auto atX = [&](double p) { return range->x1 + (range->x2 - range->x1) * p / paper.width; };
+    const auto atY = [&](double p) { return range->y1 + (range->y2 - range->y1) * p / paper.height; };
+    const double left = atX(paper.printableLeft), right = atX(paper.printableLeft + paper.printableWidth);
+    const double top = atY(paper.printableTop), bottom = atY(paper.printableTop + paper.printableHeight);
+    if (!(right != left) || !(bottom != top) || !std::isfinite(right - left) || !std::isfinite(bottom - top))
+        throw GraphPrintError("the page range is empty");
+
+    draw::SurfaceBatch batch(s);
+    s.setScale(left, top, right - left, bottom - top);
+    for (std::size_t i = 0; i < kGraphTexts.size(); ++i) {
+        const draw::PointF at = graphTextPosition(g, kGraphTexts[i], f.height);
+        s.currentX = single(at.x);
+        s.currentY = single(at.y);
+        s.print(texts[i]);
+    }
+    s.drawStyle = draw::DrawStyle::Solid;
+    s.drawWidth = 3;
+    drawAxesOfStyle(s, g);
+    drawCurve(s, g);
+}
+
+} // namespace kv::prepost
+
+namespace kv::prepost {
+
+bool dropGraphText(GraphSettings& g, GraphText t, double gx, double gy, double gxo, double gyo, double outerHeight)
+{
+    if (g.xFactor == 0 || g.yFactor == 0 || g.xMax == g.xMin || g.yMax == g.yMin)
+        return false;
+    const double tx = (gx - g.xOffset) / g.xFactor, ty = (gy - g.yOffset) / g.yFactor;
+    double a = 0, b = 0;
+    std::size_t at = 0;
+    switch (t) {
+    case GraphText::Title: a = tx - gxo, b = ty - gyo, at = 9; break;
+    case GraphText::Caption: a = tx - gxo, b = outerHeight - ty + gyo, at = 11; break;
+    case GraphText::Comment: a = tx - gxo, b = outerHeight - ty + gyo, at = 13; break;
+    case GraphText::XLabel:
+    case GraphText::XUnit:
+    case GraphText::YLabel:
+    case GraphText::YUnit:
+        a = (gx - gxo * g.xFactor - g.xMin) / (g.xMax - g.xMin);
+        b = (gy - gyo * g.yFactor - g.yMin) / (g.yMax - g.yMin);
+        at = t == GraphText::XLabel ? 1 : t == GraphText::XUnit ? 3 : t == GraphText::YLabel ? 5 : 7;
+        break;
+    }
+    if (!std::isfinite(a) || !std::isfinite(b))
+        return false;
+    g.labelLayout[at] = a;
+    g.labelLayout[at + 1] = b;
+    return true;
+}
+
+} // namespace kv::prepost

@@ -1,0 +1,241 @@
+// The field graph end to end on the Qt host, offscreen: the shipped example solved by the
+// real Torvane, Bz along its axis (1 mm beside it, off the core's inner element faces), the
+// graph window drawn and saved as PNG, the data file and the BMP picture written and read
+// back, the graph printed to PDF and rasterised with pdftoppm; and the graph's dialogs as PNGs.
+#include "prepost/field/FieldAlongLine.h"
+#include "prepost/field/FieldLibrary.h"
+#include "prepost/field/FrmGraph.h"
+#include "prepost/field/FrmGraphDialogs.h"
+#include "prepost/field/GraphDataFile.h"
+#include "prepost/field/GraphPicture.h"
+#include "prepost/field/tests/FieldTestSupport.h"
+
+#include "platform/process/Process.h"
+#include "platform/qt/QtHost.h"
+#include "platform/qt/QtSurfaces.h"
+#include "platform/qt/tests/QtTestMain.h"
+#include "prepost/model/Defaults.h"
+#include "prepost/model/MaterialList.h"
+#include "prepost/model/ModelFile.h"
+
+#include <QImage>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace kv;
+using namespace kv::prepost;
+namespace fs = std::filesystem;
+
+int main(int argc, char** argv) { return runQtTests(argc, argv); }
+
+namespace {
+
+std::string readAll(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> crlfLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find("\r\n", at);
+        if (end == std::string::npos)
+            break;
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+/// Pixels of the curve's dark red (with a little tolerance for antialiasing).
+int curvePixels(const QImage& img)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            n += c.red() > 90 && c.red() < 170 && c.green() < 60 && c.blue() < 60;
+        }
+    return n;
+}
+
+int darkPixels(const QImage& img)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += qGray(img.pixel(x, y)) < 100;
+    return n;
+}
+
+void savePng(const QImage& img, const std::string& name)
+{
+    const fs::path png = fs::path(KV_TEST_TMP) / name;
+    ASSERT_TRUE(img.save(QString::fromStdString(png.string()))) << png;
+}
+
+class ExampleGraph : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::path(KV_TEST_TMP) / "prepost_field_qt" /
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        model = dir / "electromagnet.kdf";
+        const fs::path example = fs::path(KV_BIN_DIR).parent_path() / "examples" / "electromagnet.kdf";
+        ASSERT_TRUE(fs::exists(example)) << example;
+        fs::copy_file(example, model);
+        ASSERT_TRUE(test::solveWithTorvane(model)) << "the solver run did not complete";
+        setFieldLibraryFolder(KV_BIN_DIR);
+        initialiseApplication(store, env);
+        loadStartupMaterialList(store, env, sink);
+        ASSERT_TRUE(openModelFile(store, model, ctx)) << (sink.messages.empty() ? "" : sink.codes().back());
+        store.file.modelPath = model.string();
+    }
+
+    fs::path dir;
+    fs::path model;
+    RecordingMessageSink sink;
+    ProgramEnvironment env{KV_BIN_DIR};
+    ModelFileContext ctx{sink, env, nullptr, [] { return std::string("2026/01/02 03:04:05"); }};
+    ModelStore store;
+};
+
+} // namespace
+
+TEST_F(ExampleGraph, bzAlongTheAxisIsDrawnSavedAndPrinted)
+{
+    GraphLineInputs in;
+    in.startX = "0.001", in.startY = "0.001", in.startZ = "-0.06";
+    in.stopX = "0.001", in.stopY = "0.001", in.stopZ = "0.06";
+    in.pointNumb = "60";
+    in.vectX = "0", in.vectY = "0", in.vectZ = "1";
+    in.fieldH = false;
+    FieldRequest request;
+    const LineGraphResult r = computeFieldAlongLine(store, request, in);
+    ASSERT_TRUE(r.computed) << (r.message ? r.message->code : "") << " " << r.detail;
+    const GraphSettings& g = store.graph;
+    ASSERT_EQ(g.dataCount, 61);
+    EXPECT_EQ(g.axisMode, 3);
+    EXPECT_EQ(g.component, 3);
+    EXPECT_EQ(r.show.yLabel, "Bz");
+    // The coil drives the flux up the steel core: Bz is large and positive at its middle and
+    // falls off well outside it.
+    const double middle = g.dataY[31], below = g.dataY[1];
+    EXPECT_GT(middle, 0.1);
+    EXPECT_GT(middle, 5 * std::fabs(below));
+
+    qt::QtHost host;
+    ui::HostScope scope(host);
+    FrmGraph w(store, r.show);
+    w.lblTitle.caption = GraphTokens(r.show.title, w.tokens);
+    w.lblCaption.caption = GraphTokens(r.show.caption, w.tokens);
+    w.lblComent.caption = GraphTokens(r.show.comment, w.tokens);
+    w.show();
+    w.redraw();
+    host.syncAll();
+    const QImage shot = host.grabClient(w);
+    savePng(shot, "graph_window.png");
+    EXPECT_GT(curvePixels(shot), 200) << "the curve is missing";
+    EXPECT_EQ(w.lblYUnit.caption.back(), ']');
+
+    // Data file: the texts as shown, the line, 61 rows along z matching GraphData.
+    const fs::path data = dir / "bz.txt";
+    w.saveTo(data);
+    const auto lines = crlfLines(readAll(data));
+    ASSERT_EQ(lines.size(), 12u + 61u);
+    EXPECT_EQ(lines[2], std::string(68, ' ') + "  Title: 磁場分布");
+    EXPECT_EQ(lines[3], std::string(68, ' ') + "Caption: " + model.string());
+    EXPECT_EQ(lines[6], "Start-Point(X,Y,Z):    1.00000E-03   1.00000E-03  -6.00000E-02");
+    EXPECT_EQ(lines[9], "  Direction(X,Y,Z):    0.00000E+00   0.00000E+00   1.00000E+00");
+    EXPECT_EQ(lines[11], "          Point-No.          Z (m)        Bz (T)");
+    for (int i = 1; i <= 61; ++i) {
+        const std::string& row = lines[static_cast<std::size_t>(11 + i)];
+        ASSERT_EQ(row.size(), 48u) << i;
+        EXPECT_EQ(row.substr(22, 12), graphDataNumber(g.dataX[static_cast<std::size_t>(i)])) << i;
+        EXPECT_EQ(row.substr(36, 12), graphDataNumber(g.dataY[static_cast<std::size_t>(i)])) << i;
+    }
+
+    // Picture: a 24-bit BMP of the graph area, the curve in it, the window unchanged after.
+    const draw::Image before = w.surface().grabPx(0, 0, w.surface().widthPx(), w.surface().heightPx());
+    const fs::path bmp = dir / "bz.bmp";
+    w.saveTo(bmp);
+    const QImage picture(QString::fromStdString(bmp.string()));
+    ASSERT_FALSE(picture.isNull()) << "the BMP does not read back";
+    const PixelArea area = graphPictureArea(w.width(), w.height(), 15, 15);
+    EXPECT_EQ(picture.width(), area.width);
+    EXPECT_EQ(picture.height(), area.height);
+    EXPECT_EQ(readAll(bmp).substr(0, 2), "BM");
+    EXPECT_GT(curvePixels(picture), 200);
+    savePng(picture, "graph_picture_from_bmp.png");
+    const draw::Image after = w.surface().grabPx(0, 0, w.surface().widthPx(), w.surface().heightPx());
+    EXPECT_EQ(before.pixels, after.pixels) << "stamping the texts left marks on the window";
+    // The axis names and units are stamped into the picture: it differs from the bare drawing.
+    int stamped = 0;
+    for (int y = 0; y < area.height; ++y)
+        for (int x = 0; x < area.width; ++x)
+            stamped += qt::fromQColor(picture.pixelColor(x, y)) != before.at(area.x + x, area.y + y);
+    EXPECT_GT(stamped, 50) << "the texts are missing from the picture";
+
+    // Copy: the same picture on the clipboard.
+    w.cmdCopy.press();
+    const std::optional<draw::Image> clip = host.clipboardImage();
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->width, area.width);
+    EXPECT_EQ(clip->height, area.height);
+    EXPECT_EQ(clip->pixels, qt::fromQImage(picture).pixels);
+
+    // Printing to PDF, looked at through pdftoppm.
+    ui::PrintSetup setup;
+    setup.outputFile = (dir / "graph.pdf").string();
+    w.printWith(setup);
+    ASSERT_TRUE(fs::exists(dir / "graph.pdf"));
+    auto run = process::startProgram("/usr/bin/pdftoppm",
+                                     {"-r", "150", "-png", "-singlefile", setup.outputFile, (dir / "page").string()});
+    ASSERT_EQ(run.wait(), 0);
+    const QImage page(QString::fromStdString((dir / "page.png").string()));
+    ASSERT_FALSE(page.isNull());
+    savePng(page, "graph_printed_page.png");
+    EXPECT_GT(curvePixels(page), 100) << "the printed curve is missing";
+    EXPECT_GT(darkPixels(page), 500) << "the printed axes are missing";
+    w.unload();
+}
+
+TEST(GraphDialogsOnQt, scaleOptionsAndTextDialogsRenderToPng)
+{
+    qt::QtHost host;
+    ui::HostScope scope(host);
+    GraphSettings g;
+    g.xMin = -0.06, g.xMax = 0.06, g.xStep = 0.01, g.xLabelStep = 0.02, g.xExponent = 2;
+    g.yMin = 0, g.yMax = 1.5, g.yStep = 0.1, g.yLabelStep = 0.2, g.yExponent = 1;
+    FrmGraphScale scale(g);
+    scale.fill();
+    scale.show();
+    const QImage s = host.grabClient(scale);
+    savePng(s, "graph_scale_dialog.png");
+    EXPECT_GT(darkPixels(s), 500);
+    scale.unload();
+
+    FrmGraphOpt opt(g, nullptr);
+    opt.fill();
+    opt.show();
+    const QImage o = host.grabClient(opt);
+    savePng(o, "graph_options_dialog.png");
+    EXPECT_GT(darkPixels(o), 500);
+    opt.unload();
+
+    std::int16_t flag = 0;
+    FrmDialogIn in(flag);
+    in.caption = "タイトルの変更";
+    in.txtInput.setText("磁場分布");
+    in.show();
+    savePng(host.grabClient(in), "graph_text_dialog.png");
+    in.unload();
+}

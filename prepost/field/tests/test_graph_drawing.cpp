@@ -1,0 +1,287 @@
+// The graph picture: tick labels and unit texts, the axis loops and their cap, the window
+// layout, the axes of both styles and the curve on a recording surface, dragging texts, and
+// the printed page's range and custom-sheet fitting.
+#include "prepost/field/GraphDrawing.h"
+
+#include "platform/draw/RecordingSurface.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace kv;
+using namespace kv::prepost;
+using Kind = draw::Primitive::Kind;
+
+namespace {
+
+// A graph of values −3..7 over 0..0.1 m, with the axes AutoScaleAxis gives them: −5..10
+// in steps of 2 (labels at −5, −3, …, 9, none at zero) and 0..0.1 in steps of 0.02.
+GraphSettings sampleGraph()
+{
+    GraphSettings g;
+    g.dataCount = 5;
+    g.dataX = {0, 0, 0.025, 0.05, 0.075, 0.1};
+    g.dataY = {0, -3, 0, 2, 7, 5};
+    g.xMin = 0, g.xMax = 0.1, g.xStep = 0.02, g.xLabelStep = 0.02, g.xExponent = 2;
+    g.yMin = -5, g.yMax = 10, g.yStep = 2, g.yLabelStep = 2, g.yExponent = 1;
+    return g;
+}
+
+std::vector<std::string> texts(const draw::RecordingSurface& s)
+{
+    std::vector<std::string> out;
+    for (const auto& p : s.primitives())
+        if (p.kind == Kind::Text)
+            out.push_back(p.text);
+    return out;
+}
+
+std::size_t count(const draw::RecordingSurface& s, Kind kind, draw::Color colour)
+{
+    return static_cast<std::size_t>(std::count_if(s.primitives().begin(), s.primitives().end(), [&](const auto& p) {
+        return p.kind == kind && p.pen.color == colour;
+    }));
+}
+
+} // namespace
+
+TEST(GraphTickLabel, writesTheValueByItsExponentAndReturnsThePowerShown)
+{
+    struct Case {
+        const char* name;
+        double value;
+        std::int16_t exponent;
+        const char* text;
+        std::int16_t power;
+    };
+    const Case cases[] = {
+        {"e5-scaled", 0.0003, 5, "30", -5},      {"e-4-scaled", 200000, -4, "20", 4},
+        {"e1-one-decimal", 0.5, 1, "0.5", 0},    {"e-1-integer", 500, -1, "500", 0},
+        {"e2-two-decimals", 0.25, 2, "0.25", 0}, {"e3-times-1000", 0.0012, 3, "1", -3},
+        {"e0-negative", -3, 0, "-3", 0},         {"summed-near-zero", -1e-17, 1, "0.0", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TickLabel l = tickLabel(c.value, c.exponent);
+        EXPECT_EQ(l.text, c.text);
+        EXPECT_EQ(l.power, c.power);
+    }
+}
+
+TEST(GraphTickLabel, unitTextCarriesThePowerOnlyWhenThereIsOne)
+{
+    EXPECT_EQ(graphUnitText(-5, "m"), "[10^-5 m]");
+    EXPECT_EQ(graphUnitText(4, "A/m"), "[10^4 A/m]");
+    EXPECT_EQ(graphUnitText(-3, "T"), "[10^-3 T]");
+    EXPECT_EQ(graphUnitText(0, "T"), "[T]");
+}
+
+TEST(GraphAxisMarks, stopAtTheEndAndAreCappedForATinyStep)
+{
+    EXPECT_EQ(axisMarks(-5, 2, 10), (std::vector<double>{-5, -3, -1, 1, 3, 5, 7, 9}));
+    EXPECT_TRUE(axisMarks(0, 0, 1).empty());
+    EXPECT_TRUE(axisMarks(0, -1, 1).empty());
+    EXPECT_TRUE(axisMarks(0, 1, INFINITY).empty());
+    // A step too small to change the running value would loop for ever without the cap.
+    EXPECT_EQ(axisMarks(1, 1e-20, 2).size(), static_cast<std::size_t>(kMaxAxisMarks));
+    EXPECT_EQ(axisMarks(0, 1e-9, 1).size(), static_cast<std::size_t>(kMaxAxisMarks));
+}
+
+TEST(GraphLayout, smallWindowIsEnlargedAndAxesSpanTheirTwips)
+{
+    const GraphFrameSize small = clampGraphFrame(4000, 3000);
+    EXPECT_EQ(small.width, 5000);
+    EXPECT_EQ(small.height, 4000);
+
+    GraphSettings g = sampleGraph();
+    layoutGraphAxes(g, {8745, 6495});
+    EXPECT_NEAR(1500 * g.xFactor + g.xOffset, g.xMin, 1e-12);
+    EXPECT_NEAR(7045 * g.xFactor + g.xOffset, g.xMax, 1e-12);
+    EXPECT_NEAR(700 * g.yFactor + g.yOffset, g.yMax, 1e-9);
+    EXPECT_NEAR(4995 * g.yFactor + g.yOffset, g.yMin, 1e-9);
+    EXPECT_LT(g.yFactor, 0);
+
+    // Default layout: the axis label starts 30 % along the axis, 6 % of the span below it.
+    const draw::PointF x = graphTextPosition(g, GraphText::XLabel, 6495);
+    EXPECT_NEAR(x.x, 0.03, 1e-12);
+    EXPECT_NEAR(x.y, -5 - 0.06 * 15, 1e-12);
+    // The caption keeps its distance from the bottom edge: 550 twips above it.
+    const draw::PointF c = graphTextPosition(g, GraphText::Caption, 6495);
+    EXPECT_NEAR((c.y - g.yOffset) / g.yFactor, 6495 - 550, 1e-6);
+}
+
+TEST(GraphPicture, gridStyleDrawsFrameGridLabelsAndTheCurve)
+{
+    GraphSettings g = sampleGraph();
+    draw::RecordingSurface s(583, 433);
+    const GraphUnitTexts units = drawGraph(s, g, {8745, 6495}, true);
+    EXPECT_EQ(units.xUnit, "[m]");
+    EXPECT_EQ(units.yUnit, "[A/m]");
+    EXPECT_EQ(s.scaleLeft(), g.xOffset);
+    EXPECT_NEAR(s.scaleHeight(), 6495 * g.yFactor, 1e-9);
+
+    // Tick labels: six horizontal ones with two decimals, eight vertical ones, none at zero.
+    const std::vector<std::string> want{"0.00", "0.02", "0.04", "0.06", "0.08", "0.10",
+                                        "-5.0", "-3.0", "-1.0", "1.0",  "3.0",  "5.0", "7.0", "9.0"};
+    EXPECT_EQ(texts(s), want);
+    // Curve: n − 1 dark red lines from point to point.
+    EXPECT_EQ(count(s, Kind::Line, kGraphCurveColour), 4u);
+    // Grid: 6 vertical lines (0 … 0.1) and 8 horizontal ones (−5 … 9), black.
+    EXPECT_EQ(count(s, Kind::Line, draw::black), 14u);
+    // Outer frame and axis frame.
+    EXPECT_EQ(count(s, Kind::Rect, draw::black), 2u);
+}
+
+TEST(GraphPicture, boxStyleTicksAreTwoPercentOfTheOtherSpanAndPointInwards)
+{
+    GraphSettings g = sampleGraph();
+    g.yMin = -1, g.yMax = 1, g.yStep = 0.5, g.yLabelStep = 0.5;
+    g.axisStyle = 1;
+    draw::RecordingSurface s(583, 433);
+    drawGraph(s, g, {8745, 6495}, false);
+    int lower = 0;
+    for (const auto& p : s.primitives()) {
+        if (p.kind != Kind::Line || p.pen.color != draw::black)
+            continue;
+        const auto a = p.points[0], b = p.points[1];
+        if (a.x == b.x && std::fabs(a.y - (-1)) < 1e-6) {
+            EXPECT_NEAR(b.y - a.y, 0.04, 1e-6);
+            ++lower;
+        }
+    }
+    EXPECT_EQ(lower, 6);
+}
+
+TEST(GraphPicture, unknownAxisStyleDrawsNoAxesButTheCurve)
+{
+    GraphSettings g = sampleGraph();
+    g.axisStyle = 7;
+    draw::RecordingSurface s(583, 433);
+    drawGraph(s, g, {8745, 6495}, true);
+    EXPECT_TRUE(texts(s).empty());
+    EXPECT_EQ(count(s, Kind::Line, kGraphCurveColour), 4u);
+    EXPECT_EQ(count(s, Kind::Rect, draw::black), 1u); // the outer frame only
+}
+
+TEST(GraphTextDrop, pressAndReleaseInPlaceKeepsEveryTextWhereItWas)
+{
+    GraphSettings g = sampleGraph();
+    layoutGraphAxes(g, {8745, 6495});
+    const auto before = g.labelLayout;
+    const double gxo = 150, gyo = 60; // press point inside the text, twips
+    for (GraphText t : kGraphTexts) {
+        SCOPED_TRACE(static_cast<int>(t));
+        const draw::PointF at = graphTextPosition(g, t, 6495);
+        ASSERT_TRUE(dropGraphText(g, t, at.x + gxo * g.xFactor, at.y + gyo * g.yFactor, gxo, gyo, 6495));
+        for (std::size_t i = 1; i < before.size(); ++i)
+            EXPECT_NEAR(g.labelLayout[i], before[i], 1e-9) << i;
+    }
+}
+
+TEST(GraphTextDrop, dropMovesOnlyTheDroppedTextAndRefusesEmptySpans)
+{
+    GraphSettings g = sampleGraph();
+    layoutGraphAxes(g, {8745, 6495});
+    // Drop the caption with its corner at layout twip (1000, 5000): 1495 above the bottom.
+    ASSERT_TRUE(dropGraphText(g, GraphText::Caption, 1000 * g.xFactor + g.xOffset, 5000 * g.yFactor + g.yOffset, 0,
+                              0, 6495));
+    EXPECT_NEAR(g.labelLayout[11], 1000, 1e-6);
+    EXPECT_NEAR(g.labelLayout[12], 1495, 1e-6);
+    EXPECT_EQ(g.labelLayout[9], 120);
+
+    // The Y label dropped at the axes' centre: fractions one half.
+    ASSERT_TRUE(dropGraphText(g, GraphText::YLabel, 0.05, 2.5, 0, 0, 6495));
+    EXPECT_NEAR(g.labelLayout[5], 0.5, 1e-12);
+    EXPECT_NEAR(g.labelLayout[6], 0.5, 1e-12);
+
+    const auto kept = g.labelLayout;
+    g.xMax = g.xMin;
+    EXPECT_FALSE(dropGraphText(g, GraphText::XUnit, 0.05, 2.5, 0, 0, 6495));
+    g.xFactor = 0;
+    EXPECT_FALSE(dropGraphText(g, GraphText::Title, 0.05, 2.5, 0, 0, 6495));
+    EXPECT_EQ(g.labelLayout, kept);
+}
+
+TEST(GraphSheet, customBoxIsFittedToThePaperPairByPair)
+{
+    struct Case {
+        const char* name;
+        std::array<double, 4> box;
+        std::vector<std::string> codes;
+        std::array<double, 4> fitted;
+    };
+    const double pw = 11906, ph = 16838, k = 56.7;
+    const Case cases[] = {
+        {"fits", {15, 15, 160, 220}, {}, {15, 15, 160, 220}},
+        // Both fit alone (8505 and 9072 twips) but not together: the margin gives way.
+        {"left-and-width-together", {150, 15, 160, 220}, {"UK207"}, {(pw - 160 * k) / k, 15, 160, 220}},
+        {"left-beyond", {250, 15, 160, 220}, {"UK205"}, {(pw - 160 * k) / k, 15, 160, 220}},
+        {"width-beyond", {15, 15, 300, 220}, {"UK206"}, {15, 15, (pw - 15 * k) / k, 220}},
+        {"both-beyond", {300, 15, 300, 220}, {"UK208"}, {0, 15, pw / k, 220}},
+        {"zero-width", {20, 15, 0, 220}, {"UK209"}, {0, 15, pw / k, 220}},
+        {"zero-height", {15, 40, 160, 0}, {"UK214"}, {15, 0, 160, ph / k}},
+        {"both-pairs", {150, 15, 160, 400}, {"UK207", "UK211"}, {(pw - 160 * k) / k, 15, 160, (ph - 15 * k) / k}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::array<double, 4> box = c.box;
+        const auto notices = fitGraphSheet(box, pw, ph);
+        std::vector<std::string> codes;
+        for (const auto& n : notices) {
+            codes.push_back(n.code);
+            EXPECT_EQ(n.caption, "印刷");
+            EXPECT_TRUE(n.text.ends_with(" mmに設定します")) << n.text;
+        }
+        EXPECT_EQ(codes, c.codes);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(box[static_cast<std::size_t>(i)], c.fitted[static_cast<std::size_t>(i)], 1e-9) << i;
+    }
+    std::array<double, 4> box{150, 15, 160, 220};
+    EXPECT_EQ(fitGraphSheet(box, pw, ph).front().text, "印刷サイズ＞用紙サイズ：左余白を49.9823633156966 mmに設定します");
+}
+
+TEST(GraphSheet, keepingTheAspectWidensTheNarrowerRangeAboutItsCentre)
+{
+    // A window 10000 × 5000 twips on paper 10000 × 10000: the vertical range doubles.
+    const auto r = graphPageRange(1, {}, 0, 100, 50, -50, {10000, 5000}, 10000, 10000);
+    ASSERT_TRUE(r);
+    EXPECT_DOUBLE_EQ(r->x1, 0);
+    EXPECT_DOUBLE_EQ(r->x2, 100);
+    EXPECT_DOUBLE_EQ(r->y1, 100);
+    EXPECT_DOUBLE_EQ(r->y2, -100);
+    // Custom: the window range lands on the paper from the margin for the box's size.
+    const auto c = graphPageRange(2, {10, 20, 100, 50}, 0, 1, 0, -1, {8745, 6495}, 11906, 16838);
+    ASSERT_TRUE(c);
+    const double k = 56.7;
+    EXPECT_NEAR(c->x1 + (c->x2 - c->x1) * (10 * k) / 11906, 0, 1e-12);
+    EXPECT_NEAR(c->x1 + (c->x2 - c->x1) * (110 * k) / 11906, 1, 1e-12);
+    EXPECT_NEAR(c->y1 + (c->y2 - c->y1) * (70 * k) / 16838, -1, 1e-12);
+    EXPECT_FALSE(graphPageRange(3, {}, 0, 1, 0, 1, {8745, 6495}, 1, 1));
+}
+
+TEST(GraphPrint, printsTheSevenTextsAxesAndCurveOrFailsForAnUnknownSheetOption)
+{
+    GraphSettings g = sampleGraph();
+    layoutGraphAxes(g, {8745, 6495});
+    const std::array<std::string, 7> names{"T", "C", "K", "X", "H", "[m]", "[A/m]"};
+    RecordingMessageSink notices;
+    draw::RecordingSurface page(4800, 6800, 1440.0 / 600);
+    const GraphPaper paper{11906, 16838, 360, 360, 11520, 16320};
+    printGraph(page, g, {8745, 6495}, paper, names, notices);
+    const std::vector<std::string> printed = texts(page);
+    ASSERT_GE(printed.size(), 7u);
+    EXPECT_EQ(std::vector<std::string>(printed.begin(), printed.begin() + 7),
+              std::vector<std::string>(names.begin(), names.end()));
+    EXPECT_EQ(count(page, Kind::Line, kGraphCurveColour), 4u);
+    for (const auto& p : page.primitives())
+        if (p.kind == Kind::Line)
+            EXPECT_EQ(p.pen.widthPx, 3);
+    EXPECT_TRUE(notices.messages.empty());
+
+    g.sheetOption = 5;
+    draw::RecordingSurface other(4800, 6800, 1440.0 / 600);
+    EXPECT_THROW(printGraph(other, g, {8745, 6495}, paper, names, notices), GraphPrintError);
+    EXPECT_TRUE(other.primitives().empty());
+}

@@ -1,0 +1,66 @@
+#include "prepost/results/ResultsCommands.h"
+
+#include "prepost/mainwin/FrmMain.h"
+#include "prepost/mainwin/LaterCommands.h"
+#include "prepost/results/FrmArwlen.h"
+#include "prepost/results/FrmForceInf.h"
+#include "prepost/results/FrmVectLengDisp.h"
+#include "prepost/results/PrintedInsets.h"
+#include "prepost/results/ResultDrawing.h"
+
+namespace kv::prepost {
+
+void installResultsCommands()
+{
+    mainwin::installCommandHandler("mnuArwlen", [](mainwin::FrmMain& w) {
+        ModelStore& store = w.store();
+        if (!showArrowScaleDialog(store))
+            return;
+        w.redraw();
+        if (store.window.checked("mnuVectLengDisp"))
+            ShowScaleLegend(store);
+    });
+    mainwin::installCommandHandler("mnuVectLengDisp", [](mainwin::FrmMain& w) {
+        ModelStore& store = w.store();
+        if (store.window.checked("mnuVectLengDisp")) {
+            store.window.setChecked("mnuVectLengDisp", false);
+            closeScaleLegendWindow();
+            return;
+        }
+        FrmVectLengDisp& legend = openScaleLegendWindow(store);
+        // Closing the window by its own button or close box clears the menu's check mark.
+        legend.onClosed = [&w] {
+            if (!w.exited())
+                w.syncFromModel();
+        };
+        ShowScaleLegend(store);
+    });
+    mainwin::installCommandHandler("mnuForceInfo", [](mainwin::FrmMain& w) { showForceResults(w.store()); });
+}
+
+void installResultsDrawServices(DrawServices& services, MessageSink* messages)
+{
+    static mainwin::MessageBoxSink messageBox;
+    MessageSink& sink = messages ? *messages : messageBox;
+    const auto layer = [&sink](ArrowQuantity q) {
+        return [q, &sink](ModelStore& store, draw::Surface& surface, DrawTarget target) {
+            drawResultLayer(q, store, surface, target == DrawTarget::Page, sink);
+        };
+    };
+    services.drawMomentArrows = layer(ArrowQuantity::Moment);
+    services.drawCurrentArrows = layer(ArrowQuantity::Current);
+    services.drawForceArrows = layer(ArrowQuantity::Force);
+    services.drawFluxArrows = layer(ArrowQuantity::Flux);
+    services.drawMagnetArrows = layer(ArrowQuantity::Magnet);
+    services.drawEMForceArrows = layer(ArrowQuantity::EMForce);
+    services.drawMMForceArrows = layer(ArrowQuantity::MMForce);
+    services.showScaleLegend = [](ModelStore& store) { ShowScaleLegend(store); };
+    services.printViewAngleBox = [](ModelStore& store, draw::Surface& page, double s) {
+        PrintViewAngleBox(store, page, s);
+    };
+    services.printScaleLegend = [](ModelStore& store, draw::Surface& page, double s) {
+        PrintScaleLegend(store, page, s);
+    };
+}
+
+} // namespace kv::prepost

@@ -1,0 +1,37 @@
+#pragma once
+// Shared set-up of the result display tests: small hand-checkable stores, and the shipped
+// example model solved by the real Torvane and opened as the File Open command opens it.
+#include "prepost/model/Messages.h"
+#include "prepost/model/ModelStore.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+
+namespace kv::prepost::test {
+
+namespace fs = std::filesystem;
+
+/// A fresh folder under the test temp folder, named after the running test.
+fs::path freshResultsFolder();
+
+/// Sets entry i of a VectorSet (growing it and its count as needed).
+void setVector(VectorSet& v, std::int32_t i, Point3 value);
+
+/// Copies build/examples/electromagnet.kdf into `folder`, solves it with Torvane (console
+/// mode, writing its log electromagnet.LOG beside it) and returns the solved model's path; nothing when the example or the solver is
+/// missing or the run did not complete.
+std::optional<fs::path> solveShippedExample(const fs::path& folder);
+
+/// Opens a model file into `store` as the program starts and opens it (start-up values,
+/// the standard materials of the program folder). False, with the codes in `sink`, when
+/// it fails.
+bool openSolvedModel(ModelStore& store, const fs::path& model, RecordingMessageSink& sink);
+
+/// The entries of a vector record (FORC, ELFC, MGFC ...) read straight from the file's
+/// bytes, independently of the program's reader: element number -> (x, y, z).
+std::map<std::int32_t, std::array<double, 3>> readVectorRecord(const fs::path& model, std::string_view tag);
+
+} // namespace kv::prepost::test
