@@ -7,6 +7,9 @@
 #include "prepost/edit/GroupSources.h"
 #include "prepost/edit/SymmetryPlanes.h"
 #include "prepost/edit/tests/SourcesTestSupport.h"
+#include "prepost/field/FieldPointLocation.h"
+#include "prepost/mainwin/LaterCommands.h"
+#include "prepost/mainwin/main/Vorel04Program.h"
 
 #include <QImage>
 
@@ -97,4 +100,32 @@ TEST_F(SourcesOnQt, conditionDialogsRender)
     FrmForcon condition(ctx);
     condition.caption = forceConditionCaption(ForceKind::Total);
     snapshot(condition, "sources_frmForcon.png");
+}
+
+// The program's start-up wiring: the commands are installed, and the drawing services and
+// field-point location build the symmetry image with this subsystem's builder.
+TEST(SourcesInTheProgram, commandsAndTheImageBuilderAreInstalledAtStartUp)
+{
+    const char* const menus[] = {"mnuCurrentin", "mnuMagin", "mnuCurrentedit", "mnuMagedit",
+                                 "mnuAnlcon",    "mnuBound", "mnuMirrored"};
+    mainwin::installSubsystemCommands();
+    for (const char* m : menus)
+        EXPECT_TRUE(mainwin::commandAvailable(m)) << m;
+
+    ModelStore s;
+    addElement(s, 1, 1, 1, addBoxNodes(s, {0.1, 0, 0}, {0.2, 0.1, 0.1}));
+    setVector(s.results.moment, 1, {1, 2, 3});
+    setPlanes(s, {{1, {0, 0, 0}, {1, 0, 0}}});
+    mainwin::programDrawServices().buildSymmetryImages(s);
+    EXPECT_EQ(s.image.elementCount, 1);
+
+    s.image.clear();
+    Point3 xyz{-0.15, 0.05, 0.05};  // inside the mirrored element
+    EXPECT_EQ(LocateFieldPoint(s, xyz), FieldPointStatus::Located);
+    EXPECT_EQ(s.image.valid, 1);
+    expectNear(xyz, {1, -2, -3});  // the moment mirrored in an antisymmetric plane
+
+    for (const auto& c : mainwin::laterCommands())
+        mainwin::installCommandHandler(c.menu, {});
+    setSymmetryImageBuilder({});
 }
