@@ -153,7 +153,7 @@ void FrmCurmagin::onOk()
     const double dl = length(d);
     if (current) {
         const double m = text::leadingNumber(txtAbs.text());
-        if (m == 0.0) {
+        if (m == 0.0 || !std::isfinite(m)) {
             ctx_.show(caption, "UK100", kNoMagnitude);
             return;
         }
@@ -341,7 +341,7 @@ bool FrmGrVectEd::update()
     double m = 1.0;
     if (current) {
         m = text::leadingNumber(txtAbs.text());
-        if (m == 0.0) {
+        if (m == 0.0 || !std::isfinite(m)) {
             ctx_.show(kCurrentCaption, "UK100", kNoMagnitude);
             return false;
         }

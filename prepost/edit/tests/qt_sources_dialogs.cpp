@@ -108,6 +108,15 @@ TEST(SourcesInTheProgram, commandsAndTheImageBuilderAreInstalledAtStartUp)
 {
     const char* const menus[] = {"mnuCurrentin", "mnuMagin", "mnuCurrentedit", "mnuMagedit",
                                  "mnuAnlcon",    "mnuBound", "mnuMirrored"};
+    // The handler table and the image builder are global: leave them empty, failed or not.
+    struct Restore {
+        ~Restore()
+        {
+            for (const auto& c : mainwin::laterCommands())
+                mainwin::installCommandHandler(c.menu, {});
+            setSymmetryImageBuilder({});
+        }
+    } restore;
     mainwin::installSubsystemCommands();
     for (const char* m : menus)
         EXPECT_TRUE(mainwin::commandAvailable(m)) << m;
@@ -124,8 +133,4 @@ TEST(SourcesInTheProgram, commandsAndTheImageBuilderAreInstalledAtStartUp)
     EXPECT_EQ(LocateFieldPoint(s, xyz), FieldPointStatus::Located);
     EXPECT_EQ(s.image.valid, 1);
     expectNear(xyz, {1, -2, -3});  // the moment mirrored in an antisymmetric plane
-
-    for (const auto& c : mainwin::laterCommands())
-        mainwin::installCommandHandler(c.menu, {});
-    setSymmetryImageBuilder({});
 }

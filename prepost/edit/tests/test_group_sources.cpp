@@ -143,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SourceInputRefusal,
                                            RefusedInput{SourceKind::Magnetisation, "1", "", "0", "UK102", "初期磁化の定義"},
                                            RefusedInput{SourceKind::Current, "0", "5", "1", "UK906", "電流の定義"},
                                            RefusedInput{SourceKind::Magnetisation, "-2", "", "1", "UK906", "初期磁化の定義"},
-                                           RefusedInput{SourceKind::Current, "1e9", "5", "1", "UK906", "電流の定義"}));
+                                           RefusedInput{SourceKind::Current, "1e9", "5", "1", "UK906", "電流の定義"},
+                                           RefusedInput{SourceKind::Current, "1", "1e999", "1", "UK100", "電流の定義"}));
 
 TEST_F(SourceDialogs, aZeroInputVectorIsShownAsZeroNotDividedByItsLength)
 {
