@@ -1,12 +1,17 @@
 #include "prepost/mainwin/main/Vorel04Program.h"
 
 #include "platform/io/Files.h"
+#include "prepost/edit/SourcesCommands.h"
+#include "prepost/edit/SymmetryImages.h"
+#include "prepost/field/FieldPointLocation.h"
 #include "prepost/field/GraphCommands.h"
 #include "prepost/results/ResultsCommands.h"
 #include "prepost/edit/EditCommands.h"
 #include "prepost/field/FieldCommands.h"
 #include "prepost/mainwin/PickCommands.h"
 #include "prepost/mainwin/PickTargets.h"
+#include "prepost/edit/GroupSources.h"
+#include "prepost/edit/SymmetryPlanes.h"
 
 #include <cstdlib>
 
@@ -25,6 +30,7 @@ prepost::DrawServices programDrawServices()
     // Each drawing subsystem installs its free functions here as it lands.
     prepost::DrawServices services;
     prepost::installResultsDrawServices(services);
+    services.buildSymmetryImages = prepost::buildSymmetryImages;
     return services;
 }
 
@@ -52,6 +58,34 @@ void connectEditPickTargets(FrmMain& w)
     };
 }
 
+// The source and symmetry dialogs that end their pick sequences.
+void connectSourcesPickTargets(FrmMain& w)
+{
+    PickTargets& t = pickTargets();
+    t.showCurrentInput = [&w](prepost::ModelStore&, const CurrentInputRequest& req) {
+        prepost::FrmCurmagin d(prepost::sourcesContext(w));
+        d.caption = req.caption;
+        for (ui::Control* c : std::initializer_list<ui::Control*>{&d.lblUnit1, &d.lblUnit2, &d.lblAbs, &d.txtAbs})
+            c->visible = req.magnitudeShown;
+        d.txtAbs.enabled = req.magnitudeShown;
+        d.txtGroup.setText(req.txtGroup);
+        d.txtAbs.setText(req.txtAbs);
+        d.txtX.setText(req.txtX);
+        d.txtY.setText(req.txtY);
+        d.txtZ.setText(req.txtZ);
+        d.showModal();
+    };
+    t.setSymmetryPlaneFromNodes = [](prepost::ModelStore& s, std::int32_t n1, std::int32_t n2, std::int32_t n3,
+                                     std::int32_t slot) {
+        return static_cast<int>(prepost::setSymmetryPlaneFromNodes(s, n1, n2, n3, slot));
+    };
+    t.showMirror = [&w](prepost::ModelStore&, const std::string& caption) {
+        prepost::FrmMirror d(prepost::sourcesContext(w));
+        d.caption = caption;
+        d.showModal();
+    };
+}
+
 } // namespace
 
 void installSubsystemCommands()
@@ -60,6 +94,8 @@ void installSubsystemCommands()
     prepost::installGraphCommands();
     prepost::installResultsCommands();
     prepost::installEditCommands();
+    prepost::installSourcesCommands();
+    prepost::setSymmetryImageBuilder(prepost::buildSymmetryImages);
     pickTargets().showGraphConditions = [](prepost::ModelStore& s, const prepost::GraphLineInputs& in) {
         prepost::showGraphConditions(s, in, "Close");
     };
@@ -72,6 +108,7 @@ Vorel04Program::Vorel04Program(qt::QtHost& h, std::vector<std::string> arguments
               settingsStore, programDrawServices())
 {
     connectEditPickTargets(frmMain);
+    connectSourcesPickTargets(frmMain);
     installSubsystemCommands();
     ini.load();
     frmMain.arguments = std::move(arguments);

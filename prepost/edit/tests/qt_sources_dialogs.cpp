@@ -1,0 +1,136 @@
+// The source, symmetry and condition dialogs on the Qt host, offscreen: each is shown with
+// a small model and saved as a PNG into the build folder, and its Japanese texts must draw.
+#include "platform/qt/QtHost.h"
+#include "platform/qt/tests/QtTestMain.h"
+#include "prepost/edit/AnalysisConditions.h"
+#include "prepost/edit/ForceConditions.h"
+#include "prepost/edit/GroupSources.h"
+#include "prepost/edit/SymmetryPlanes.h"
+#include "prepost/edit/tests/SourcesTestSupport.h"
+#include "prepost/field/FieldPointLocation.h"
+#include "prepost/mainwin/LaterCommands.h"
+#include "prepost/mainwin/main/Vorel04Program.h"
+
+#include <QImage>
+
+#include <filesystem>
+
+using namespace kv;
+using namespace kv::prepost;
+using namespace kv::prepost::testing;
+
+int main(int argc, char** argv) { return runQtTests(argc, argv); }
+
+namespace {
+
+struct SourcesOnQt : ::testing::Test {
+    qt::QtHost host;
+    ui::HostScope scope{host};
+    ModelStore store;
+    RecordingMessageSink messages;
+    SourcesContext ctx{store, messages, {}};
+
+    SourcesOnQt()
+    {
+        addElement(store, 1, 1, 1, addBoxNodes(store, {0, 0, 0}, {0.1, 0.1, 0.1}));
+        addElement(store, 1, 2, 2, addBoxNodes(store, {0.2, 0, 0}, {0.3, 0.1, 0.1}));
+        store.materials.count = 2;
+        store.materials.name = {"", "IRON-1000", "COPPER"};
+        setVector(store.results.current, 2, {0, 0, 1e6});
+        setPlanes(store, {{0, {0, 0, 0}, {1, 0, 0}}, {1, {0, 0.05, 0}, {0, 1, 0}}});
+        store.analysis.convergenceValue = 0.0005;
+    }
+    /// Shows the form, saves its client area and checks that it is not blank.
+    void snapshot(ui::Form& form, const std::string& file)
+    {
+        form.show();
+        host.syncAll();
+        const QImage shot = host.grabClient(form);
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_EQ(shot.width(), static_cast<int>(form.clientWidth() / 15));
+        const std::filesystem::path png = std::filesystem::path(KV_TEST_TMP) / file;
+        ASSERT_TRUE(shot.save(QString::fromStdString(png.string())));
+        const QRgb paper = shot.pixel(shot.width() - 2, shot.height() - 2);
+        int ink = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                ink += shot.pixel(x, y) != paper ? 1 : 0;
+        EXPECT_GT(ink, 500) << file;
+        form.unload();
+    }
+};
+
+} // namespace
+
+TEST_F(SourcesOnQt, sourceDialogsRender)
+{
+    store.selection.mouseMode = 25;
+    FrmCurmagin input(ctx);
+    prepareSourceInputDialog(input, store, SourceKind::Current, 2);
+    snapshot(input, "sources_frmCurmagin.png");
+
+    store.exchangeFlag = 1;
+    FrmGrVectEd editor(ctx);
+    snapshot(editor, "sources_frmGrVectEd.png");
+}
+
+TEST_F(SourcesOnQt, symmetryDialogsRender)
+{
+    store.symmetry.nextPlaneSlot = 3;
+    FrmMirror plane(ctx);
+    plane.caption = "対称面 3 の設定";
+    snapshot(plane, "sources_frmMirror.png");
+
+    FrmMirrorEd editor(ctx);
+    snapshot(editor, "sources_frmMirrorEd.png");
+}
+
+TEST_F(SourcesOnQt, conditionDialogsRender)
+{
+    FrmAnlcon analysis(ctx);
+    snapshot(analysis, "sources_frmAnlcon.png");
+
+    store.analysis.totalForce.wanted = 1;
+    std::int32_t divisions = 10;
+    FrmForsel kinds(ctx, divisions);
+    snapshot(kinds, "sources_frmForsel.png");
+
+    store.analysis.forceConditionWork.targets = GroupList{{0, 1}, 1, 0};
+    store.analysis.forceConditionWork.sources = GroupList{{0, 2}, 1, 1};
+    FrmForcon condition(ctx);
+    condition.caption = forceConditionCaption(ForceKind::Total);
+    snapshot(condition, "sources_frmForcon.png");
+}
+
+// The program's start-up wiring: the commands are installed, and the drawing services and
+// field-point location build the symmetry image with this subsystem's builder.
+TEST(SourcesInTheProgram, commandsAndTheImageBuilderAreInstalledAtStartUp)
+{
+    const char* const menus[] = {"mnuCurrentin", "mnuMagin", "mnuCurrentedit", "mnuMagedit",
+                                 "mnuAnlcon",    "mnuBound", "mnuMirrored"};
+    // The handler table and the image builder are global: leave them empty, failed or not.
+    struct Restore {
+        ~Restore()
+        {
+            for (const auto& c : mainwin::laterCommands())
+                mainwin::installCommandHandler(c.menu, {});
+            setSymmetryImageBuilder({});
+        }
+    } restore;
+    mainwin::installSubsystemCommands();
+    for (const char* m : menus)
+        EXPECT_TRUE(mainwin::commandAvailable(m)) << m;
+
+    ModelStore s;
+    addElement(s, 1, 1, 1, addBoxNodes(s, {0.1, 0, 0}, {0.2, 0.1, 0.1}));
+    setVector(s.results.moment, 1, {1, 2, 3});
+    setPlanes(s, {{1, {0, 0, 0}, {1, 0, 0}}});
+    mainwin::programDrawServices().buildSymmetryImages(s);
+    EXPECT_EQ(s.image.elementCount, 1);
+
+    s.image.clear();
+    Point3 xyz{-0.15, 0.05, 0.05};  // inside the mirrored element
+    EXPECT_EQ(LocateFieldPoint(s, xyz), FieldPointStatus::Located);
+    EXPECT_EQ(s.image.valid, 1);
+    expectNear(xyz, {1, -2, -3});  // the moment mirrored in an antisymmetric plane
+}

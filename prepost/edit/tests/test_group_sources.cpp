@@ -1,0 +1,259 @@
+// Group sources: the numeric source input frmCurmagin with the store it writes, the
+// direction from two picked nodes, and the group vector editor frmGrVectEd.
+#include "prepost/edit/GroupSources.h"
+#include "prepost/edit/tests/SourcesTestSupport.h"
+
+#include "platform/ui/HeadlessHost.h"
+
+#include <cmath>
+
+using namespace kv;
+using namespace kv::prepost;
+using namespace kv::prepost::testing;
+
+namespace {
+
+struct SourceDialogs : ::testing::Test {
+    ui::HeadlessHost host;
+    ui::HostScope scope{host};
+    ModelStore store;
+    RecordingMessageSink messages;
+    int marked = 0;
+    SourcesContext ctx{store, messages, [this] { ++marked; }};
+
+    SourceDialogs()
+    {
+        host.onUnexpected = [](const std::string& what) { ADD_FAILURE() << what; };
+        store.resultsValid = 1;
+        store.image.valid = 1;
+        store.window.setEnabled("mnuCrossFlux", true);
+        store.window.setEnabled("mnuCurrdisp", false);
+        store.window.setEnabled("mnuMagdisp", false);
+    }
+    void expectSourceEditUpdates(int times = 1)
+    {
+        EXPECT_EQ(marked, times);
+        EXPECT_EQ(store.resultsValid, 0);
+        EXPECT_EQ(store.image.valid, 0);
+        EXPECT_FALSE(store.window.enabled("mnuCrossFlux"));
+    }
+    /// Runs the numeric input for `kind`, answering it with `answer`.
+    bool runInput(SourceKind kind, std::int32_t group, std::function<void(FrmCurmagin&)> answer)
+    {
+        host.respondTo<FrmCurmagin>("frmCurmagin", std::move(answer));
+        return runSourceInputDialog(ctx, kind, group);
+    }
+    std::vector<std::string> items(const ui::ComboBox& c)
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < c.listCount(); ++i)
+            out.push_back(c.list(i));
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(SourceDialogs, numericCurrentInputIsPrefilledAndWritesTheGroupEntry)
+{
+    store.selection.mouseMode = 25;
+    setVector(store.results.current, 1, {0, 0, 5});
+    const bool ok = runInput(SourceKind::Current, 3, [](FrmCurmagin& d) {
+        EXPECT_EQ(d.caption, "電流入力");
+        EXPECT_TRUE(d.txtAbs.visible);
+        EXPECT_EQ(d.txtGroup.text(), "3");
+        EXPECT_EQ(d.txtAbs.text(), "1000000");
+        EXPECT_EQ(d.txtZ.text(), "1");
+        d.txtAbs.setText("-2000");
+        d.txtX.setText("3");
+        d.txtZ.setText("4");
+        d.Command1.press();
+    });
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(store.selection.mouseMode, 25);  // the sequence ends itself
+    EXPECT_EQ(store.exchangeValue, 0);
+    EXPECT_EQ(store.newElement.currentInputGroup, 3);
+    ASSERT_EQ(store.results.current.count, 3);
+    expectNear(vectorAt(store.results.current, 3), {-1200, 0, -1600});
+    expectNear(vectorAt(store.results.current, 1), {0, 0, 5});  // kept
+    EXPECT_EQ(store.results.current.present[2], 0);
+    EXPECT_TRUE(store.window.enabled("mnuCurrdisp"));
+    expectSourceEditUpdates();
+}
+
+TEST_F(SourceDialogs, numericMagnetisationInputStoresTheUnitDirection)
+{
+    const bool ok = runInput(SourceKind::Magnetisation, 2, [](FrmCurmagin& d) {
+        EXPECT_EQ(d.caption, "初期磁化の入力");
+        EXPECT_FALSE(d.txtAbs.visible);
+        EXPECT_FALSE(d.txtAbs.enabled);
+        d.txtX.setText("3");
+        d.txtY.setText("0");
+        d.txtZ.setText("4");
+        d.Command1.press();
+    });
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(store.selection.mouseMode, 26);
+    expectNear(vectorAt(store.results.magnet, 2), {0.6, 0, 0.8});
+    EXPECT_TRUE(store.window.enabled("mnuMagdisp"));
+}
+
+// Zero magnitudes and directions, and group numbers below 1, are refused with the
+// editor's messages; the dialog stays open until a sound value or Cancel.
+struct RefusedInput {
+    SourceKind kind;
+    const char* group;
+    const char* magnitude;
+    const char* x;
+    const char* code;
+    const char* caption;
+};
+
+class SourceInputRefusal : public SourceDialogs, public ::testing::WithParamInterface<RefusedInput> {};
+
+TEST_P(SourceInputRefusal, leavesTheTablesUntouched)
+{
+    const RefusedInput& c = GetParam();
+    store.newElement.currentInputVector = {0, 0, 1000};
+    const bool ok = runInput(c.kind, 1, [&](FrmCurmagin& d) {
+        d.txtGroup.setText(c.group);
+        if (c.kind == SourceKind::Current)
+            d.txtAbs.setText(c.magnitude);
+        d.txtX.setText(c.x);
+        d.txtY.setText("0");
+        d.txtZ.setText(c.x[0] == '0' ? "0" : "1");
+        d.Command1.press();
+        EXPECT_TRUE(d.isLoaded());
+        d.Command2.press();
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(store.exchangeValue, 1);
+    EXPECT_EQ(messages.codes(), (std::vector<std::string>{c.code}));
+    EXPECT_EQ(messages.messages[0].caption, c.caption);
+    EXPECT_EQ(store.results.current.count, 0);
+    EXPECT_EQ(store.results.magnet.count, 0);
+    expectNear(store.newElement.currentInputVector, {0, 0, 1000});
+    EXPECT_EQ(marked, 0);
+    EXPECT_EQ(store.resultsValid, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SourceInputRefusal,
+                         ::testing::Values(RefusedInput{SourceKind::Current, "1", "0", "1", "UK100", "電流の定義"},
+                                           RefusedInput{SourceKind::Current, "1", "5", "0", "UK101", "電流の定義"},
+                                           RefusedInput{SourceKind::Magnetisation, "1", "", "0", "UK102", "初期磁化の定義"},
+                                           RefusedInput{SourceKind::Current, "0", "5", "1", "UK906", "電流の定義"},
+                                           RefusedInput{SourceKind::Magnetisation, "-2", "", "1", "UK906", "初期磁化の定義"},
+                                           RefusedInput{SourceKind::Current, "1e9", "5", "1", "UK906", "電流の定義"},
+                                           RefusedInput{SourceKind::Current, "1", "1e999", "1", "UK100", "電流の定義"}));
+
+TEST_F(SourceDialogs, aZeroInputVectorIsShownAsZeroNotDividedByItsLength)
+{
+    store.newElement.magnetisationInputVector = {0, 0, 0};
+    runInput(SourceKind::Magnetisation, 1, [](FrmCurmagin& d) {
+        EXPECT_EQ(d.txtX.text(), "0");
+        EXPECT_EQ(d.txtZ.text(), "0");
+        d.Command2.press();
+    });
+}
+
+TEST(SourceDirection, twoNodesTurnTheInputVectorAndKeepItsLength)
+{
+    ModelStore s;
+    addNode(s, {0, 0, 0}), addNode(s, {0.2, 0, 0});
+    ASSERT_TRUE(applySourceDirectionFromNodes(s, SourceKind::Current, 1, 2));
+    expectNear(s.newElement.currentInputVector, {1000000, 0, 0}, 1e-6);
+    ASSERT_TRUE(applySourceDirectionFromNodes(s, SourceKind::Magnetisation, 2, 1));
+    expectNear(s.newElement.magnetisationInputVector, {-1, 0, 0});
+    // The same node twice has no direction: nothing changes.
+    EXPECT_FALSE(applySourceDirectionFromNodes(s, SourceKind::Current, 1, 1));
+    expectNear(s.newElement.currentInputVector, {1000000, 0, 0}, 1e-6);
+}
+
+TEST_F(SourceDialogs, editorListsTheUsedGroupsAndShowsTheFirst)
+{
+    for (std::int32_t g : {3, 2, 3})
+        addElement(store, 1, g, 1, addBoxNodes(store, {0, 0, double(g)}, {1, 1, g + 1.0}));
+    setVector(store.results.current, 3, {0, 0, -2000});
+    setVector(store.results.current, 5, {1, 0, 0});  // no live element in group 5
+    store.exchangeFlag = 1;
+    FrmGrVectEd d(ctx);
+    d.load();
+    EXPECT_EQ(d.caption, "電流の編集");
+    EXPECT_EQ(items(d.cmbGroup), (std::vector<std::string>{"2", "3   Defined"}));
+    EXPECT_EQ(d.txtAbs.text(), "0");
+    EXPECT_FALSE(d.cmdDelete.enabled);
+    EXPECT_FALSE(d.cmdSet.enabled);
+    d.cmbGroup.setListIndex(1);
+    EXPECT_EQ(d.txtAbs.text(), "2000");
+    EXPECT_EQ(d.txtVectZ.text(), "-1");
+    EXPECT_TRUE(d.cmdDelete.enabled);
+    // Ok unchanged: group 5 is dropped, the rest is rebuilt, the model marked.
+    d.cmdOk.press();
+    EXPECT_EQ(store.results.current.count, 3);
+    expectNear(vectorAt(store.results.current, 3), {0, 0, -2000});
+    EXPECT_TRUE(store.window.enabled("mnuCurrdisp"));
+    expectSourceEditUpdates();
+}
+
+TEST_F(SourceDialogs, editorUpdateDeleteAndCommit)
+{
+    addElement(store, 1, 1, 1, addBoxNodes(store, {0, 0, 0}, {1, 1, 1}));
+    addElement(store, 1, 2, 1, addBoxNodes(store, {0, 0, 2}, {1, 1, 3}));
+    setVector(store.results.magnet, 2, {0, 1, 0});
+    store.exchangeFlag = 2;
+    FrmGrVectEd d(ctx);
+    d.load();
+    EXPECT_EQ(d.caption, "初期磁化の編集");
+    EXPECT_FALSE(d.txtAbs.visible);
+    d.txtVectX.setText("3");
+    d.txtVectZ.setText("4");
+    EXPECT_TRUE(d.cmdSet.enabled);
+    d.cmdSet.press();
+    EXPECT_EQ(items(d.cmbGroup), (std::vector<std::string>{"1   Defined", "2   Defined"}));
+    EXPECT_EQ(d.cmbGroup.listIndex(), 0);
+    expectNear(d.work().vector[1], {0.6, 0, 0.8});
+    d.cmbGroup.setListIndex(1);
+    d.cmdDelete.press();
+    EXPECT_EQ(d.cmbGroup.list(1), "2");
+    // Ok while a zero direction waits in the boxes: UK102, and the commit still runs.
+    d.txtVectY.setText("0");
+    d.cmdOk.press();
+    EXPECT_EQ(messages.codes(), (std::vector<std::string>{"UK102"}));
+    EXPECT_FALSE(d.isLoaded());
+    EXPECT_EQ(store.results.magnet.count, 1);
+    expectNear(vectorAt(store.results.magnet, 1), {0.6, 0, 0.8});
+    EXPECT_TRUE(store.window.enabled("mnuMagdisp"));
+}
+
+TEST_F(SourceDialogs, editorRefusesAZeroMagnitudeFirstAndEmptiesTheTableWithoutDefinedGroups)
+{
+    addElement(store, 1, 1, 1, addBoxNodes(store, {0, 0, 0}, {1, 1, 1}));
+    setVector(store.results.current, 1, {0, 0, 7});
+    store.exchangeFlag = 1;
+    FrmGrVectEd d(ctx);
+    d.load();
+    d.txtAbs.setText("0");
+    d.txtVectZ.setText("0");
+    d.cmdSet.press();
+    EXPECT_EQ(messages.codes(), (std::vector<std::string>{"UK100"}));
+    EXPECT_TRUE(d.cmdSet.enabled);
+    d.cmdDelete.press();
+    d.cmdSet.enabled = false;
+    d.cmdOk.press();
+    EXPECT_EQ(store.results.current.count, 0);
+    EXPECT_FALSE(store.window.enabled("mnuCurrdisp"));
+}
+
+TEST_F(SourceDialogs, editorWithoutLiveElementsOpensEmptyAndCommitsAnEmptyTable)
+{
+    setVector(store.results.current, 2, {0, 0, 7});
+    store.exchangeFlag = 1;
+    FrmGrVectEd d(ctx);
+    d.load();
+    EXPECT_EQ(d.cmbGroup.listCount(), 0);
+    d.cmdSet.press();
+    d.cmdDelete.press();
+    d.cmdOk.press();
+    EXPECT_EQ(store.results.current.count, 0);
+    expectSourceEditUpdates();
+}
