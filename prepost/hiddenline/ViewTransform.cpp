@@ -2,6 +2,18 @@
 
 namespace kv::prepost {
 
+ViewTransform viewTransformOf(const ModelStore& store)
+{
+    const ViewState* v = &store.view;
+    ViewTransform t;
+    t.project = [v](double x, double y, double z) { return toViewCoordinates(*v, x, y, z); };
+    t.toWindow = [v](double u, double w) {
+        const WindowPoint p = viewToWindow(*v, u, w);
+        return draw::PointF{p.x, p.y};
+    };
+    return t;
+}
+
 ProjectedNodes projectNodes(const NodeTable& nodes, const ViewTransform& view)
 {
     ProjectedNodes p;
@@ -9,6 +21,7 @@ ProjectedNodes projectNodes(const NodeTable& nodes, const ViewTransform& view)
     p.u.assign(n > 0 ? n : 1, 0.0);
     p.v.assign(p.u.size(), 0.0);
     p.w.assign(p.u.size(), 0.0);
+    p.count = static_cast<std::int32_t>(p.u.size()) - 1;
     for (std::size_t k = 1; k < n && k < nodes.y.size() && k < nodes.z.size(); ++k) {
         const ViewPoint q = view.project(nodes.x[k], nodes.y[k], nodes.z[k]);
         p.u[k] = q.u;

@@ -1,6 +1,10 @@
 #include "prepost/mainwin/main/Vorel04Program.h"
 
 #include "platform/io/Files.h"
+#include "prepost/field/FieldCommandsInstall.h"
+#include "prepost/hiddenline/HiddenLineDrawServices.h"
+#include "prepost/view/ViewCommands.h"
+#include "prepost/view/ViewDrawServices.h"
 
 #include <cstdlib>
 
@@ -17,12 +21,18 @@ bool displayAvailable()
 prepost::DrawServices programDrawServices()
 {
     // Each drawing subsystem installs its free functions here as it lands.
-    return prepost::DrawServices{};
+    prepost::DrawServices services;
+    static MessageBoxSink drawingMessages;  // the pictures' coded messages go to the message box
+    prepost::installViewDrawServices(services, drawingMessages);
+    prepost::installHiddenLineDrawServices(services, drawingMessages);
+    return services;
 }
 
 void installSubsystemCommands()
 {
     // One line per subsystem that brings main-window commands.
+    prepost::installViewCommands();
+    prepost::installFieldCommands();
 }
 
 Vorel04Program::Vorel04Program(qt::QtHost& h, std::vector<std::string> arguments, std::filesystem::path programFolder)

@@ -1,13 +1,17 @@
-// The full redraw's layer order and its DisplayLayers record, with the other subsystems'
-// layers as recording callbacks.
-#include "prepost/view/MainFormRedraw.h"
+// The main window's full redraw with the view's own pictures installed as its services: the
+// layer order and DisplayLayers record, with the other subsystems' layers recording their
+// calls.
+#include "prepost/mainwin/Redraw.h"
 #include "prepost/view/Picking.h"
+#include "prepost/view/ViewDrawServices.h"
 
 #include "BlockModel.h"
 #include "ViewTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -23,11 +27,7 @@ protected:
         s.view.zoom = 1000;
         s.view.offsetX = 1000;
         s.view.offsetY = 5000;
-        const auto rec = [this](const char* name) { return [this, name] { calls.push_back(name); }; };
-        layers = {rec("image"),       rec("meshHidden"), rec("boundaryWire"), rec("boundaryHidden"), rec("filled"),
-                  rec("polygons"),    rec("paintBabs"),  rec("paintPerm"),    rec("babsMarks"),      rec("permMarks"),
-                  rec("moment"),      rec("current"),    rec("force"),        rec("flux"),           rec("magnet"),
-                  rec("emForce"),     rec("mmForce")};
+        installViewDrawServices(services, r.messages);
     }
     std::vector<int> entriesSet() const
     {
@@ -37,10 +37,15 @@ protected:
                 out.push_back(i);
         return out;
     }
+    std::vector<std::string> redraw()
+    {
+        services.calls->clear();
+        fullRedraw(s, services, r.surface);
+        return *services.calls;
+    }
     ModelStore s;
     test::Recorder r;
-    RedrawLayers layers;
-    std::vector<std::string> calls;
+    DrawServices services;
 };
 
 TEST_F(Redraw, wireFrameLayersComeInTheirOrderWithTheSelectionMarksLast)
@@ -53,8 +58,8 @@ TEST_F(Redraw, wireFrameLayersComeInTheirOrderWithTheSelectionMarksLast)
     s.selection.pickedElements = {0, 1};
     s.selection.pickedElementCount = 1;
     s.displayLayers[8] = 1;
-    mainFormRedraw(s, r.surface, r.messages, layers);
-    EXPECT_EQ(calls, (std::vector<std::string>{"image", "moment", "flux", "babsMarks", "mmForce"}));
+    EXPECT_EQ(redraw(), (std::vector<std::string>{"BuildSymmetryImages", "DrawMomentArrows", "DrawFluxArrows",
+                                                  "DrawMomentMagnitudeOutlines", "DrawMMForceArrows"}));
     EXPECT_EQ(entriesSet(), (std::vector<int>{1, 2, 3, 6, 9, 12, 14}));
     EXPECT_EQ(s.selection.mouseMode, 0);
     EXPECT_EQ(s.image.valid, 1);
@@ -64,6 +69,7 @@ TEST_F(Redraw, wireFrameLayersComeInTheirOrderWithTheSelectionMarksLast)
     EXPECT_EQ(all.back().kind, draw::Primitive::Kind::Circle); // the element's mark
     EXPECT_EQ(all.back().pen.color, kRedrawMarkColour);
     EXPECT_EQ(r.lines().size(), 12u + 2u); // the hexahedron and two axes
+    EXPECT_TRUE(r.messages.messages.empty());
 }
 
 TEST_F(Redraw, filledMethodPaintsPermeabilityOnlyWhenBothDisplaysAreTicked)
@@ -73,8 +79,7 @@ TEST_F(Redraw, filledMethodPaintsPermeabilityOnlyWhenBothDisplaysAreTicked)
     s.window.setChecked("mnuPerm", true);
     s.selection.pickedElements = {0, 1};
     s.selection.pickedElementCount = 1;
-    mainFormRedraw(s, r.surface, r.messages, layers);
-    EXPECT_EQ(calls, (std::vector<std::string>{"polygons", "paintPerm"}));
+    EXPECT_EQ(redraw(), (std::vector<std::string>{"BuildPolygonList", "PaintPermeability"}));
     EXPECT_EQ(entriesSet(), (std::vector<int>{7}));
     EXPECT_EQ(s.caches.polygonListValid, 1);
     EXPECT_TRUE(r.circles().empty()); // no selection marks in the filled method
@@ -83,17 +88,28 @@ TEST_F(Redraw, filledMethodPaintsPermeabilityOnlyWhenBothDisplaysAreTicked)
 TEST_F(Redraw, eachMethodCallsItsPicture)
 {
     struct Case { std::int16_t method; std::vector<std::string> calls; std::vector<int> entries; };
-    const Case cases[] = {{2, {"meshHidden"}, {1, 2}},      {3, {"meshHidden"}, {1, 2}},
-                          {4, {"boundaryWire"}, {1}},       {6, {"boundaryHidden"}, {1}},
-                          {7, {"filled"}, {1}}};
+    const Case cases[] = {{2, {"DrawMeshHiddenLines"}, {1, 2}},   {3, {"DrawMeshHiddenLines"}, {1, 2}},
+                          {4, {"DrawBoundaryWireframe"}, {1}},    {6, {"DrawBoundaryHiddenLines"}, {1}},
+                          {7, {"DrawFilledModel"}, {1}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
-        calls.clear();
         s.draw.drawMethod = c.method;
-        mainFormRedraw(s, r.surface, r.messages, layers);
-        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(redraw(), c.calls);
         EXPECT_EQ(entriesSet(), c.entries);
     }
+}
+
+TEST_F(Redraw, aViewThatCannotBeDrawnPutsNoMarkAndNoNumberOnTheSurface)
+{
+    s.view.zoom = std::numeric_limits<double>::quiet_NaN();
+    s.selection.pickedNodes = {0, 1};
+    s.selection.pickedNodeCount = 1;
+    s.selection.pickedElements = {0, 1};
+    s.selection.pickedElementCount = 1;
+    redraw();
+    EXPECT_TRUE(r.circles().empty());
+    EXPECT_TRUE(r.allFinite());
+    EXPECT_FALSE(r.messages.messages.empty()); // the picture said why, once
 }
 
 } // namespace
