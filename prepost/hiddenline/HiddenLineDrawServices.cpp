@@ -50,6 +50,10 @@ void installHiddenLineDrawServices(DrawServices& services, MessageSink& messages
     services.buildPolygonList = [](ModelStore& store) { buildPolygonList(store, CacheSet::Mesh); };
     services.drawMomentMagnitudeOutlines = withElementMarks(&drawMomentMagnitudeOutlines, &messages);
     services.drawPermeabilityOutlines = withElementMarks(&drawPermeabilityOutlines, &messages);
+    // Printed dashes in the page's pen colour, as the hidden pieces of methods 3 and 6 are.
+    services.printDashedLine = [](ModelStore& store, draw::Surface& page, double x1, double y1, double x2, double y2) {
+        printDashedLine(store, page, x1, y1, x2, y2, static_cast<std::int32_t>(page.foreColor));
+    };
 }
 
 } // namespace kv::prepost

@@ -6,8 +6,8 @@
 
 namespace kv::prepost {
 
-/// Sets the pictures of DrawMethod 2 to 7, the polygon-list build and the colour-coded
-/// displays on `services`. The element marks of the outline displays report their failures
+/// Sets the pictures of DrawMethod 2 to 7, the polygon-list build, the colour-coded displays
+/// and the printed dashed line on `services`. The element marks of the outline displays report their failures
 /// to `messages`, which must outlive the services.
 void installHiddenLineDrawServices(DrawServices& services, MessageSink& messages);
 

@@ -3,6 +3,7 @@
 // calls.
 #include "prepost/mainwin/Redraw.h"
 #include "prepost/view/Picking.h"
+#include "prepost/hiddenline/HiddenLineDrawServices.h"
 #include "prepost/view/ViewDrawServices.h"
 
 #include "BlockModel.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -110,6 +112,33 @@ TEST_F(Redraw, aViewThatCannotBeDrawnPutsNoMarkAndNoNumberOnTheSurface)
     EXPECT_TRUE(r.circles().empty());
     EXPECT_TRUE(r.allFinite());
     EXPECT_FALSE(r.messages.messages.empty()); // the picture said why, once
+}
+
+TEST_F(Redraw, theInstalledPicturesDrawTheSameLinesOnThePage)
+{
+    installHiddenLineDrawServices(services, r.messages);
+    test::fitView(s, 30, 30, 0, 9000, 6000);
+    s.draw.showNodes = 0;
+    s.draw.showCentres = 0;
+    s.draw.showAxes = 1;
+    const auto endsOf = [](const test::Recorder& rec) {
+        std::vector<std::pair<int, int>> out;
+        for (const auto& p : rec.lines())
+            for (const auto& q : p.points)
+                out.emplace_back(static_cast<int>(std::lround(q.x)), static_cast<int>(std::lround(q.y)));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    for (DrawService DrawServices::*picture :
+         {&DrawServices::drawMeshWireframe, &DrawServices::drawMeshHiddenLines, &DrawServices::drawBoundaryWireframe,
+          &DrawServices::drawBoundaryHiddenLines, &DrawServices::drawAxes}) {
+        test::Recorder window, page;
+        (services.*picture)(s, window.surface, DrawTarget::Window);
+        (services.*picture)(s, page.surface, DrawTarget::Page);
+        EXPECT_FALSE(window.lines().empty());
+        EXPECT_EQ(endsOf(window), endsOf(page));
+    }
+    EXPECT_TRUE(r.messages.messages.empty());
 }
 
 } // namespace
