@@ -84,7 +84,12 @@ void FrmColor2::showSample()
     const int i = cmbSelect.listIndex();
     if (i < 0 || i >= 20)
         return;
-    pctSample.backColor = static_cast<draw::Color>(working_[static_cast<std::size_t>(i)]);
+    const auto c = static_cast<draw::Color>(working_[static_cast<std::size_t>(i)]);
+    pctSample.backColor = c;
+    // The sample's picture persists: clear it in the new colour so the box shows it.
+    draw::Surface& sample = pctSample.surface();
+    sample.backColor = c;
+    sample.cls();
 }
 
 void FrmColor2::onSetColour()

@@ -7,6 +7,7 @@
 
 #include "BlockModel.h"
 
+#include "platform/draw/RecordingSurface.h"
 #include "platform/ui/HeadlessHost.h"
 #include "platform/ui/UserInput.h"
 #include "prepost/model/Settings.h"
@@ -413,6 +414,23 @@ TEST_F(ColourDialog, aPickedColourIsKeptInTheWorkingCopyUntilOk)
     });
     EXPECT_EQ(s.colours.background, grey);
     EXPECT_EQ(applied, (std::vector<Colour>{grey}));
+}
+
+TEST_F(ColourDialog, okClearsTheMainWindowInTheNewBackground)
+{
+    ui::Form mainWindow("frmMain");
+    mainWindow.surface().line(0, 0, 100, 100);
+    host.respondToColourDialog(static_cast<draw::Color>(rgb(0, 0, 64)));
+    host.respondTo<FrmColor2>("frmColor2", [](FrmColor2& d) {
+        d.cmbSelect.setListIndex(19);
+        ui::click(d.cmdSetColor);
+        ui::click(d.cmdOk);
+    });
+    showColourSettingsDialog(s, mainWindow);
+    EXPECT_EQ(mainWindow.backColor(), static_cast<draw::Color>(rgb(0, 0, 64)));
+    const auto& shown = dynamic_cast<draw::RecordingSurface&>(mainWindow.surface()).primitives();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().kind, draw::Primitive::Kind::Clear);
 }
 
 TEST_F(ColourDialog, cancelDropsTheWorkingCopy)
