@@ -17,10 +17,12 @@
 #include "platform/qt/tests/QtTestMain.h"
 
 #include <QImage>
+#include <QWidget>
 #include <QProcess>
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 using namespace kv;
 using namespace kv::prepost;
@@ -239,6 +241,14 @@ TEST(DrawingOptionDialogsOnQt, showTheirControls)
         f.unload();
     };
     FrmDrawopt drawopt(s, nullptr);
+    drawopt.show();
+    host.syncAll();
+    // Boundary with hidden lines: the node and centre switches and the shrink box are off.
+    const std::vector<const ui::Control*> off{&drawopt.chkNodedisp, &drawopt.chkGrcntr, &drawopt.txtShrink,
+                                              &drawopt.optBlock};
+    for (const ui::Control* c : off)
+        EXPECT_FALSE(host.widgetOf(*c)->isEnabled()) << c->name();
+    EXPECT_TRUE(host.widgetOf(drawopt.chkAxis)->isEnabled());
     save(drawopt, "view_frmDrawopt.png");
     FrmSelect select(s, nullptr);
     save(select, "view_frmSelect.png");
