@@ -1,5 +1,10 @@
 #include "prepost/hiddenline/ViewTransform.h"
 
+#include "prepost/view/DrawCanvas.h"
+
+#include <cfloat>
+#include <cmath>
+
 namespace kv::prepost {
 
 ViewTransform viewTransformOf(const ModelStore& store)
@@ -7,8 +12,14 @@ ViewTransform viewTransformOf(const ModelStore& store)
     const ViewState* v = &store.view;
     ViewTransform t;
     t.project = [v](double x, double y, double z) { return toViewCoordinates(*v, x, y, z); };
+    // A window point the surface cannot take (a view whose zoom, offsets or matrix is not a
+    // finite number, or a point beyond single precision) ends the picture through its trap,
+    // with its coded message, before anything that is not a number reaches the surface.
     t.toWindow = [v](double u, double w) {
         const WindowPoint p = viewToWindow(*v, u, w);
+        for (double c : {p.x, p.y})
+            if (!std::isfinite(c) || std::fabs(c) > FLT_MAX)
+                throw DrawFailure("window point not drawable (view: " + viewProblem(*v).value_or("finite") + ")");
         return draw::PointF{p.x, p.y};
     };
     return t;

@@ -27,6 +27,8 @@ struct ViewTransform {
 
 /// The view's own transform over the store's ViewState (matrix, zoom, offsets), read at every
 /// call, so a view change shows without building a new one. The store must outlive it.
+/// `toWindow` throws DrawFailure for a point that is not a finite single-precision number,
+/// so a picture's trap reports it and nothing of the kind reaches a surface.
 ViewTransform viewTransformOf(const ModelStore& store);
 
 /// Projects entries 1..n of `nodes` (n = the table's storage size less one) once, so that

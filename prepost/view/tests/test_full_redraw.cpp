@@ -3,7 +3,10 @@
 // calls.
 #include "prepost/mainwin/Redraw.h"
 #include "prepost/view/Picking.h"
+#include "platform/ui/HeadlessHost.h"
+#include "platform/ui/UserInput.h"
 #include "prepost/hiddenline/HiddenLineDrawServices.h"
+#include "prepost/mainwin/FrmInf.h"
 #include "prepost/view/ViewDrawServices.h"
 
 #include "BlockModel.h"
@@ -112,6 +115,34 @@ TEST_F(Redraw, aViewThatCannotBeDrawnPutsNoMarkAndNoNumberOnTheSurface)
     EXPECT_TRUE(r.circles().empty());
     EXPECT_TRUE(r.allFinite());
     EXPECT_FALSE(r.messages.messages.empty()); // the picture said why, once
+}
+
+TEST_F(Redraw, noMethodPutsANumberThatIsNotFiniteOnTheSurface)
+{
+    ui::HeadlessHost host;
+    ui::HostScope scope{host};
+    installHiddenLineDrawServices(services, r.messages);
+    // The hidden-line pictures say why in the message box, once per picture.
+    const std::vector<std::string> codes{"", "", "UK173", "UK173", "UK169", "UK171", "UK171", "UK922"};
+    for (double zoom : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        for (std::int16_t method = 0; method <= 7; ++method) {
+            SCOPED_TRACE(testing::Message() << "zoom " << zoom << " method " << method);
+            s.view.zoom = zoom;
+            s.draw.drawMethod = method;
+            s.draw.showAxes = 1;
+            r.surface.forget();
+            std::vector<std::string> shown;
+            if (!codes[static_cast<std::size_t>(method)].empty())
+                host.respondTo<mainwin::FrmInf>("frmInf", [&](mainwin::FrmInf& f) {
+                    shown.push_back(f.lblInfNo.caption);
+                    ui::pressKey(f, ui::key::Return);
+                });
+            redraw();
+            EXPECT_TRUE(r.allFinite());
+            if (!codes[static_cast<std::size_t>(method)].empty())
+                EXPECT_EQ(shown, (std::vector<std::string>{codes[static_cast<std::size_t>(method)]}));
+        }
+    }
 }
 
 TEST_F(Redraw, theInstalledPicturesDrawTheSameLinesOnThePage)
