@@ -128,6 +128,17 @@ TEST(ProgramPictures, theExampleInDrawingMethodsAndWithOneGroupHidden)
     EXPECT_GT(hidden, 500);
     EXPECT_LT(hidden, ink[7]);
 
+    // Zoomed in, the scroll bars show and pan the view.
+    for (int i = 0; i < 8; ++i)
+        w.updScale.clickUp();
+    ASSERT_TRUE(w.HScroll1.visible);
+    ASSERT_TRUE(w.VScroll1.visible);
+    const double x = store.view.offsetX;
+    w.HScroll1.stepPage(1);
+    EXPECT_LT(store.view.offsetX, x);
+    EXPECT_GT(picture("zoomed_scrolled"), 500);
+    EXPECT_TRUE(host.widgetOf(w.HScroll1)->isVisible());
+
     store.file.modelModified = 0;
     ui::choose(w.menu("mnuPstop"));
     EXPECT_TRUE(w.exited());
