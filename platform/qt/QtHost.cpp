@@ -596,6 +596,8 @@ QWidget* makeWidget(QtHost::Window& win, ui::Control& c)
         t->setMovable(false);
         t->setFloatable(false);
         t->setIconSize(QSize(16, 16));
+        // Opaque, as a docked bar is: the form's picture under it must not show through.
+        t->setAutoFillBackground(true);
         w = t;
         break;
     }

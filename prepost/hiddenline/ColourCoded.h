@@ -1,7 +1,7 @@
 #pragma once
 // Permeability and moment magnitude shown as colours of the 17-step contour scale: as
 // element marks over any wire-frame picture, or as depth-ordered filled faces (DrawMethod 7).
-#include "prepost/hiddenline/DrawTarget.h"
+#include "prepost/model/WindowTypes.h"
 #include "prepost/hiddenline/ViewTransform.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 // DrawMethod 7: the outer faces that face the viewer, filled and painted back to front, and
 // the painting of single elements' faces after an edit.
-#include "prepost/hiddenline/DrawTarget.h"
+#include "prepost/model/WindowTypes.h"
 #include "prepost/hiddenline/ViewTransform.h"
 
 #include <span>

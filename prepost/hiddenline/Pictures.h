@@ -4,7 +4,7 @@
 // Each builds the stages of its cache set that are not current, then draws from them over
 // what the surface shows. A failure is reported with the picture's message and the routine
 // returns; what was drawn stays.
-#include "prepost/hiddenline/DrawTarget.h"
+#include "prepost/model/WindowTypes.h"
 #include "prepost/hiddenline/ViewTransform.h"
 
 namespace kv::prepost {

@@ -11,6 +11,7 @@
 // form draws, through the page mapping the print command has set).
 #include "platform/draw/Surface.h"
 #include "prepost/model/ModelStore.h"
+#include "prepost/model/WindowTypes.h"
 
 #include <functional>
 #include <memory>
@@ -19,15 +20,6 @@
 
 namespace kv::prepost {
 
-/// Which form of a drawing service runs: on the main window or on a printer page.
-enum class DrawTarget { Window, Page };
-
-/// A window position in twips.
-struct WindowPoint {
-    double x = 0.0, y = 0.0;
-    friend bool operator==(const WindowPoint&, const WindowPoint&) = default;
-};
-
 /// The main window's two panning bars as UpdateScrollBars leaves them, with the factor
 /// (scroll units per twip) and the position it set per bar, which the scroll handlers read.
 struct ScrollBarState {
@@ -35,7 +27,7 @@ struct ScrollBarState {
     int hValue = 0, vValue = 0;
     int hSmallChange = 1, hLargeChange = 1, vSmallChange = 1, vLargeChange = 1;
     double hFactor = 1.0, vFactor = 1.0;
-    int hPosition = 0, vPosition = 0;
+    double hPosition = 0, vPosition = 0;
 };
 
 /// The client area the view is laid out in, twips: W, H, and the toolbar and status-bar

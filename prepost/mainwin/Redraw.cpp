@@ -56,6 +56,8 @@ void drawSelectionMarks(ModelStore& store, const DrawServices& services, draw::S
         if (n < 1 || n > store.nodes.count || store.nodes.live[static_cast<std::size_t>(n)] != 1)
             continue;
         const WindowPoint p = services.nodeToWindow(store, n);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            continue;  // a view that cannot be drawn has been reported by the picture
         surface.circle(p.x, p.y, kNodeMarkRadius, kSelectionMarkColour);
     }
     for (std::int32_t i = 1; i <= sel.pickedElementCount && static_cast<std::size_t>(i) < sel.pickedElements.size();
@@ -64,6 +66,8 @@ void drawSelectionMarks(ModelStore& store, const DrawServices& services, draw::S
         if (e < 1 || e > store.elements.count || store.elements.live[static_cast<std::size_t>(e)] != 1)
             continue;
         const WindowPoint p = services.elementCentreToWindow(store, e);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            continue;
         surface.circle(p.x, p.y, kElementMarkRadius, kSelectionMarkColour);
     }
 }

@@ -36,8 +36,7 @@ void fullRedraw(ModelStore& store, const DrawServices& services, draw::Surface& 
 /// number); the fields already set keep their values and the caller redraws nothing.
 bool fitView(ModelStore& store, const DrawServices& services, const WindowGeometry& geometry);
 
-/// Radii (twips) and colour of the selection marks.
-inline constexpr double kNodeMarkRadius = 50.0, kElementMarkRadius = 70.0;
+/// Colour of the selection marks the redraw puts back (radii in WindowTypes.h).
 inline constexpr draw::Color kSelectionMarkColour = draw::rgb(128, 0, 0);
 
 } // namespace kv::prepost

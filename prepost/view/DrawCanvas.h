@@ -6,6 +6,7 @@
 // and nothing that is not a finite single-precision number ever reaches it.
 #include "prepost/model/Messages.h"
 #include "prepost/model/ModelStore.h"
+#include "prepost/model/WindowTypes.h"
 #include "prepost/view/ViewTransform.h"
 #include "platform/draw/Surface.h"
 
@@ -14,9 +15,6 @@
 #include <string>
 
 namespace kv::prepost {
-
-/// Which surface a routine draws on: the main window's drawing area or the printer page.
-enum class DrawTarget { Window, Page };
 
 /// The surface of one drawing call, its kind and the message sink for its failures. Borrows
 /// all three for the call.

@@ -14,7 +14,7 @@ namespace kv::prepost {
 
 /// What Ok asks of the main window, in this order; either may be left empty.
 struct ViewpointHooks {
-    /// The full redraw of the main window after a view change (MainFormRedraw).
+    /// The full redraw of the main window after a view change (the main window's fullRedraw).
     std::function<void()> redraw;
     /// computeModelExtent and updateScrollBars with the main window's bars.
     std::function<void()> extentChanged;
@@ -47,6 +47,8 @@ public:
 
     /// The preview's rotation (the matrix the typed angles give).
     const ViewState& preview() const { return preview_; }
+    /// The store the dialog works on.
+    ModelStore& store() const { return store_; }
     /// The angles the last Ok applied (0, 0, 0 before the first Ok of the run).
     const std::array<double, 3>& lastApplied() const { return lastApplied_; }
 

@@ -5,14 +5,13 @@
 // window surface; an erased mark is the same circle in the surface's background colour.
 // Every routine here is linear in the node or element count and the pick-list length.
 #include "prepost/model/ModelStore.h"
+#include "prepost/model/WindowTypes.h"
 #include "platform/draw/Surface.h"
 
 #include <cstdint>
 
 namespace kv::prepost {
 
-inline constexpr double kNodeMarkRadius = 50;    ///< twips
-inline constexpr double kElementMarkRadius = 70; ///< twips
 /// Colour of marks drawn by picking (dark blue, &H800000) and by the redraw (dark red, 128).
 inline constexpr draw::Color kPickMarkColour = 8388608;
 inline constexpr draw::Color kRedrawMarkColour = 128;

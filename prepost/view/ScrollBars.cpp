@@ -81,9 +81,8 @@ ScrollBarSettings computeScrollBar(double lo, double hi, double areaLo, double a
     return s;
 }
 
-void updateScrollBars(ModelStore& store, ui::ScrollBar& HScroll1, ui::ScrollBar& VScroll1)
+ScrollBarPair scrollBarsFor(const ModelStore& store)
 {
-    UpdatingFlag updating(store.view.scrollUpdating);
     const WindowMetrics& m = store.window.metrics;
     const double toolbar = store.app.toolbarShown ? m.toolbarHeight : 0.0;
     const double status = store.app.statusBarShown ? m.statusHeight : 0.0;
@@ -91,13 +90,23 @@ void updateScrollBars(ModelStore& store, ui::ScrollBar& HScroll1, ui::ScrollBar&
     const double left = 0, right = m.scaleWidth;
     const double top = toolbar, bottom = m.scaleHeight - status;
 
-    ViewState& v = store.view;
+    const ViewState& v = store.view;
     const auto& x = v.projectedExtent;
     const double x1 = v.zoom * x[0] + v.offsetX, x2 = v.zoom * x[1] + v.offsetX;
     const double y1 = v.offsetY - v.zoom * x[3], y2 = v.offsetY - v.zoom * x[2];
+    return {computeScrollBar(x1, x2, left, right, false), computeScrollBar(y1, y2, top, bottom, true)};
+}
 
-    apply(computeScrollBar(x1, x2, left, right, false), HScroll1, v.hScrollFactor, v.hScrollPosition);
-    apply(computeScrollBar(y1, y2, top, bottom, true), VScroll1, v.vScrollFactor, v.vScrollPosition);
+void updateScrollBars(ModelStore& store, ui::ScrollBar& HScroll1, ui::ScrollBar& VScroll1)
+{
+    UpdatingFlag updating(store.view.scrollUpdating);
+    const WindowMetrics& m = store.window.metrics;
+    const double toolbar = store.app.toolbarShown ? m.toolbarHeight : 0.0;
+    const double status = store.app.statusBarShown ? m.statusHeight : 0.0;
+    ViewState& v = store.view;
+    const ScrollBarPair bars = scrollBarsFor(store);
+    apply(bars.horizontal, HScroll1, v.hScrollFactor, v.hScrollPosition);
+    apply(bars.vertical, VScroll1, v.vScrollFactor, v.vScrollPosition);
 
     HScroll1.top = m.scaleHeight - status - HScroll1.height;
     HScroll1.width = VScroll1.visible ? m.scaleWidth - VScroll1.width : m.scaleWidth;

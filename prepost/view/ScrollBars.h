@@ -24,6 +24,13 @@ struct ScrollBarSettings {
 /// rounded half to even. A span that is not finite needs no bar.
 ScrollBarSettings computeScrollBar(double lo, double hi, double areaLo, double areaHi, bool vertical);
 
+/// Both bars' settings for the store's projected extent, zoom, offsets and window metrics
+/// (store.window.metrics, with the toolbar and status bar as far as store.app shows them).
+struct ScrollBarPair {
+    ScrollBarSettings horizontal, vertical;
+};
+ScrollBarPair scrollBarsFor(const ModelStore& store);
+
 /// Shows, hides, sizes and positions HScroll1 and VScroll1 from the projected extent, the
 /// zoom, the offsets and the window metrics (store.window.metrics, the bars shown in
 /// store.app), and stores the factors and positions in the ViewState. The scroll-updating

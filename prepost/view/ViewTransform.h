@@ -6,6 +6,7 @@
 // page so that they land on the paper. Plain arithmetic on the stored arrays; nothing here
 // allocates except projectNodes/projectImageNodes, and nothing keeps state.
 #include "prepost/model/ModelStore.h"
+#include "prepost/model/WindowTypes.h"
 
 #include <cstdint>
 #include <vector>
@@ -15,11 +16,6 @@ namespace kv::prepost {
 /// Right-handed view frame of a model point, metres: u right, v up, w towards the viewer.
 struct ViewCoordinates {
     double u = 0, v = 0, w = 0;
-};
-
-/// A position on the drawing area, twips, Y downwards.
-struct WindowPoint {
-    double x = 0, y = 0;
 };
 
 /// u = row 1 of the view matrix applied to (x, y, z).

@@ -12,7 +12,7 @@
 #include "prepost/hiddenline/PaintOrder.h"
 #include "prepost/hiddenline/Pictures.h"
 #include "prepost/hiddenline/PolygonList.h"
-#include "prepost/hiddenline/StandInProjection.h"
+#include "prepost/hiddenline/ViewTransform.h"
 #include "prepost/model/Defaults.h"
 
 #include <benchmark/benchmark.h>
@@ -77,7 +77,7 @@ enum class Step { EdgeList, PolygonList, EdgeClasses, HiddenLines, DrawHiddenLin
 void run(benchmark::State& state, int nx, int ny, int nz, Step step)
 {
     auto s = block(nx, ny, nz);
-    const ViewTransform view = standInViewTransform(*s);
+    const ViewTransform view = viewTransformOf(*s);
     draw::RecordingSurface surface(600, 600);
     s->drawing.hiddenLineTolerance = hiddenLineToleranceFor(s->view.zoom);
     // What the step needs, built once.

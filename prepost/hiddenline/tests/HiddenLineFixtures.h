@@ -2,7 +2,7 @@
 // Small models for the hidden-line tests: unit cubes on an integer lattice (shared corners
 // share nodes), a view set from angles, and a headless host for the failure messages.
 #include "platform/ui/HeadlessHost.h"
-#include "prepost/hiddenline/StandInProjection.h"
+#include "prepost/hiddenline/ViewTransform.h"
 #include "prepost/model/Defaults.h"
 #include "prepost/model/ModelStore.h"
 

@@ -4,7 +4,7 @@
 #include "platform/qt/QtSurfaces.h"
 #include "prepost/hiddenline/FilledDisplay.h"
 #include "prepost/hiddenline/Pictures.h"
-#include "prepost/hiddenline/StandInProjection.h"
+#include "prepost/hiddenline/ViewTransform.h"
 #include "prepost/model/Defaults.h"
 
 #include <gtest/gtest.h>
@@ -126,7 +126,7 @@ void render(const char* modelName, Model& m, const std::vector<Expectation>& exp
         SCOPED_TRACE(methods[k]);
         qt::RasterSurface surface(600, 600);
         surface.cls();
-        const ViewTransform view = standInViewTransform(m.s);
+        const ViewTransform view = viewTransformOf(m.s);
         m.s.draw.drawMethod = std::int16_t(methods[k]);
         if (methods[k] <= 3)
             drawMeshHiddenLines(m.s, surface, view);
@@ -180,7 +180,7 @@ TEST(HiddenLinePictures, filledLShapeShowsEachTopInItsGroupColour)
     m.cube(0, 1, 0);
     qt::RasterSurface surface(600, 600);
     surface.cls();
-    const ViewTransform view = standInViewTransform(m.s);
+    const ViewTransform view = viewTransformOf(m.s);
     drawFilledModel(m.s, surface, view);
     const std::filesystem::path dir = std::filesystem::path(KV_TEST_TMP) / "hiddenline_png";
     std::filesystem::create_directories(dir);
@@ -213,7 +213,7 @@ TEST(HiddenLinePictures, printedPicturesGoToAPdfPage)
         ASSERT_TRUE(page.isOpen());
         page.setLinearMapping(1.0, 0, 0); // window twips onto page twips
         page.drawWidth = 3;
-        const ViewTransform view = standInViewTransform(m.s);
+        const ViewTransform view = viewTransformOf(m.s);
         m.s.draw.drawMethod = 3;
         drawMeshHiddenLines(m.s, page, view, DrawTarget::Page);
         page.newPage();

@@ -10,7 +10,7 @@ using namespace kv::prepost::test;
 namespace {
 void classify(ModelStore& s, bool boundary = false)
 {
-    const ViewTransform v = standInViewTransform(s);
+    const ViewTransform v = viewTransformOf(s);
     boundary ? buildBoundaryEdgeList(s) : buildEdgeList(s);
     buildPolygonList(s);
     boundary ? classifyBoundaryEdges(s, v) : classifyEdges(s, v);
@@ -96,7 +96,7 @@ TEST(EdgeClasses, boundaryClassesTakeImageEdgesWheneverTheListHasThem)
     s.image.elementCount = 1;
     s.draw.wholeSymmetricModel = 1;
     obliqueView(s);
-    const ViewTransform v = standInViewTransform(s);
+    const ViewTransform v = viewTransformOf(s);
     buildBoundaryEdgeList(s);
     buildPolygonList(s);
     s.draw.wholeSymmetricModel = 0; // switched off after the build: the boundary classes still take them
@@ -113,7 +113,7 @@ TEST(EdgeClasses, faceTestsFollowTheNormalsDepth)
     lat.hex(0, 0, 0);
     obliqueView(s);
     buildPolygonList(s);
-    const ViewTransform v = standInViewTransform(s);
+    const ViewTransform v = viewTransformOf(s);
     const PolygonSet& p = s.drawing.polygons.own;
     EXPECT_EQ(elementFaceIsFront(p, 1, 2, v), 1); // +z
     EXPECT_EQ(elementFaceIsFront(p, 1, 1, v), 0); // -z

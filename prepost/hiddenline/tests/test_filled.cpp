@@ -19,7 +19,7 @@ struct FilledTest : HostFixture {
     ModelStore s;
     Lattice lat{s};
     draw::RecordingSurface surface{800, 600};
-    ViewTransform view = standInViewTransform(s);
+    ViewTransform view = viewTransformOf(s);
     FilledTest()
     {
         usePalettes(s);

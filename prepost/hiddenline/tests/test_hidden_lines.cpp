@@ -66,7 +66,7 @@ struct SquareOverPiece : ::testing::Test {
     }
     const HiddenLinePieces& run()
     {
-        computeHiddenLines(s, standInViewTransform(s));
+        computeHiddenLines(s, viewTransformOf(s));
         return s.drawing.pieces;
     }
 };
@@ -248,7 +248,7 @@ namespace {
 // The hidden-line chain for a model, and its visible unskipped pieces.
 std::vector<VisiblePiece> shownPieces(ModelStore& s)
 {
-    const ViewTransform v = standInViewTransform(s);
+    const ViewTransform v = viewTransformOf(s);
     s.drawing.hiddenLineTolerance = hiddenLineToleranceFor(s.view.zoom);
     s.caches = DrawCacheFlags{};
     ensureStages(s, v, CacheSet::Mesh, Stage::HiddenPieces);

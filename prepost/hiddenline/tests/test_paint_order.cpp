@@ -69,7 +69,7 @@ TEST(PaintOrder, gridRankingEqualsThePlainRankingOverEveryPair)
             lat.hex(pos(rng), pos(rng), pos(rng) / 2);
         std::uniform_real_distribution<double> angle(-80, 80);
         setView(s, angle(rng), angle(rng), angle(rng));
-        const ViewTransform v = standInViewTransform(s);
+        const ViewTransform v = viewTransformOf(s);
         buildEntries(s, v);
         sortPaintList(s, v);
         EXPECT_EQ(s.drawing.paint.order, referenceOrder(s, v));
@@ -82,7 +82,7 @@ TEST(PaintOrder, onlyFrontFacingPolygonsEnterTheList)
     Lattice lat{s};
     lat.hex(0, 0, 0);
     obliqueView(s);
-    const ViewTransform v = standInViewTransform(s);
+    const ViewTransform v = viewTransformOf(s);
     buildEntries(s, v);
     ASSERT_EQ(s.drawing.paint.entries.size(), 3u);
     EXPECT_EQ(s.drawing.paint.order.size(), 3u);
@@ -95,7 +95,7 @@ TEST(PaintOrder, nearerFaceOfTwoStackedSquaresIsRankedFirst)
     lat.hex(0, 0, 0);
     lat.hex(0, 0, 3); // straight above, seen from above: its top covers the lower top
     setView(s, 0, 0, 0);
-    const ViewTransform v = standInViewTransform(s);
+    const ViewTransform v = viewTransformOf(s);
     buildEntries(s, v);
     // Facing +z (and edge-on sides): find the two tops.
     std::int32_t low = -1, high = -1;
@@ -126,7 +126,7 @@ TEST(PaintOrder, squaresThatOnlyTouchAreApartInBothDirections)
     lat.hex(0, 0, 0);
     lat.hex(1, 0, 5); // the u extents of the tops touch at u = 1
     setView(s, 0, 0, 0);
-    const ViewTransform v = standInViewTransform(s);
+    const ViewTransform v = viewTransformOf(s);
     buildEntries(s, v);
     const auto n = std::int32_t(s.drawing.paint.entries.size());
     for (std::int32_t i = 0; i < n; ++i)
@@ -145,7 +145,7 @@ TEST(PaintOrder, emptyAndSingleListsNeedNoPairTest)
 {
     ModelStore s;
     setView(s, 0, 0, 0);
-    const ViewTransform v = standInViewTransform(s);
+    const ViewTransform v = viewTransformOf(s);
     s.drawing.paint.entries.clear();
     sortPaintList(s, v);
     EXPECT_TRUE(s.drawing.paint.order.empty());
@@ -175,7 +175,7 @@ TEST(PaintOrder, faceGrazingAnotherAtACornerIsNeitherInFrontNorBehind)
         }
         s.drawing.paint.entries = {{0, {1, 2, 3, 0}, 3, 0}, {0, {4, 5, 6, 0}, 3, 0}};
         s.drawing.hiddenLineTolerance = 1e-6;
-        const ViewTransform v = standInViewTransform(s);
+        const ViewTransform v = viewTransformOf(s);
         EXPECT_EQ(polygonInFront(s, v, 0, 1), 0);
         EXPECT_EQ(polygonInFront(s, v, 1, 0), 0);
     }

@@ -18,7 +18,7 @@ struct PictureTest : HostFixture {
     ModelStore s;
     Lattice lat{s};
     draw::RecordingSurface surface{800, 600};
-    ViewTransform view = standInViewTransform(s);
+    ViewTransform view = viewTransformOf(s);
     std::vector<std::string> messages; ///< "caption code text" of each message shown
 
     PictureTest()

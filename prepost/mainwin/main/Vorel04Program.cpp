@@ -12,6 +12,10 @@
 #include "prepost/mainwin/PickTargets.h"
 #include "prepost/edit/GroupSources.h"
 #include "prepost/edit/SymmetryPlanes.h"
+#include "prepost/field/FieldCommandsInstall.h"
+#include "prepost/hiddenline/HiddenLineDrawServices.h"
+#include "prepost/view/ViewCommands.h"
+#include "prepost/view/ViewDrawServices.h"
 
 #include <cstdlib>
 
@@ -29,7 +33,10 @@ prepost::DrawServices programDrawServices()
 {
     // Each drawing subsystem installs its free functions here as it lands.
     prepost::DrawServices services;
-    prepost::installResultsDrawServices(services);
+    static MessageBoxSink drawingMessages;  // the pictures' coded messages go to the message box
+    prepost::installViewDrawServices(services, drawingMessages);
+    prepost::installHiddenLineDrawServices(services, drawingMessages);
+    prepost::installResultsDrawServices(services, &drawingMessages);
     services.buildSymmetryImages = prepost::buildSymmetryImages;
     return services;
 }
@@ -91,6 +98,8 @@ void connectSourcesPickTargets(FrmMain& w)
 void installSubsystemCommands()
 {
     // One line per subsystem that brings main-window commands.
+    prepost::installViewCommands();
+    prepost::installFieldCommands();
     prepost::installGraphCommands();
     prepost::installResultsCommands();
     prepost::installEditCommands();

@@ -3,6 +3,9 @@
 // view-angle dialog. Checks the pictures have ink and the block lies inside the drawing area.
 #include "prepost/view/ArrowAndAxes.h"
 #include "prepost/view/ElementMark.h"
+#include "prepost/view/FrmColor2.h"
+#include "prepost/view/FrmDrawopt.h"
+#include "prepost/view/FrmSelect.h"
 #include "prepost/view/FrmViewpoint.h"
 #include "prepost/view/MeshWireframe.h"
 #include "prepost/view/Picking.h"
@@ -14,10 +17,12 @@
 #include "platform/qt/tests/QtTestMain.h"
 
 #include <QImage>
+#include <QWidget>
 #include <QProcess>
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 using namespace kv;
 using namespace kv::prepost;
@@ -214,3 +219,39 @@ TEST(ViewpointDialogOnQt, showsItsControlsAndTheAxisTriad)
 }
 
 } // namespace
+
+TEST(DrawingOptionDialogsOnQt, showTheirControls)
+{
+    qt::QtHost host;
+    ui::HostScope scope(host);
+    ModelStore s = test::freshStore();
+    test::buildBlock(s, 3, 1, 1, 0.01, 3);
+    s.draw.drawMethod = 5;
+    s.selective.mode = 1;
+    s.selective.groupFlags = {0, 1, 0, 1};
+    s.selective.groupFlagCount = 2;
+    const auto save = [&](ui::Form& f, const char* name) {
+        f.show();
+        host.syncAll();
+        const QImage shot = host.grabClient(f);
+        const auto png = std::filesystem::path(KV_TEST_TMP) / name;
+        EXPECT_TRUE(shot.save(QString::fromStdString(png.string())));
+        // Captions and controls leave dark ink on the light dialog.
+        EXPECT_GT(inkOf(shot, 0xFFF0F0F0u, 0xFFFFFFFFu).count, 500) << name;
+        f.unload();
+    };
+    FrmDrawopt drawopt(s, nullptr);
+    drawopt.show();
+    host.syncAll();
+    // Boundary with hidden lines: the node and centre switches and the shrink box are off.
+    const std::vector<const ui::Control*> off{&drawopt.chkNodedisp, &drawopt.chkGrcntr, &drawopt.txtShrink,
+                                              &drawopt.optBlock};
+    for (const ui::Control* c : off)
+        EXPECT_FALSE(host.widgetOf(*c)->isEnabled()) << c->name();
+    EXPECT_TRUE(host.widgetOf(drawopt.chkAxis)->isEnabled());
+    save(drawopt, "view_frmDrawopt.png");
+    FrmSelect select(s, nullptr);
+    save(select, "view_frmSelect.png");
+    FrmColor2 colours(s, nullptr);
+    save(colours, "view_frmColor2.png");
+}
