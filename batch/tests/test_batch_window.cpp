@@ -36,21 +36,21 @@ TEST_F(BatchWindow, startUpReadsTheCommandLineAndAsksForModelsUntilCancelled)
     EXPECT_FALSE(w.cmdDel.enabled);
     EXPECT_FALSE(w.cmdStop.visible);
     EXPECT_FALSE(w.lblCancel.visible);
-    EXPECT_EQ(w.helpFile, fs::path(KV_BIN_DIR) / "Ruskel.HLP");
+    EXPECT_EQ(w.helpFile, fs::path(KV_BIN_DIR) / "Ruskel.html");
 }
 
 TEST_F(BatchWindow, f1OpensTheProgramHelpFileOrSaysItIsMissing)
 {
     solver::testing::TempFolder dir;
     auto& w = open({});
-    w.helpFile = dir / "Ruskel.HLP";
+    w.helpFile = dir / "Ruskel.html";
     std::vector<std::string> args;
     w.helpLauncher = [&](const fs::path&, const std::vector<std::string>& a) { args = a; };
 
     ui::pressKey(w, 112, 0, 0);
     EXPECT_TRUE(args.empty());
     ASSERT_EQ(host.messageBoxes().size(), 1u) << "a missing help file is reported";
-    EXPECT_NE(host.messageBoxes()[0].text.find("Ruskel.HLP"), std::string::npos);
+    EXPECT_NE(host.messageBoxes()[0].text.find("Ruskel.html"), std::string::npos);
 
     std::ofstream(w.helpFile) << "help";
     ui::pressKey(w, 112, 0, 0);
