@@ -7,6 +7,7 @@
 #include "prepost/mainwin/FrmInfoDialogs.h"
 #include "prepost/mainwin/FrmIniset.h"
 #include "prepost/mainwin/LaterCommands.h"
+#include "prepost/mainwin/VersionBox.h"
 #include "prepost/model/MaterialList.h"
 #include "prepost/model/RecentFiles.h"
 #include "prepost/model/Settings.h"
@@ -546,4 +547,38 @@ TEST_F(CustomTest, barsAndSolverOptionsApplyAndTheScrollBarsAreRecomputed)
     EXPECT_EQ(store.app.solverLogWanted, 1);
     EXPECT_NE(std::find(calls().begin(), calls().end(), "UpdateScrollBars"), calls().end());
     EXPECT_DOUBLE_EQ(w->VScroll1.top, 0.0) << "the drawing area starts at the top without the toolbar";
+}
+
+// ---- help files ------------------------------------------------------------------------------------
+
+TEST_F(DialogsTest, theHelpFileShipsAndNamesEveryMenuCommandOfTheWindow)
+{
+    start();
+    const fs::path help = fs::path(KV_BIN_DIR) / "Vorel.html";
+    ASSERT_TRUE(fs::is_regular_file(help)) << "the build copies it into the program folder";
+    EXPECT_EQ(helpFilePath(KV_BIN_DIR), help);
+    const std::string html = fileText(help);
+    int named = 0;
+    std::function<void(const ui::Menu&)> visit = [&](const ui::Menu& m) {
+        for (const ui::Menu* item : m.items()) {
+            if (item->isSeparator() || item->name() == "mnuFileArray")
+                continue;
+            // The caption without its access key and dots: "開く(&O)..." -> "開く".
+            std::string c = item->caption;
+            if (const auto paren = c.find("(&"); paren != std::string::npos)
+                c.erase(paren);
+            EXPECT_NE(html.find(c), std::string::npos) << item->name() << " " << c;
+            ++named;
+            visit(*item);
+        }
+    };
+    for (const ui::Menu* top : w->menus())
+        visit(*top);
+    EXPECT_GT(named, 60);
+    for (const char* part : {"<meta charset=\"utf-8\">", "id=\"tutorial\"", "計算", "</html>"})
+        EXPECT_NE(html.find(part), std::string::npos) << part;
+    const fs::path batchHelp = fs::path(KV_BIN_DIR) / "Ruskel.html";
+    ASSERT_TRUE(fs::is_regular_file(batchHelp));
+    for (const char* button : {"追加", "削除", "連続起動", "中止", "キャンセル", "材質ファイル", "-U", "-I", "-K"})
+        EXPECT_NE(fileText(batchHelp).find(button), std::string::npos) << button;
 }
