@@ -10,6 +10,15 @@ namespace kv::mainwin {
 
 namespace {
 
+// The selection service alone: the information commands leave MouseMode as it was.
+std::function<void()> cancelSelectionOf(FrmMain& w)
+{
+    return [&w] {
+        if (w.services().cancelSelection)
+            w.services().cancelSelection(w.store(), w.surface());
+    };
+}
+
 DialogsContext contextOf(FrmMain& w)
 {
     return {w.store(),
@@ -34,10 +43,10 @@ std::function<void(FrmMain&)>& colourSettingsDialog()
 void installDialogsCommands()
 {
     installCommandHandler("mnuElemhlp", [](FrmMain& w) {
-        showElementInfo(w.store(), w.messages(), [&w] { w.cancelSelection(); });
+        showElementInfo(w.store(), w.messages(), cancelSelectionOf(w));
     });
     installCommandHandler("mnuNodepos", [](FrmMain& w) {
-        showNodeInfo(w.store(), w.messages(), [&w] { w.cancelSelection(); });
+        showNodeInfo(w.store(), w.messages(), cancelSelectionOf(w));
     });
     installCommandHandler("mnuModelMaterialFile", [](FrmMain& w) {
         DialogsContext c = contextOf(w);

@@ -150,8 +150,10 @@ TEST_F(DialogsTest, nodeInfoShowsTheCoordinatesInSinglePrecision)
         EXPECT_EQ(d.lblNodez.caption, "-1E-06");
         ui::click(d.Command1);
     });
+    store.selection.mouseMode = 10;
     run("mnuNodepos");
     EXPECT_EQ(store.selection.pickedNodeCount, 0);
+    EXPECT_EQ(store.selection.mouseMode, 10) << "the information commands leave the mouse mode";
 }
 
 TEST_F(DialogsTest, aSelectionOtherThanOneGivesTheHintAndKeepsThePicks)
