@@ -1,5 +1,7 @@
 #include "prepost/mainwin/FrmIniset.h"
 
+#include "Solver/modelfile/ModelFileFormat.h"
+#include "platform/text/Cp932.h"
 #include "platform/ui/Host.h"
 #include "prepost/mainwin/SolveFiles.h"
 #include "prepost/model/MaterialList.h"
@@ -52,8 +54,18 @@ constexpr const char* kStandardText = "このファイルはすでに読み込�
 constexpr const char* kListedText = "このファイルはすでに読み込まれています";
 constexpr const char* kFailedText = "材質ファイルの読み込みに失敗しました";
 
-constexpr MaterialFileCodes kInisetCodes{"UK710", "UK711", "UK712", false};
-constexpr MaterialFileCodes kModelCodes{"UK715", "UK716", "UK717", true};
+constexpr MaterialFileCodes kInisetCodes{"UK710", "UK711", "UK712", false, false};
+constexpr MaterialFileCodes kModelCodes{"UK715", "UK716", "UK717", true, true};
+
+// The model file keeps each path in a fixed CP932 field.
+bool fitsModelFileField(const std::string& path)
+{
+    try {
+        return text::utf8ToCp932(trimBlanks(path)).size() <= solver::modelfile::kMatfPathBytes;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 } // namespace
 
@@ -106,7 +118,7 @@ void addMaterialFile(ui::ListBox& list, int indexNumb, DialogsContext& context, 
     }
     // Insert refuses a position without a selection (0); the list takes 1..count+1.
     const int at = indexNumb - 1;
-    if (at < 0 || at > list.listCount()) {
+    if (at < 0 || at > list.listCount() || (codes.modelFileField && !fitsModelFileField(chosen))) {
         say(codes.failed, kFailedText);
         return;
     }

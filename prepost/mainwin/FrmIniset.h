@@ -37,11 +37,14 @@ struct MaterialFileCodes {
     const char* listed;    ///< a file the list already holds
     const char* failed;    ///< the file could not be put into the list
     bool folderFirst;      ///< the chosen file's folder becomes current before it is listed
+    bool modelFileField;   ///< the path must fit the model file's material-file record
 };
 
 /// MatFileAdd of both dialogs: asks for one material file and inserts it into `list` at the
 /// 1-based position `indexNumb`; refuses the standard material file (any letter case) and a
-/// file the list already holds (written the same way).
+/// file the list already holds (written the same way). A path the model file's record cannot
+/// carry whole (not CP932, or longer than its field) is refused with the failure code rather
+/// than cut when the model is saved.
 void addMaterialFile(ui::ListBox& list, int indexNumb, DialogsContext& context, const MaterialFileCodes& codes);
 
 /// The list editor's controls of a dialog, declared by each dialog in its own container.

@@ -584,3 +584,30 @@ TEST_F(DialogsTest, theHelpFileShipsAndNamesEveryMenuCommandOfTheWindow)
     for (const char* button : {"追加", "削除", "連続起動", "中止", "キャンセル", "材質ファイル", "-U", "-I", "-K"})
         EXPECT_NE(fileText(batchHelp).find(button), std::string::npos) << button;
 }
+
+TEST_F(DialogsTest, aModelMaterialPathTooLongForTheModelFileIsRefusedNotCut)
+{
+    startWithModel();
+    fs::create_directories(dir / std::string(200, 'd'));
+    const std::string longPath = kmf((std::string(200, 'd') + "/" + std::string(80, 'm') + ".kmf").c_str(), "L-MAT");
+    ASSERT_GT(longPath.size(), 256u);
+    host.respondTo<FrmMdlMtrl>("frmMdlMtrl", [&](FrmMdlMtrl& d) {
+        choosesFile(longPath);
+        ui::click(d.editor.cmdMatAdd);
+        EXPECT_EQ(d.editor.lstMaterial.listCount(), 0);
+        ui::click(d.cmdOk);
+    });
+    run("mnuModelMaterialFile");
+    EXPECT_EQ(messages.messages,
+              (std::vector<prepost::CodedMessage>{{"UK717", "材質ファイルの読み込みに失敗しました", "ファイル"}}));
+    EXPECT_EQ(store.file.modelModified, 0);
+    // The start-up list lives in the settings, which take any path.
+    host.respondTo<FrmIniset>("frmIniset", [&](FrmIniset& d) {
+        choosesFile(longPath);
+        ui::click(d.editor.cmdMatAdd);
+        EXPECT_EQ(d.editor.entries(), std::vector<std::string>{longPath});
+        ui::click(d.cmdCacel);
+    });
+    run("mnuIniset");
+    EXPECT_EQ(messages.messages.size(), 1u);
+}
