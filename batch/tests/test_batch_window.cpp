@@ -6,6 +6,7 @@
 #include "testsupport/TempFolder.h"
 
 #include <fstream>
+#include <sstream>
 
 using namespace kv;
 using namespace kv::batch;
@@ -108,4 +109,21 @@ TEST_F(BatchWindow, smallerThanTheMinimumSnapsBackAndControlsFollowTheSize)
     EXPECT_DOUBLE_EQ(w.cmdStop.top, w.clientHeight() - 480);
     EXPECT_DOUBLE_EQ(w.cmdStop.left, (9000 - 1335) * 0.5);
     EXPECT_DOUBLE_EQ(w.lblCancel.top, 2400) << "the notice keeps its place";
+}
+
+TEST_F(BatchWindow, theShippedHelpFileNamesEveryButtonAndSwitch)
+{
+    const fs::path help = fs::path(KV_BIN_DIR) / "Ruskel.html";
+    ASSERT_TRUE(fs::is_regular_file(help)) << "the build copies it into the program folder";
+    std::ifstream in(help, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto& w = open({});
+    for (const ui::Control* c : std::initializer_list<const ui::Control*>{&w.cmdAdd, &w.cmdDel, &w.cmdStart, &w.cmdStop,
+                                                                          &w.cmdCancel, &w.cmdMatFile})
+        EXPECT_NE(text.str().find(static_cast<const ui::CommandButton*>(c)->caption), std::string::npos) << c->name();
+    for (const ui::CheckBox* c : {&w.chkLog, &w.chkDetail, &w.chkQuiet})
+        EXPECT_NE(text.str().find(c->caption), std::string::npos) << c->name();
+    for (const char* option : {"-U", "-I", "-K", "-L", "-D", "-Q", "id=\"tutorial\""})
+        EXPECT_NE(text.str().find(option), std::string::npos) << option;
 }

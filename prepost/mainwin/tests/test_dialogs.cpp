@@ -579,10 +579,6 @@ TEST_F(DialogsTest, theHelpFileShipsAndNamesEveryMenuCommandOfTheWindow)
     EXPECT_GT(named, 60);
     for (const char* part : {"<meta charset=\"utf-8\">", "id=\"tutorial\"", "計算", "</html>"})
         EXPECT_NE(html.find(part), std::string::npos) << part;
-    const fs::path batchHelp = fs::path(KV_BIN_DIR) / "Ruskel.html";
-    ASSERT_TRUE(fs::is_regular_file(batchHelp));
-    for (const char* button : {"追加", "削除", "連続起動", "中止", "キャンセル", "材質ファイル", "-U", "-I", "-K"})
-        EXPECT_NE(fileText(batchHelp).find(button), std::string::npos) << button;
 }
 
 TEST_F(DialogsTest, aModelMaterialPathTooLongForTheModelFileIsRefusedNotCut)
