@@ -115,7 +115,7 @@ void ContCalc::startUp()
 {
     // A step that fails is skipped and the next one runs.
     try { Init(); } catch (const std::exception&) {}
-    try { helpFile = programFolder / "Ruskel.HLP"; } catch (const std::exception&) {}
+    try { helpFile = programFolder / "Ruskel.html"; } catch (const std::exception&) {}
     try {
         checkArgTokens(commandLine_, options_);
         readArg(options_);

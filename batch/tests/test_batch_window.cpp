@@ -6,6 +6,7 @@
 #include "testsupport/TempFolder.h"
 
 #include <fstream>
+#include <sstream>
 
 using namespace kv;
 using namespace kv::batch;
@@ -36,21 +37,21 @@ TEST_F(BatchWindow, startUpReadsTheCommandLineAndAsksForModelsUntilCancelled)
     EXPECT_FALSE(w.cmdDel.enabled);
     EXPECT_FALSE(w.cmdStop.visible);
     EXPECT_FALSE(w.lblCancel.visible);
-    EXPECT_EQ(w.helpFile, fs::path(KV_BIN_DIR) / "Ruskel.HLP");
+    EXPECT_EQ(w.helpFile, fs::path(KV_BIN_DIR) / "Ruskel.html");
 }
 
 TEST_F(BatchWindow, f1OpensTheProgramHelpFileOrSaysItIsMissing)
 {
     solver::testing::TempFolder dir;
     auto& w = open({});
-    w.helpFile = dir / "Ruskel.HLP";
+    w.helpFile = dir / "Ruskel.html";
     std::vector<std::string> args;
     w.helpLauncher = [&](const fs::path&, const std::vector<std::string>& a) { args = a; };
 
     ui::pressKey(w, 112, 0, 0);
     EXPECT_TRUE(args.empty());
     ASSERT_EQ(host.messageBoxes().size(), 1u) << "a missing help file is reported";
-    EXPECT_NE(host.messageBoxes()[0].text.find("Ruskel.HLP"), std::string::npos);
+    EXPECT_NE(host.messageBoxes()[0].text.find("Ruskel.html"), std::string::npos);
 
     std::ofstream(w.helpFile) << "help";
     ui::pressKey(w, 112, 0, 0);
@@ -108,4 +109,21 @@ TEST_F(BatchWindow, smallerThanTheMinimumSnapsBackAndControlsFollowTheSize)
     EXPECT_DOUBLE_EQ(w.cmdStop.top, w.clientHeight() - 480);
     EXPECT_DOUBLE_EQ(w.cmdStop.left, (9000 - 1335) * 0.5);
     EXPECT_DOUBLE_EQ(w.lblCancel.top, 2400) << "the notice keeps its place";
+}
+
+TEST_F(BatchWindow, theShippedHelpFileNamesEveryButtonAndSwitch)
+{
+    const fs::path help = fs::path(KV_BIN_DIR) / "Ruskel.html";
+    ASSERT_TRUE(fs::is_regular_file(help)) << "the build copies it into the program folder";
+    std::ifstream in(help, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto& w = open({});
+    for (const ui::Control* c : std::initializer_list<const ui::Control*>{&w.cmdAdd, &w.cmdDel, &w.cmdStart, &w.cmdStop,
+                                                                          &w.cmdCancel, &w.cmdMatFile})
+        EXPECT_NE(text.str().find(static_cast<const ui::CommandButton*>(c)->caption), std::string::npos) << c->name();
+    for (const ui::CheckBox* c : {&w.chkLog, &w.chkDetail, &w.chkQuiet})
+        EXPECT_NE(text.str().find(c->caption), std::string::npos) << c->name();
+    for (const char* option : {"-U", "-I", "-K", "-L", "-D", "-Q", "id=\"tutorial\""})
+        EXPECT_NE(text.str().find(option), std::string::npos) << option;
 }

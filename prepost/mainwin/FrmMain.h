@@ -79,6 +79,9 @@ public:
     prepost::ModelStore& store() { return store_; }
     prepost::DrawServices& services() { return services_; }
     const prepost::ProgramEnvironment& environment() const { return env_; }
+    prepost::SettingsStore& settingsStore() { return settings_; }
+    /// Lays the bars, scroll bars and drawing area out again (a bar was shown or hidden).
+    void relayout() { layoutForResize(); }
     bool exited() const { return exited_; }
     bool solving() const { return solving_; }
     /// The panning bars as UpdateScrollBars left them.

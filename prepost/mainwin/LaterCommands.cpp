@@ -45,8 +45,8 @@ LaterCommand kLaterCommands[] = {
     {"mnuClip", "printing", false, nullptr},
     {"mnuImgSave", "printing", false, nullptr},
     // information, material-file and customisation dialogs
-    {"mnuNodepos", "dialogs", false, nullptr},
-    {"mnuElemhlp", "dialogs", false, nullptr},
+    {"mnuNodepos", "dialogs", true, nullptr},
+    {"mnuElemhlp", "dialogs", true, nullptr},
     {"mnuModelMaterialFile", "dialogs", false, nullptr},
     {"mnuIniset", "dialogs", false, nullptr},
     {"mnuCustom", "dialogs", false, nullptr},

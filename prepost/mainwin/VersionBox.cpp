@@ -53,7 +53,7 @@ void showVersionBox()
     inf.showModal();
 }
 
-std::filesystem::path helpFilePath(const std::filesystem::path& programFolder) { return programFolder / "Vorel.HLP"; }
+std::filesystem::path helpFilePath(const std::filesystem::path& programFolder) { return programFolder / "Vorel.html"; }
 
 void openHelpContents(const std::filesystem::path& programFolder, const Launcher& launch)
 {

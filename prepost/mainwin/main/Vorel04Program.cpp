@@ -8,6 +8,7 @@
 #include "prepost/results/ResultsCommands.h"
 #include "prepost/edit/EditCommands.h"
 #include "prepost/field/FieldCommands.h"
+#include "prepost/mainwin/DialogsCommands.h"
 #include "prepost/mainwin/PickCommands.h"
 #include "prepost/mainwin/PickTargets.h"
 #include "prepost/edit/GroupSources.h"
@@ -104,6 +105,7 @@ void installSubsystemCommands()
     prepost::installResultsCommands();
     prepost::installEditCommands();
     prepost::installSourcesCommands();
+    installDialogsCommands();
     prepost::setSymmetryImageBuilder(prepost::buildSymmetryImages);
     pickTargets().showGraphConditions = [](prepost::ModelStore& s, const prepost::GraphLineInputs& in) {
         prepost::showGraphConditions(s, in, "Close");

@@ -198,7 +198,7 @@ TEST_F(MessageTest, helpOpensTheProgramFolderHelpFileWithTheDesktopOpener)
 {
     const std::filesystem::path dir = std::filesystem::path(KV_TEST_TMP) / "help-present";
     std::filesystem::create_directories(dir);
-    std::ofstream(dir / "Vorel.HLP") << "help";
+    std::ofstream(dir / "Vorel.html") << "help";
     std::vector<std::string> args;
     std::filesystem::path program;
     openHelpContents(dir, [&](const std::filesystem::path& p, const std::vector<std::string>& a) {
@@ -210,7 +210,7 @@ TEST_F(MessageTest, helpOpensTheProgramFolderHelpFileWithTheDesktopOpener)
         ASSERT_EQ(host.messageBoxes().size(), 1u);
     } else {
         EXPECT_EQ(program.filename(), "xdg-open");
-        EXPECT_EQ(args, std::vector<std::string>{(dir / "Vorel.HLP").string()});  // one argument, no shell
+        EXPECT_EQ(args, std::vector<std::string>{(dir / "Vorel.html").string()});  // one argument, no shell
         EXPECT_TRUE(host.messageBoxes().empty());
     }
 }
@@ -219,10 +219,10 @@ TEST_F(MessageTest, helpWithoutItsFileSaysSoAndStartsNothing)
 {
     const std::filesystem::path dir = std::filesystem::path(KV_TEST_TMP) / "help-missing";
     std::filesystem::create_directories(dir);
-    std::filesystem::remove(dir / "Vorel.HLP");
+    std::filesystem::remove(dir / "Vorel.html");
     bool started = false;
     openHelpContents(dir, [&](const auto&, const auto&) { started = true; });
     EXPECT_FALSE(started);
     ASSERT_EQ(host.messageBoxes().size(), 1u);
-    EXPECT_NE(host.messageBoxes()[0].text.find("Vorel.HLP"), std::string::npos);
+    EXPECT_NE(host.messageBoxes()[0].text.find("Vorel.html"), std::string::npos);
 }
