@@ -10,6 +10,9 @@
 #include "prepost/field/FieldCommands.h"
 #include "prepost/mainwin/PickCommands.h"
 #include "prepost/mainwin/PickTargets.h"
+#include "prepost/mainwin/PrintCommands.h"
+#include "prepost/results/PrintedInsets.h"
+#include "prepost/results/ScaleLegend.h"
 #include "prepost/edit/GroupSources.h"
 #include "prepost/edit/SymmetryPlanes.h"
 
@@ -95,6 +98,8 @@ void installSubsystemCommands()
     prepost::installResultsCommands();
     prepost::installEditCommands();
     prepost::installSourcesCommands();
+    installPrintCommands({prepost::kViewAngleInsetWidth, prepost::kViewAngleInsetHeight, prepost::kLegendWindowWidth,
+                          prepost::kLegendWindowHeight});
     prepost::setSymmetryImageBuilder(prepost::buildSymmetryImages);
     pickTargets().showGraphConditions = [](prepost::ModelStore& s, const prepost::GraphLineInputs& in) {
         prepost::showGraphConditions(s, in, "Close");
