@@ -112,9 +112,9 @@ void FrmPrintSetUp::layOut()
     const auto row = [](ui::Label& l, const char* cap, ui::TextBox& t, ui::Label& mm, double x, double y) {
         l.caption = cap;
         l.move(x, y + 45, 600, 255);
-        t.move(x + 600, y, 720, 285);
+        t.move(x + 600, y, 840, 285);
         mm.caption = "mm";
-        mm.move(x + 1350, y + 45, 330, 255);
+        mm.move(x + 1470, y + 45, 330, 255);
     };
     row(lblLeftMargine, "左余白", txtLeftMargine, lblMm1, 150, 1260);
     row(lblUpperMargine, "上余白", txtUpperMargine, lblMm2, 1950, 1260);
