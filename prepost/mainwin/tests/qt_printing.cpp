@@ -189,4 +189,18 @@ TEST(PrintingOnQt, drawingAreaToClipboardAndBitmapFile)
     w.unload();
 }
 
+TEST(PrintingOnQt, theProgramInstallsTheCommands)
+{
+    setenv("KV_CONSOLE", "1", 1);
+    qt::QtHost host;
+    ui::HostScope scope(host);
+    mainwin::Vorel04Program program(host, {}, KV_BIN_DIR);
+    program.frmMain.show();
+    host.syncAll();
+    for (const char* m : {"mnuPrint", "mnuPrintSetUp", "mnuClip", "mnuImgSave"})
+        EXPECT_TRUE(program.frmMain.menu(m).enabled) << m;
+    EXPECT_TRUE(program.frmMain.Toolbar1.button("print")->enabled);
+    program.frmMain.unload();
+}
+
 } // namespace
