@@ -132,8 +132,12 @@ bool printMainPicture(ModelStore& store, const DrawServices& services, ui::Print
                       double drawH, double winW, double winH, MessageSink& messages)
 {
     std::optional<ui::PrintSetup> chosen;
+    // The file of an earlier print to PDF is not carried over: choosing a printer afterwards
+    // must print on it.
+    ui::PrintSetup ask = setup;
+    ask.outputFile.clear();
     try {
-        chosen = ui::host().printDialog(setup, false);
+        chosen = ui::host().printDialog(ask, false);
     } catch (const ui::UnexpectedInteraction&) {
         throw;
     } catch (const std::exception&) {
