@@ -353,6 +353,8 @@ PageSurface::PageSurface(const ui::PrintSetup& setup, int dpi) : dpi_(dpi)
         return;
     widthPx_ = device_->width();
     heightPx_ = device_->height();
+    // A PDF page would take ink in its margins; a printer cannot print there.
+    painter_.setClipRect(QRect(0, 0, widthPx_, heightPx_));
 }
 
 PageSurface::~PageSurface()

@@ -516,6 +516,11 @@ void FrmMain::syncFromModel()
     for (const char* name : {"mnuFile", "mnuEdit", "mnuAnal", "mnuDisp", "mnuOption", "mnuHelp"})
         menu(name).enabled = !solving_;
     Toolbar1.enabled = w.toolbarEnabled && !solving_;
+    // The program installs the later commands after building the window: their buttons
+    // follow here.
+    for (const ToolKey& k : kToolKeys)
+        if (ui::ToolButton* b = Toolbar1.button(k.key))
+            b->enabled = commandAvailable(k.menu);
     Toolbar1.visible = w.toolbarVisible && store_.app.toolbarShown == 1;
     pctStatus.enabled = w.statusEnabled;
     pctStatus.visible = w.statusVisible && store_.app.statusBarShown == 1;

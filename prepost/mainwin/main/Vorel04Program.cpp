@@ -11,8 +11,13 @@
 #include "prepost/mainwin/DialogsCommands.h"
 #include "prepost/mainwin/PickCommands.h"
 #include "prepost/mainwin/PickTargets.h"
+#include "prepost/mainwin/PrintCommands.h"
+#include "prepost/results/PrintedInsets.h"
+#include "prepost/results/ScaleLegend.h"
 #include "prepost/edit/GroupSources.h"
 #include "prepost/edit/SymmetryPlanes.h"
+#include "prepost/mainwin/DialogsCommands.h"
+#include "prepost/view/FrmColor2.h"
 #include "prepost/field/FieldCommandsInstall.h"
 #include "prepost/hiddenline/HiddenLineDrawServices.h"
 #include "prepost/view/ViewCommands.h"
@@ -106,6 +111,9 @@ void installSubsystemCommands()
     prepost::installEditCommands();
     prepost::installSourcesCommands();
     installDialogsCommands();
+    colourSettingsDialog() = [](FrmMain& w) { prepost::showColourSettingsDialog(w.store(), w); };
+    installPrintCommands({prepost::kViewAngleInsetWidth, prepost::kViewAngleInsetHeight, prepost::kLegendWindowWidth,
+                          prepost::kLegendWindowHeight});
     prepost::setSymmetryImageBuilder(prepost::buildSymmetryImages);
     pickTargets().showGraphConditions = [](prepost::ModelStore& s, const prepost::GraphLineInputs& in) {
         prepost::showGraphConditions(s, in, "Close");

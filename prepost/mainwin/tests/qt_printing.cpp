@@ -1,0 +1,206 @@
+// Printing on Qt, offscreen: the shipped example solved by Torvane printed to a PDF file
+// (one page, all ink inside the printable area), the page set-up dialog as the user sees it,
+// and the drawing area copied to the clipboard and written as a bitmap file. The pictures
+// are written as PNGs into the build folder.
+#include "prepost/view/tests/BlockModel.h"  // before Qt, which defines `slots`
+
+#include "prepost/mainwin/FrmMain.h"
+#include "prepost/mainwin/Redraw.h"
+#include "prepost/mainwin/FrmPrintSetUp.h"
+#include "prepost/mainwin/PictureExport.h"
+#include "prepost/mainwin/PrintCommands.h"
+#include "prepost/mainwin/Printing.h"
+#include "prepost/mainwin/main/Vorel04Program.h"
+#include "prepost/model/SettingsStore.h"
+#include "prepost/results/tests/ResultsTestSupport.h"
+
+#include "platform/qt/QtHost.h"
+#include "platform/qt/QtSurfaces.h"
+#include "platform/qt/tests/QtTestMain.h"
+#include "testsupport/TempFolder.h"
+
+#include <QImage>
+#include <QProcess>
+
+#include <filesystem>
+
+using namespace kv;
+using namespace kv::prepost;
+
+int main(int argc, char** argv) { return runQtTests(argc, argv); }
+
+namespace kv::prepost::test {
+void drawWireframeOnPage(ModelStore& store, draw::Surface& page, MessageSink& messages);
+void drawAxesOnPage(ModelStore& store, draw::Surface& page, MessageSink& messages);
+} // namespace kv::prepost::test
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path outPath(const std::string& name) { return fs::path(KV_BIN_DIR).parent_path() / ("printing_" + name); }
+
+bool isInk(QRgb p) { return qRed(p) < 235 || qGreen(p) < 235 || qBlue(p) < 235; }
+
+TEST(PrintingOnQt, theSolvedExamplePrintsOnOnePageInsideThePrintableArea)
+{
+    const auto model = test::solveShippedExample(test::freshResultsFolder());
+    ASSERT_TRUE(model) << "the shipped example could not be solved";
+    ModelStore s;
+    RecordingMessageSink sink;
+    ASSERT_TRUE(test::openSolvedModel(s, *model, sink));
+    constexpr double DW = 12000, DH = 9000;
+    test::fitView(s, 30, 20, 0, DW, DH, 0.8);
+    s.draw.showNodes = 0;
+    s.draw.showCentres = 0;
+    s.draw.showAxes = 1;
+    s.scales.fluxArrow = 0.01;
+    s.displayLayers = {};
+    for (int l : {layer::Model, layer::MeshWireframe, layer::Flux, layer::Axes})
+        s.displayLayers[static_cast<std::size_t>(l)] = 1;
+    s.print.printMode = 1;
+    s.print.viewAngleInsetPosition = 1;
+    s.print.legendInsetPosition = 3;
+
+    DrawServices services = mainwin::programDrawServices();
+    RecordingMessageSink messages;
+    services.drawMeshWireframe = [&messages](ModelStore& st, draw::Surface& page, DrawTarget) {
+        test::drawWireframeOnPage(st, page, messages);
+    };
+    services.drawAxes = [&messages](ModelStore& st, draw::Surface& page, DrawTarget) {
+        test::drawAxesOnPage(st, page, messages);
+    };
+
+    const fs::path pdf = outPath("page.pdf");
+    fs::remove(pdf);
+    ui::PrintSetup setup;
+    setup.outputFile = pdf.string();
+    {
+        qt::PageSurface page(setup, 300);
+        ASSERT_TRUE(page.isOpen());
+        ASSERT_TRUE(drawPrintedPicture(s, services, page, printFrame(page, DW, DH, DW + 300, DH + 900)));
+        ASSERT_TRUE(page.endDoc());
+    }
+    EXPECT_TRUE(messages.messages.empty());
+
+    // One page, 60 pixels to the inch: the printable area lies a quarter inch (15 px) inside.
+    const fs::path prefix = outPath("page");
+    for (const auto& e : fs::directory_iterator(prefix.parent_path()))
+        if (e.path().filename().string().rfind("printing_page-", 0) == 0)
+            fs::remove(e.path());
+    QProcess render;
+    render.start("pdftoppm", {"-png", "-r", "60", QString::fromStdString(pdf.string()),
+                              QString::fromStdString(prefix.string())});
+    ASSERT_TRUE(render.waitForFinished(30000));
+    int pages = 0;
+    fs::path first;
+    for (const auto& e : fs::directory_iterator(prefix.parent_path()))
+        if (e.path().filename().string().rfind("printing_page-", 0) == 0 && e.path().extension() == ".png") {
+            ++pages;
+            first = e.path();
+        }
+    ASSERT_EQ(pages, 1);
+    const QImage png(QString::fromStdString(first.string()));
+    ASSERT_FALSE(png.isNull());
+    EXPECT_NEAR(png.width(), 210 / 25.4 * 60, 2);
+    int inside = 0, outside = 0;
+    const int margin = 15 - 1;  // one pixel for the rounding of the page edges
+    for (int y = 0; y < png.height(); ++y)
+        for (int x = 0; x < png.width(); ++x)
+            if (isInk(png.pixel(x, y))) {
+                if (x >= margin && x < png.width() - margin && y >= margin && y < png.height() - margin)
+                    ++inside;
+                else
+                    ++outside;
+            }
+    EXPECT_GT(inside, 3000);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST(PrintingOnQt, pageSetUpDialogAsShown)
+{
+    qt::QtHost host;
+    ui::HostScope scope(host);
+    ModelStore s;
+    s.print.printMode = 2;
+    s.print.printScale = 0.8;
+    s.print.viewAngleInsetPosition = 1;
+    s.print.legendInsetPosition = 3;
+    ui::PrintSetup setup;
+    FrmPrintSetUp d(s, setup, 12000, 8000);
+    d.show();
+    host.syncAll();
+    // A drag of the rectangle's right edge under way: the dotted outline shows.
+    const PreviewRect r = d.modelRect();
+    d.pctPreView.onMouseDown(ui::MouseEvent{ui::button::Left, 0, r.right(), r.top + r.height / 2});
+    d.pctPreView.onMouseMove(ui::MouseEvent{ui::button::Left, 0, r.right() + 2500, r.top + r.height / 2});
+    host.syncAll();
+    const QImage shot = host.grabClient(d);
+    ASSERT_TRUE(shot.save(QString::fromStdString(outPath("frmPrintSetUp.png").string())));
+    EXPECT_TRUE(d.outlineShown());
+    d.pctPreView.onMouseUp(ui::MouseEvent{ui::button::Left, 0, r.right() + 2500, r.top + r.height / 2});
+    EXPECT_NEAR(d.modelRect().width, r.width + 2500, 1e-6);
+    // The white sheet fills 95 % of the preview's height (A4 portrait).
+    int white = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            white += shot.pixel(x, y) == qRgb(255, 255, 255);
+    EXPECT_GT(white, 1000);
+    d.unload();
+}
+
+TEST(PrintingOnQt, drawingAreaToClipboardAndBitmapFile)
+{
+    solver::testing::TempFolder dir;
+    qt::QtHost host;
+    ui::HostScope scope(host);
+    ModelStore s;
+    MemorySettingsStore settings;
+    mainwin::FrmMain w(s, ProgramEnvironment{KV_BIN_DIR}, settings);
+    w.show();
+    host.syncAll();
+    const double tb = s.app.toolbarShown ? w.Toolbar1.height : 0.0;
+    // A red square just below the toolbar: the copy starts at the toolbar's lower edge.
+    w.surface().box(0, tb, 300, tb + 300, draw::rgb(255, 0, 0), true);
+    mainwin::copyToClipboardCommand(w);
+    const auto clip = host.clipboardImage();
+    ASSERT_TRUE(clip);
+    const CopyRegion region = drawingAreaRegion({w.clientWidth(), w.clientHeight(), 0, 0, tb,
+                                                 s.app.statusBarShown ? w.pctStatus.clientHeightPx() * 15.0 : 0.0});
+    EXPECT_EQ(clip->width, region.cx);
+    EXPECT_EQ(clip->height, region.cy);
+    EXPECT_EQ(clip->at(5, 5), draw::rgb(255, 0, 0));
+    EXPECT_NE(clip->at(40, 40), draw::rgb(255, 0, 0));
+
+    // The file is written from the window: what the clipboard holds stays.
+    draw::Image other(7, 5, draw::rgb(0, 0, 255));
+    host.setClipboardImage(other);
+    const auto picture = copyDrawingArea(w.surface(), region);
+    ASSERT_TRUE(picture);
+    const fs::path bmp = dir.path() / "area.bmp";
+    ASSERT_TRUE(writeBitmapFile(*picture, bmp));
+    const QImage back(QString::fromStdString(bmp.string()));
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(back.width(), region.cx);
+    EXPECT_EQ(back.pixel(5, 5) & 0xFFFFFF, 0xFF0000u);
+    ASSERT_TRUE(back.save(QString::fromStdString(outPath("bmp_export.png").string())));
+    ASSERT_TRUE(host.clipboardImage());
+    EXPECT_EQ(host.clipboardImage()->width, 7);
+    w.unload();
+}
+
+TEST(PrintingOnQt, theProgramInstallsTheCommands)
+{
+    setenv("KV_CONSOLE", "1", 1);
+    qt::QtHost host;
+    ui::HostScope scope(host);
+    mainwin::Vorel04Program program(host, {}, KV_BIN_DIR);
+    program.frmMain.show();
+    host.syncAll();
+    for (const char* m : {"mnuPrint", "mnuPrintSetUp", "mnuClip", "mnuImgSave"})
+        EXPECT_TRUE(program.frmMain.menu(m).enabled) << m;
+    EXPECT_TRUE(program.frmMain.Toolbar1.button("print")->enabled);
+    program.frmMain.unload();
+}
+
+} // namespace
