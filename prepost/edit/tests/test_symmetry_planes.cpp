@@ -11,17 +11,9 @@ using namespace kv::prepost::testing;
 
 namespace {
 
-struct PlaneDialogs : ::testing::Test {
-    ui::HeadlessHost host;
-    ui::HostScope scope{host};
-    ModelStore store;
-    RecordingMessageSink messages;
-    int marked = 0;
-    SourcesContext ctx{store, messages, [this] { ++marked; }};
-
+struct PlaneDialogs : SourcesDialogFixture {
     PlaneDialogs()
     {
-        host.onUnexpected = [](const std::string& what) { ADD_FAILURE() << what; };
         store.resultsValid = 1;
         store.image.valid = 1;
         store.caches.edgeListValid = store.caches.paintOrderValid = 1;
