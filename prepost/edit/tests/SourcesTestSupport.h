@@ -3,6 +3,7 @@
 // appended to a store with their geometry, and planes put into the plane table; and the
 // fixture their dialog tests share.
 #include "platform/ui/HeadlessHost.h"
+#include "platform/ui/Lists.h"
 #include "prepost/edit/SourcesContext.h"
 #include "prepost/edit/SymmetryPlanes.h"
 #include "prepost/model/ElementGeometry.h"
@@ -27,6 +28,15 @@ struct SourcesDialogFixture : ::testing::Test {
     SourcesContext ctx{store, messages, [this] { ++marked; }};
 
     SourcesDialogFixture() { host.onUnexpected = [](const std::string& what) { ADD_FAILURE() << what; }; }
+
+    /// A combo box's list, in order.
+    static std::vector<std::string> items(const ui::ComboBox& c)
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < c.listCount(); ++i)
+            out.push_back(c.list(i));
+        return out;
+    }
 };
 
 inline std::int32_t addNode(ModelStore& s, const Point3& p, std::int16_t live = 1)

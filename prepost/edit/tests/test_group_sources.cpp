@@ -35,13 +35,6 @@ struct SourceDialogs : SourcesDialogFixture {
         host.respondTo<FrmCurmagin>("frmCurmagin", std::move(answer));
         return runSourceInputDialog(ctx, kind, group);
     }
-    std::vector<std::string> items(const ui::ComboBox& c)
-    {
-        std::vector<std::string> out;
-        for (int i = 0; i < c.listCount(); ++i)
-            out.push_back(c.list(i));
-        return out;
-    }
 };
 
 } // namespace

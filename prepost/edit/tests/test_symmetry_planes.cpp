@@ -28,13 +28,6 @@ struct PlaneDialogs : SourcesDialogFixture {
         EXPECT_EQ(store.caches.paintOrderValid, 0);
         EXPECT_FALSE(store.window.enabled("mnuBCal"));
     }
-    std::vector<std::string> items(const ui::ComboBox& c)
-    {
-        std::vector<std::string> out;
-        for (int i = 0; i < c.listCount(); ++i)
-            out.push_back(c.list(i));
-        return out;
-    }
 };
 
 } // namespace
