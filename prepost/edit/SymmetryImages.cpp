@@ -257,30 +257,26 @@ void buildSymmetryImages(ModelStore& store)
 
     // Ranks of the live nodes and elements: image number = (block − 1)·count + rank.
     std::vector<std::int32_t> nodeRank(static_cast<Idx>(nodes.count) + 1, 0);
-    std::int32_t liveNodes = 0;
+    std::vector<std::int32_t> liveNodeNumbers;
     for (std::int32_t j = 1; j <= nodes.count; ++j)
-        if (at(nodes.live, j, std::int16_t{0}) == 1)
-            nodeRank[static_cast<Idx>(j)] = ++liveNodes;
+        if (at(nodes.live, j, std::int16_t{0}) == 1) {
+            liveNodeNumbers.push_back(j);
+            nodeRank[static_cast<Idx>(j)] = static_cast<std::int32_t>(liveNodeNumbers.size());
+        }
+    const auto liveNodes = static_cast<std::int32_t>(liveNodeNumbers.size());
 
     NodeTable& inodes = image.nodes;
     inodes.resize(images * liveNodes);
-    std::int32_t made = 0, before = 0;
-    for (const Plane& pl : planes) {
-        for (std::int32_t j = 1; j <= nodes.count; ++j) {
-            if (nodeRank[static_cast<Idx>(j)] == 0)
-                continue;
-            const Idx m = static_cast<Idx>(++made);
-            const Point3 p = reflectPoint({nodes.x[static_cast<Idx>(j)], nodes.y[static_cast<Idx>(j)], nodes.z[static_cast<Idx>(j)]}, pl);
-            inodes.x[m] = p.x, inodes.y[m] = p.y, inodes.z[m] = p.z, inodes.live[m] = 1, inodes.used[m] = 1;
-        }
-        for (std::int32_t i = 1; i <= before; ++i) {
-            const Idx m = static_cast<Idx>(++made), s = static_cast<Idx>(i);
-            const Point3 p = reflectPoint({inodes.x[s], inodes.y[s], inodes.z[s]}, pl);
-            inodes.x[m] = p.x, inodes.y[m] = p.y, inodes.z[m] = p.z, inodes.live[m] = 1, inodes.used[m] = 1;
-        }
-        before = made;
-    }
-    inodes.count = image.nodeCount = made;
+    const auto put = [&](Idx m, const Point3& p) {
+        inodes.x[m] = p.x, inodes.y[m] = p.y, inodes.z[m] = p.z, inodes.live[m] = 1, inodes.used[m] = 1;
+    };
+    inodes.count = image.nodeCount = forEachImageEntry(
+        planes, liveNodeNumbers,
+        [&](Idx m, std::int32_t j, const Plane& pl) {
+            const Idx s = static_cast<Idx>(j);
+            put(m, reflectPoint({nodes.x[s], nodes.y[s], nodes.z[s]}, pl));
+        },
+        [&](Idx m, Idx s, const Plane& pl) { put(m, reflectPoint({inodes.x[s], inodes.y[s], inodes.z[s]}, pl)); });
 
     std::int32_t liveElements = 0;
     for (std::int32_t e = 1; e <= el.count; ++e)
@@ -288,7 +284,7 @@ void buildSymmetryImages(ModelStore& store)
     ElementTable& iel = image.elements;
     if (el.count >= 1 && liveElements > 0) {
         iel.resize(images * liveElements);
-        made = 0, before = 0;
+        std::int32_t made = 0, before = 0;
         for (int k = 0; k < n; ++k) {
             const Plane& pl = planes[static_cast<Idx>(k)];
             const std::int32_t block = 1 << k;  // the block this plane makes from the model
