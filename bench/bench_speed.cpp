@@ -11,6 +11,7 @@
 //
 // Not a Google Benchmark: each case is long, and Torvane runs as the user runs it.
 #include "Solver/moment/DenseSolve.h"
+#include "testsupport/ExampleModel.h"
 #include "testsupport/ModelBuilder.h"
 
 #include <fcntl.h>
@@ -37,6 +38,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using kv::solver::Vec3;
+using kv::solver::testing::exampleElectromagnet;
 using kv::solver::testing::ModelBuilder;
 using Clock = std::chrono::steady_clock;
 
@@ -161,31 +163,6 @@ ModelBuilder ironCube(int n, int type, bool linear)
     return b;
 }
 
-/// The example electromagnet with every mesh refined `r` times along each axis.
-ModelBuilder electromagnet(int r)
-{
-    enum Group { kCore = 1, kBarPlusX, kBarMinusX, kBarPlusY, kBarMinusY, kArmature };
-    enum Material { kSteel = 1, kCopper, kSiliconSteel };
-    ModelBuilder b;
-    b.material(kSteel, "STEEL-LC").material(kCopper, "COPPER").material(kSiliconSteel, "SI-STEEL-50");
-    b.boxMesh({-0.01, -0.01, -0.03}, {0.01, 0.01, 0.03}, 2 * r, 2 * r, 6 * r, 1, kCore, kSteel);
-    const double j = 5.0e6;
-    b.box({0.015, -0.025, -0.02}, {0.025, 0.025, 0.02}, 4, kBarPlusX, kCopper).current(kBarPlusX, {0, j, 0});
-    b.box({-0.025, -0.025, -0.02}, {-0.015, 0.025, 0.02}, 4, kBarMinusX, kCopper).current(kBarMinusX, {0, -j, 0});
-    b.box({-0.015, 0.015, -0.02}, {0.015, 0.025, 0.02}, 4, kBarPlusY, kCopper).current(kBarPlusY, {-j, 0, 0});
-    b.box({-0.015, -0.025, -0.02}, {0.015, -0.015, 0.02}, 4, kBarMinusY, kCopper).current(kBarMinusY, {j, 0, 0});
-    b.boxMesh({-0.02, -0.02, 0.032}, {0.02, 0.02, 0.042}, 4 * r, 4 * r, r, 1, kArmature, kSiliconSteel);
-    auto& c = *b.cntl;
-    c.linearOn = 0;
-    c.maxIterations = 50;
-    c.convergenceValue = -1.0;
-    c.fluxDensityOn = 1;
-    c.surfaceDivisionCount = 4;
-    c.magnetic.wanted = 1;
-    c.magnetic.targets = {kArmature};
-    return b;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -223,7 +200,7 @@ int main(int argc, char** argv)
                         .write(fs::path(writeDir) / ("cube-" + std::to_string(n) + (type == 4 ? "-box" : "-hex") +
                                                      (linear ? "-lin" : "-nonlin") + ".kdf"));
         for (int r : {2, 3})
-            electromagnet(r).write(fs::path(writeDir) / ("electromagnet-" + std::to_string(r) + ".kdf"));
+            exampleElectromagnet(r).write(fs::path(writeDir) / ("electromagnet-" + std::to_string(r) + ".kdf"));
         return 0;
     }
     {
@@ -257,7 +234,7 @@ int main(int argc, char** argv)
     if (only.empty() || only == "example") {
         for (int r : {2, 3}) {
             const fs::path model = dir / "electromagnet.kdf";
-            electromagnet(r).write(model);
+            exampleElectromagnet(r).write(model);
             report("Example electromagnet refined " + std::to_string(r) + " times", runTorvane(model, dir));
         }
     }

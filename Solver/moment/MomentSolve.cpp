@@ -63,6 +63,38 @@ std::vector<char> faceUnknowns(const MomentSystem& sys)
     return face;
 }
 
+/// The Newton pass of NewtonStep and NewtonResidual: correction := residual at the current x,
+/// and the Newton diagonal is written to diagonal[q * stride]; with `keepOld` it is added to
+/// what is stored there (A's own diagonal), otherwise it replaces it.
+void newtonRows(const ComModul& model, MomentSystem& sys, double* diagonal, std::ptrdiff_t stride,
+                bool keepOld)
+{
+    const MaterialTerms t = newtonTerms(model, sys);
+    const std::vector<char> face = faceUnknowns(sys);
+    const std::ptrdiff_t n = sys.n;
+    const double* x = sys.x.data();
+    // Each residual is formed from its equation before that equation's diagonal changes;
+    // rows are independent, so they run in parallel, each summed in unknown order.
+#pragma omp parallel for schedule(static) if (n > 64)
+    for (std::ptrdiff_t q = 0; q < n; ++q) {
+        const double* row = &sys.a[static_cast<std::size_t>(q) * n];
+        double s = 0.0;
+        for (std::ptrdiff_t p = 0; p < n; ++p)
+            s += row[p] * x[p];
+        const double c = t.c[q], dc = t.dc[q], xq = x[q];
+        double& diag = diagonal[q * stride];
+        // Adding 0.0 leaves the sum unchanged, so both callers get the same rounding.
+        const double old = keepOld ? diag : 0.0;
+        if (face[q]) {
+            sys.correction[q] = sys.b[q] - (c + 0.5) * xq - s;
+            diag = 2.0 * dc * xq * xq + old + c + 0.5;
+        } else {
+            sys.correction[q] = (sys.b[q] - c * xq) - s;
+            diag = 2.0 * dc * xq * xq + old + c;
+        }
+    }
+}
+
 } // namespace
 
 double FaceChargeMoment(const ComModul& model, int e, int firstUnknown, std::span<const double> x)
@@ -131,51 +163,13 @@ MomentStatus SolveLinear(const ComModul& model, MomentSystem& sys, RunControl& r
 
 void NewtonStep(const ComModul& model, MomentSystem& sys)
 {
-    const MaterialTerms t = newtonTerms(model, sys);
-    const std::vector<char> face = faceUnknowns(sys);
     const std::ptrdiff_t n = sys.n;
-    const double* x = sys.x.data();
-    // Each residual is formed from its equation before that equation's diagonal changes;
-    // rows are independent, so they run in parallel, each summed in unknown order.
-#pragma omp parallel for schedule(static) if (n > 64)
-    for (std::ptrdiff_t q = 0; q < n; ++q) {
-        const double* row = &sys.a[static_cast<std::size_t>(q) * n];
-        double s = 0.0;
-        for (std::ptrdiff_t p = 0; p < n; ++p)
-            s += row[p] * x[p];
-        const double c = t.c[q], dc = t.dc[q], xq = x[q];
-        double& diag = sys.a[static_cast<std::size_t>(q) * n + q];
-        if (face[q]) {
-            sys.correction[q] = sys.b[q] - (c + 0.5) * xq - s;
-            diag = 2.0 * dc * xq * xq + diag + c + 0.5;
-        } else {
-            sys.correction[q] = (sys.b[q] - c * xq) - s;
-            diag = 2.0 * dc * xq * xq + diag + c;
-        }
-    }
+    newtonRows(model, sys, sys.a.data(), n + 1, true);
 }
 
 void NewtonResidual(const ComModul& model, MomentSystem& sys, std::span<double> diagonal)
 {
-    const MaterialTerms t = newtonTerms(model, sys);
-    const std::vector<char> face = faceUnknowns(sys);
-    const std::ptrdiff_t n = sys.n;
-    const double* x = sys.x.data();
-#pragma omp parallel for schedule(static) if (n > 64)
-    for (std::ptrdiff_t q = 0; q < n; ++q) {
-        const double* row = &sys.a[static_cast<std::size_t>(q) * n];
-        double s = 0.0;
-        for (std::ptrdiff_t p = 0; p < n; ++p)
-            s += row[p] * x[p];
-        const double c = t.c[q], dc = t.dc[q], xq = x[q];
-        if (face[q]) {
-            sys.correction[q] = sys.b[q] - (c + 0.5) * xq - s;
-            diagonal[q] = 2.0 * dc * xq * xq + c + 0.5;
-        } else {
-            sys.correction[q] = (sys.b[q] - c * xq) - s;
-            diagonal[q] = 2.0 * dc * xq * xq + c;
-        }
-    }
+    newtonRows(model, sys, diagonal.data(), 1, false);
 }
 
 namespace {

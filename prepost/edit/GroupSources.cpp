@@ -322,12 +322,20 @@ void FrmGrVectEd::showSelected()
 
 void FrmGrVectEd::relabel(std::int32_t g)
 {
+    const int index = cmbGroup.listIndex();
     const bool defined = work_.defined[static_cast<Idx>(g)] == 1;
     for (Idx i = 0; i < itemGroup_.size(); ++i)
         if (itemGroup_[i] == g) {
             cmbGroup.removeItem(static_cast<int>(i));
             cmbGroup.addItem(defined ? std::to_string(g) + "   Defined" : std::to_string(g), static_cast<int>(i));
         }
+    // Relabelling puts a new item in place of the chosen one; the choice stays on it, quietly.
+    if (cmbGroup.listIndex() != index) {
+        auto keep = cmbGroup.onClick;
+        cmbGroup.onClick = nullptr;
+        cmbGroup.setListIndex(index);
+        cmbGroup.onClick = keep;
+    }
 }
 
 bool FrmGrVectEd::update()
@@ -353,18 +361,10 @@ bool FrmGrVectEd::update()
         ctx_.show(kMagnetCaption, "UK102", kNoMagnetDirection);
         return false;
     }
-    const int index = cmbGroup.listIndex();
     const double f = m / std::sqrt(sq);
     work_.defined[static_cast<Idx>(g)] = 1;
     work_.vector[static_cast<Idx>(g)] = {d.x * f, d.y * f, d.z * f};
     relabel(g);
-    // Relabelling puts a new item in place of the chosen one; the choice stays on it.
-    if (cmbGroup.listIndex() != index) {
-        auto keep = cmbGroup.onClick;
-        cmbGroup.onClick = nullptr;
-        cmbGroup.setListIndex(index);
-        cmbGroup.onClick = keep;
-    }
     cmdSet.enabled = false;
     cmdDelete.enabled = true;
     return true;
@@ -375,15 +375,8 @@ void FrmGrVectEd::onDelete()
     const std::int32_t g = selectedGroup();
     if (g < 1)
         return;
-    const int index = cmbGroup.listIndex();
     work_.defined[static_cast<Idx>(g)] = 0;
     relabel(g);
-    if (cmbGroup.listIndex() != index) {
-        auto keep = cmbGroup.onClick;
-        cmbGroup.onClick = nullptr;
-        cmbGroup.setListIndex(index);
-        cmbGroup.onClick = keep;
-    }
     cmdDelete.enabled = false;
 }
 

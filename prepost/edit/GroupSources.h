@@ -90,6 +90,7 @@ private:
     bool update();
     void onDelete();
     void commit();
+    /// Renames the group's list item after a change, keeping the choice where it was.
     void relabel(std::int32_t group);
 
     SourcesContext ctx_;

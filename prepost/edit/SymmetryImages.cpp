@@ -106,65 +106,77 @@ Point3 turn(const Point3& v, const Plane& pl, Rule rule)
     return negate ? Point3{-r.x, -r.y, -r.z} : r;
 }
 
-/// The image twin of a per-element vector quantity: one entry per image element.
-VectorSet imageOfElementVectors(const VectorSet& q, const ElementTable& el, const std::vector<Plane>& planes,
-                                std::int32_t imageElements, Rule rule)
+/// The live elements' numbers, in order: the model entries of a per-element quantity.
+std::vector<std::int32_t> liveElementNumbers(const ElementTable& el)
+{
+    std::vector<std::int32_t> out;
+    for (std::int32_t e = 1; e <= el.count; ++e)
+        if (at(el.live, e, std::int16_t{0}) == 1)
+            out.push_back(e);
+    return out;
+}
+
+/// The numbering every image quantity follows: each plane in turn maps the model's entries
+/// `sources`, then every image entry the planes before it made. `fromModel(k, s, plane)` fills
+/// image entry k from model entry s, `fromImage(k, i, plane)` from image entry i. Returns
+/// the number of image entries.
+template <class FromModel, class FromImage>
+std::int32_t forEachImageEntry(const std::vector<Plane>& planes, const std::vector<std::int32_t>& sources,
+                               FromModel fromModel, FromImage fromImage)
+{
+    Idx k = 0, before = 0;
+    for (const Plane& pl : planes) {
+        for (std::int32_t s : sources)
+            fromModel(++k, s, pl);
+        for (Idx i = 1; i <= before; ++i)
+            fromImage(++k, i, pl);
+        before = k;
+    }
+    return static_cast<std::int32_t>(k);
+}
+
+/// The image twin of a vector quantity whose model entries are `sources` (live elements or
+/// groups), with room for `size` − 1 image entries.
+VectorSet imageOfVectors(const VectorSet& q, const std::vector<std::int32_t>& sources, Idx size,
+                         const std::vector<Plane>& planes, Rule rule)
 {
     VectorSet out;
-    if (q.count < 1 || imageElements < 1)
-        return out;
-    const Idx size = static_cast<Idx>(imageElements) + 1;
     out.x.assign(size, 0.0), out.y.assign(size, 0.0), out.z.assign(size, 0.0), out.present.assign(size, 0);
     auto put = [&](Idx k, const Point3& v) {
         out.x[k] = v.x, out.y[k] = v.y, out.z[k] = v.z, out.present[k] = 1;
     };
-    Idx k = 0, before = 0;
-    for (const Plane& pl : planes) {
-        for (std::int32_t e = 1; e <= el.count; ++e) {
-            if (at(el.live, e, std::int16_t{0}) != 1)
-                continue;
-            ++k;
-            if (e <= q.count && at(q.present, e, std::int16_t{0}) == 1)
-                put(k, turn({q.x[static_cast<Idx>(e)], q.y[static_cast<Idx>(e)], q.z[static_cast<Idx>(e)]}, pl, rule));
-        }
-        for (Idx i = 1; i <= before; ++i) {
-            ++k;
+    out.count = forEachImageEntry(
+        planes, sources,
+        [&](Idx k, std::int32_t s, const Plane& pl) {
+            const Idx i = static_cast<Idx>(s);
+            if (s <= q.count && at(q.present, s, std::int16_t{0}) == 1)
+                put(k, turn({q.x[i], q.y[i], q.z[i]}, pl, rule));
+        },
+        [&](Idx k, Idx i, const Plane& pl) {
             if (out.present[i] == 1)
                 put(k, turn({out.x[i], out.y[i], out.z[i]}, pl, rule));
-        }
-        before = k;
-    }
-    out.count = static_cast<std::int32_t>(k);
+        });
     return out;
+}
+
+/// The image twin of a per-element vector quantity: one entry per image element.
+VectorSet imageOfElementVectors(const VectorSet& q, const ElementTable& el, const std::vector<Plane>& planes,
+                                std::int32_t imageElements, Rule rule)
+{
+    if (q.count < 1 || imageElements < 1)
+        return {};
+    return imageOfVectors(q, liveElementNumbers(el), static_cast<Idx>(imageElements) + 1, planes, rule);
 }
 
 /// The image twin of a per-group vector quantity: one block of G entries per image.
 VectorSet imageOfGroupVectors(const VectorSet& q, std::int32_t images, const std::vector<Plane>& planes, Rule rule)
 {
-    VectorSet out;
     if (q.count < 1)
-        return out;
-    const Idx size = static_cast<Idx>(images) * static_cast<Idx>(q.count) + 1;
-    out.x.assign(size, 0.0), out.y.assign(size, 0.0), out.z.assign(size, 0.0), out.present.assign(size, 0);
-    auto put = [&](Idx k, const Point3& v) {
-        out.x[k] = v.x, out.y[k] = v.y, out.z[k] = v.z, out.present[k] = 1;
-    };
-    Idx k = 0, before = 0;
-    for (const Plane& pl : planes) {
-        for (std::int32_t g = 1; g <= q.count; ++g) {
-            ++k;
-            if (at(q.present, g, std::int16_t{0}) == 1)
-                put(k, turn({q.x[static_cast<Idx>(g)], q.y[static_cast<Idx>(g)], q.z[static_cast<Idx>(g)]}, pl, rule));
-        }
-        for (Idx i = 1; i <= before; ++i) {
-            ++k;
-            if (out.present[i] == 1)
-                put(k, turn({out.x[i], out.y[i], out.z[i]}, pl, rule));
-        }
-        before = k;
-    }
-    out.count = static_cast<std::int32_t>(k);
-    return out;
+        return {};
+    std::vector<std::int32_t> groups(static_cast<Idx>(q.count));
+    for (std::int32_t g = 1; g <= q.count; ++g)
+        groups[static_cast<Idx>(g - 1)] = g;
+    return imageOfVectors(q, groups, static_cast<Idx>(images) * static_cast<Idx>(q.count) + 1, planes, rule);
 }
 
 ScalarSet imageOfPermeability(const ScalarSet& q, const ElementTable& el, const std::vector<Plane>& planes,
@@ -175,22 +187,13 @@ ScalarSet imageOfPermeability(const ScalarSet& q, const ElementTable& el, const 
         return out;
     const Idx size = static_cast<Idx>(imageElements) + 1;
     out.value.assign(size, 0.0), out.present.assign(size, 0);
-    Idx k = 0, before = 0;
-    for (std::size_t p = 0; p < planes.size(); ++p) {
-        for (std::int32_t e = 1; e <= el.count; ++e) {
-            if (at(el.live, e, std::int16_t{0}) != 1)
-                continue;
-            ++k;
+    out.count = forEachImageEntry(
+        planes, liveElementNumbers(el),
+        [&](Idx k, std::int32_t e, const Plane&) {
             if (e <= q.count && at(q.present, e, std::int16_t{0}) == 1)
                 out.value[k] = q.value[static_cast<Idx>(e)], out.present[k] = 1;
-        }
-        for (Idx i = 1; i <= before; ++i) {
-            ++k;
-            out.value[k] = out.value[i], out.present[k] = out.present[i];
-        }
-        before = k;
-    }
-    out.count = static_cast<std::int32_t>(k);
+        },
+        [&](Idx k, Idx i, const Plane&) { out.value[k] = out.value[i], out.present[k] = out.present[i]; });
     return out;
 }
 
@@ -214,23 +217,16 @@ FaceChargeSet imageOfFaceCharges(const FaceChargeSet& q, const ElementTable& el,
                 out.value[k][static_cast<Idx>(f)] = symmetric ? from[static_cast<Idx>(p)] : -from[static_cast<Idx>(p)];
         }
     };
-    Idx k = 0, before = 0;
-    for (const Plane& pl : planes) {
-        for (std::int32_t e = 1; e <= el.count; ++e) {
-            if (at(el.live, e, std::int16_t{0}) != 1)
-                continue;
-            ++k;
+    out.count = forEachImageEntry(
+        planes, liveElementNumbers(el),
+        [&](Idx k, std::int32_t e, const Plane& pl) {
             if (e <= q.count && at(q.present, e, std::int16_t{0}) == 1)
                 put(k, q.value[static_cast<Idx>(e)], el.type[static_cast<Idx>(e)], pl.symmetric);
-        }
-        for (Idx i = 1; i <= before; ++i) {
-            ++k;
+        },
+        [&](Idx k, Idx i, const Plane& pl) {
             if (out.present[i] == 1)
                 put(k, out.value[i], img.type[i], pl.symmetric);
-        }
-        before = k;
-    }
-    out.count = static_cast<std::int32_t>(k);
+        });
     return out;
 }
 
@@ -261,30 +257,26 @@ void buildSymmetryImages(ModelStore& store)
 
     // Ranks of the live nodes and elements: image number = (block − 1)·count + rank.
     std::vector<std::int32_t> nodeRank(static_cast<Idx>(nodes.count) + 1, 0);
-    std::int32_t liveNodes = 0;
+    std::vector<std::int32_t> liveNodeNumbers;
     for (std::int32_t j = 1; j <= nodes.count; ++j)
-        if (at(nodes.live, j, std::int16_t{0}) == 1)
-            nodeRank[static_cast<Idx>(j)] = ++liveNodes;
+        if (at(nodes.live, j, std::int16_t{0}) == 1) {
+            liveNodeNumbers.push_back(j);
+            nodeRank[static_cast<Idx>(j)] = static_cast<std::int32_t>(liveNodeNumbers.size());
+        }
+    const auto liveNodes = static_cast<std::int32_t>(liveNodeNumbers.size());
 
     NodeTable& inodes = image.nodes;
     inodes.resize(images * liveNodes);
-    std::int32_t made = 0, before = 0;
-    for (const Plane& pl : planes) {
-        for (std::int32_t j = 1; j <= nodes.count; ++j) {
-            if (nodeRank[static_cast<Idx>(j)] == 0)
-                continue;
-            const Idx m = static_cast<Idx>(++made);
-            const Point3 p = reflectPoint({nodes.x[static_cast<Idx>(j)], nodes.y[static_cast<Idx>(j)], nodes.z[static_cast<Idx>(j)]}, pl);
-            inodes.x[m] = p.x, inodes.y[m] = p.y, inodes.z[m] = p.z, inodes.live[m] = 1, inodes.used[m] = 1;
-        }
-        for (std::int32_t i = 1; i <= before; ++i) {
-            const Idx m = static_cast<Idx>(++made), s = static_cast<Idx>(i);
-            const Point3 p = reflectPoint({inodes.x[s], inodes.y[s], inodes.z[s]}, pl);
-            inodes.x[m] = p.x, inodes.y[m] = p.y, inodes.z[m] = p.z, inodes.live[m] = 1, inodes.used[m] = 1;
-        }
-        before = made;
-    }
-    inodes.count = image.nodeCount = made;
+    const auto put = [&](Idx m, const Point3& p) {
+        inodes.x[m] = p.x, inodes.y[m] = p.y, inodes.z[m] = p.z, inodes.live[m] = 1, inodes.used[m] = 1;
+    };
+    inodes.count = image.nodeCount = forEachImageEntry(
+        planes, liveNodeNumbers,
+        [&](Idx m, std::int32_t j, const Plane& pl) {
+            const Idx s = static_cast<Idx>(j);
+            put(m, reflectPoint({nodes.x[s], nodes.y[s], nodes.z[s]}, pl));
+        },
+        [&](Idx m, Idx s, const Plane& pl) { put(m, reflectPoint({inodes.x[s], inodes.y[s], inodes.z[s]}, pl)); });
 
     std::int32_t liveElements = 0;
     for (std::int32_t e = 1; e <= el.count; ++e)
@@ -292,7 +284,7 @@ void buildSymmetryImages(ModelStore& store)
     ElementTable& iel = image.elements;
     if (el.count >= 1 && liveElements > 0) {
         iel.resize(images * liveElements);
-        made = 0, before = 0;
+        std::int32_t made = 0, before = 0;
         for (int k = 0; k < n; ++k) {
             const Plane& pl = planes[static_cast<Idx>(k)];
             const std::int32_t block = 1 << k;  // the block this plane makes from the model

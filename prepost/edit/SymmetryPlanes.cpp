@@ -31,6 +31,17 @@ std::unique_ptr<ui::Label> fixedLabel(ui::Form& f, std::vector<std::unique_ptr<u
     return lab;
 }
 
+/// Places the symmetric / antisymmetric choice of both plane dialogs, its frame at `top`.
+void placeTypeFrame(ui::Frame& frame, ui::OptionButton& symmetric, ui::OptionButton& antisymmetric, double top)
+{
+    frame.caption = "対称性";
+    frame.move(120, top, 5280, 615);
+    symmetric.caption = "対称面";
+    symmetric.move(240, 270, 1800, 255);
+    antisymmetric.caption = "反対称面";
+    antisymmetric.move(2400, 270, 1800, 255);
+}
+
 /// Places the common rows of both plane dialogs: the X/Y/Z heads, the point row and the
 /// vector row, with their labels.
 void placeRows(ui::Form& f, std::vector<std::unique_ptr<ui::Label>>& labels, double top, const char* xyz[3],
@@ -120,12 +131,7 @@ FrmMirror::FrmMirror(SourcesContext ctx) : Form("frmMirror"), ctx_(ctx)
     startUpPosition = ui::StartUpPosition::CenterOwner;
     setClientSize(5520, 2880);
 
-    frmType.caption = "対称性";
-    frmType.move(120, 60, 5280, 615);
-    optFix.caption = "対称面";
-    optFix.move(240, 270, 1800, 255);
-    optFree.caption = "反対称面";
-    optFree.move(2400, 270, 1800, 255);
+    placeTypeFrame(frmType, optFix, optFree, 60);
     const char* heads[3] = {"Ｘ", "Ｙ", "Ｚ"};
     ui::TextBox* point[3] = {&txtX, &txtY, &txtZ};
     ui::TextBox* vec[3] = {&txtVx, &txtVy, &txtVz};
@@ -211,12 +217,7 @@ FrmMirrorEd::FrmMirrorEd(SourcesContext ctx) : Form("frmMirrorEd"), ctx_(ctx)
     labels_.push_back(fixedLabel(*this, labels_, "対称面", 120, 165, 900));
     cmbMirrorNumb.style = ui::ComboStyle::DropDownList;
     cmbMirrorNumb.move(1080, 120, 2400, 300);
-    frmMirrorType.caption = "対称性";
-    frmMirrorType.move(120, 600, 5280, 615);
-    optFix.caption = "対称面";
-    optFix.move(240, 270, 1800, 255);
-    optFree.caption = "反対称面";
-    optFree.move(2400, 270, 1800, 255);
+    placeTypeFrame(frmMirrorType, optFix, optFree, 600);
     const char* heads[3] = {"X", "Y", "Z"};
     ui::TextBox* point[3] = {&txtPx, &txtPy, &txtPz};
     ui::TextBox* vec[3] = {&txtVx, &txtVy, &txtVz};

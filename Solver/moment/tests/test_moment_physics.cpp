@@ -521,18 +521,24 @@ TEST(MomentNonlinear, NoUnknownsMeansNothingToSolveAndNoScratch)
     EXPECT_EQ(m.results.permeability[1], kMu0);
 }
 
+/// An iron cube in the field kH0 along z whose coefficient cancels its own field along x:
+/// H = c·M then has no unique solution.
+ComModul singularCube()
+{
+    FieldModelBuilder b;
+    b.box(4, 1, 1, {0, 0, 0}, {0.01, 0.01, 0.01});
+    ComModul m = b.build();
+    loadMaterials(m, {linearMaterial("IRON", 100)});
+    const Vec3 own = seam::unitMagnetisedFields(m, 1, m.elements.element[1].centroid)[0];
+    m.materials.entry[1].value = own.x;
+    setExternalField(m, {0, 0, kH0});
+    return m;
+}
+
 TEST(MomentSolution, SingularEquationsEndTheRunInsteadOfWritingHugeOrInfiniteResults)
 {
     for (bool linear : {true, false}) {
-        FieldModelBuilder b;
-        b.box(4, 1, 1, {0, 0, 0}, {0.01, 0.01, 0.01});
-        ComModul m = b.build();
-        loadMaterials(m, {linearMaterial("IRON", 100)});
-        // A coefficient that cancels the cube's own field along x: H = c·M then has no unique
-        // solution.
-        const Vec3 own = seam::unitMagnetisedFields(m, 1, m.elements.element[1].centroid)[0];
-        m.materials.entry[1].value = own.x;
-        setExternalField(m, {0, 0, kH0});
+        ComModul m = singularCube();
         const Vec3 before = m.results.moment[1];
         const Solved s = solve(m, linear);
         EXPECT_EQ(s.status, MomentStatus::SingularMatrix) << (linear ? "linear" : "non-linear");
@@ -674,13 +680,7 @@ TEST(MomentSolution, IterativeLinearPathEqualsTheElimination)
 
 TEST(MomentSolution, IterativeLinearPathFallsBackToTheEliminationOnASingularMatrix)
 {
-    FieldModelBuilder b;
-    b.box(4, 1, 1, {0, 0, 0}, {0.01, 0.01, 0.01});
-    ComModul m = b.build();
-    loadMaterials(m, {linearMaterial("IRON", 100)});
-    const Vec3 own = seam::unitMagnetisedFields(m, 1, m.elements.element[1].centroid)[0];
-    m.materials.entry[1].value = own.x;
-    setExternalField(m, {0, 0, kH0});
+    ComModul m = singularCube();
     MomentSystem sys = linearSystem(m);
     RunControl run;
     EXPECT_EQ(SolveLinear(m, sys, run, 1), MomentStatus::SingularMatrix);

@@ -25,11 +25,15 @@ using kv::solver::testing::readText;
 
 namespace {
 
+/// How the child finds its screen: console mode, its window offscreen, or the environment
+/// as the test left it.
+enum class Screen { Console, Offscreen, AsIs };
+
 /// A running Torvane with stdin from /dev/null (or a file) and stderr into a file.
 class Torvane {
 public:
     Torvane(const std::vector<std::string>& args, const fs::path& errFile, const fs::path& cwd,
-            const fs::path& input = "/dev/null", const fs::path& output = "/dev/null", bool console = true)
+            const fs::path& input = "/dev/null", const fs::path& output = "/dev/null", Screen screen = Screen::Console)
     {
         const std::string program = std::string(KV_BIN_DIR) + "/Torvane";
         std::vector<std::string> all{program};
@@ -44,9 +48,9 @@ public:
         posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-        if (console) {
+        if (screen == Screen::Console) {
             setenv("KV_CONSOLE", "1", 1);
-        } else {
+        } else if (screen == Screen::Offscreen) {
             unsetenv("KV_CONSOLE");
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
         }
@@ -196,7 +200,7 @@ TEST_F(TorvaneProgram, FieldPointsFromStandardInput)
 TEST_F(TorvaneProgram, RunsUnderItsWindowOffscreen)
 {
     ironModel().write(dir / "w.kdf");
-    Torvane t({"-F" + (dir / "w").string(), "-L", "-D"}, err, dir, "/dev/null", "/dev/null", false);
+    Torvane t({"-F" + (dir / "w").string(), "-L", "-D"}, err, dir, "/dev/null", "/dev/null", Screen::Offscreen);
     ASSERT_TRUE(t.started());
     EXPECT_EQ(t.wait(), 0) << stderrText();
     EXPECT_TRUE(fs::exists(dir / "w.LOG"));
@@ -302,27 +306,13 @@ TEST_F(TorvaneProgram, DisplayThatCannotBeOpenedFallsBackToConsoleMode)
     const char* display = std::getenv("DISPLAY");
     const std::string savedDisplay = display ? display : "";
     setenv("DISPLAY", ":4093", 1); // no X server there
-    const std::string program = std::string(KV_BIN_DIR) + "/Torvane";
-    std::vector<std::string> all{program, "-F" + (dir / "m").string()};
-    std::vector<char*> argv;
-    for (auto& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    Torvane t({"-F" + (dir / "m").string()}, err, dir, "/dev/null", "/dev/null", Screen::AsIs);
     if (savedDisplay.empty())
         unsetenv("DISPLAY");
     else
         setenv("DISPLAY", savedDisplay.c_str(), 1);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ": " << stderrText();
-    EXPECT_EQ(WEXITSTATUS(status), 0) << stderrText();
+    ASSERT_TRUE(t.started());
+    EXPECT_EQ(t.wait(), 0) << stderrText();
     const std::string e = stderrText();
     EXPECT_NE(e.find("画面を開けないためコンソールで実行します"), std::string::npos) << e;
     EXPECT_NE(e.find("KAVRO MOMENT - "), std::string::npos) << "console status lines follow: " << e;

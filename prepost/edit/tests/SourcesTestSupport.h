@@ -1,6 +1,10 @@
 #pragma once
 // Small pre/post models for the source, symmetry and condition tests: nodes and elements
-// appended to a store with their geometry, and planes put into the plane table.
+// appended to a store with their geometry, and planes put into the plane table; and the
+// fixture their dialog tests share.
+#include "platform/ui/HeadlessHost.h"
+#include "platform/ui/Lists.h"
+#include "prepost/edit/SourcesContext.h"
 #include "prepost/edit/SymmetryPlanes.h"
 #include "prepost/model/ElementGeometry.h"
 #include "prepost/model/ModelStore.h"
@@ -8,9 +12,32 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace kv::prepost::testing {
+
+/// A store with the dialogs' context on the headless host, whose unexpected dialogs fail the
+/// test; `marked` counts the context's modified marks.
+struct SourcesDialogFixture : ::testing::Test {
+    ui::HeadlessHost host;
+    ui::HostScope scope{host};
+    ModelStore store;
+    RecordingMessageSink messages;
+    int marked = 0;
+    SourcesContext ctx{store, messages, [this] { ++marked; }};
+
+    SourcesDialogFixture() { host.onUnexpected = [](const std::string& what) { ADD_FAILURE() << what; }; }
+
+    /// A combo box's list, in order.
+    static std::vector<std::string> items(const ui::ComboBox& c)
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < c.listCount(); ++i)
+            out.push_back(c.list(i));
+        return out;
+    }
+};
 
 inline std::int32_t addNode(ModelStore& s, const Point3& p, std::int16_t live = 1)
 {

@@ -12,16 +12,7 @@ using namespace kv::prepost::testing;
 
 namespace {
 
-struct ConditionDialogs : ::testing::Test {
-    ui::HeadlessHost host;
-    ui::HostScope scope{host};
-    ModelStore store;
-    RecordingMessageSink messages;
-    int marked = 0;
-    SourcesContext ctx{store, messages, [this] { ++marked; }};
-
-    ConditionDialogs() { host.onUnexpected = [](const std::string& what) { ADD_FAILURE() << what; }; }
-
+struct ConditionDialogs : SourcesDialogFixture {
     /// Elements 1-3 in groups 1, 1, 4 with materials 1, 3, 3; element 3 deleted.
     void threeElements()
     {

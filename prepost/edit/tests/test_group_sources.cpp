@@ -13,17 +13,9 @@ using namespace kv::prepost::testing;
 
 namespace {
 
-struct SourceDialogs : ::testing::Test {
-    ui::HeadlessHost host;
-    ui::HostScope scope{host};
-    ModelStore store;
-    RecordingMessageSink messages;
-    int marked = 0;
-    SourcesContext ctx{store, messages, [this] { ++marked; }};
-
+struct SourceDialogs : SourcesDialogFixture {
     SourceDialogs()
     {
-        host.onUnexpected = [](const std::string& what) { ADD_FAILURE() << what; };
         store.resultsValid = 1;
         store.image.valid = 1;
         store.window.setEnabled("mnuCrossFlux", true);
@@ -42,13 +34,6 @@ struct SourceDialogs : ::testing::Test {
     {
         host.respondTo<FrmCurmagin>("frmCurmagin", std::move(answer));
         return runSourceInputDialog(ctx, kind, group);
-    }
-    std::vector<std::string> items(const ui::ComboBox& c)
-    {
-        std::vector<std::string> out;
-        for (int i = 0; i < c.listCount(); ++i)
-            out.push_back(c.list(i));
-        return out;
     }
 };
 

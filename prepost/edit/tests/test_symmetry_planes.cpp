@@ -11,17 +11,9 @@ using namespace kv::prepost::testing;
 
 namespace {
 
-struct PlaneDialogs : ::testing::Test {
-    ui::HeadlessHost host;
-    ui::HostScope scope{host};
-    ModelStore store;
-    RecordingMessageSink messages;
-    int marked = 0;
-    SourcesContext ctx{store, messages, [this] { ++marked; }};
-
+struct PlaneDialogs : SourcesDialogFixture {
     PlaneDialogs()
     {
-        host.onUnexpected = [](const std::string& what) { ADD_FAILURE() << what; };
         store.resultsValid = 1;
         store.image.valid = 1;
         store.caches.edgeListValid = store.caches.paintOrderValid = 1;
@@ -35,13 +27,6 @@ struct PlaneDialogs : ::testing::Test {
         EXPECT_EQ(store.caches.edgeListValid, 0);
         EXPECT_EQ(store.caches.paintOrderValid, 0);
         EXPECT_FALSE(store.window.enabled("mnuBCal"));
-    }
-    std::vector<std::string> items(const ui::ComboBox& c)
-    {
-        std::vector<std::string> out;
-        for (int i = 0; i < c.listCount(); ++i)
-            out.push_back(c.list(i));
-        return out;
     }
 };
 
