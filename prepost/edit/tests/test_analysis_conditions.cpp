@@ -217,8 +217,9 @@ TEST_F(ConditionDialogs, divisionCountLimits)
         f.cmdOk.press();
         EXPECT_EQ(messages.codes(), *c.code ? std::vector<std::string>{c.code} : std::vector<std::string>{});
         EXPECT_EQ(work, c.stored);
-        if (*c.code)
+        if (*c.code) {
             EXPECT_EQ(messages.messages[0].caption, "磁気力計算の分割数");
+        }
     }
 }
 
