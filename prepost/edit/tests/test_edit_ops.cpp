@@ -345,6 +345,36 @@ TEST(NodeMerge, theIndexFindsWhatTheScanFinds)
         EXPECT_EQ(index.find(x, 0, 0), findNodeAt(s, x, 0, 0)) << x;
 }
 
+// Nodes around the cell borders, whatever the grid: a point within the tolerance on the
+// other side of a border is still found, one just beyond it is not.
+TEST(NodeMerge, theIndexFindsAcrossCellBorders)
+{
+    ModelStore s;
+    const double d = 1e-6; // the default tolerance distance
+    const double xs[] = {0, 8e-6, 1.6e-5, 2.5e-3, 0.1, 0.1 - 3.0556e-6, -8e-6, 0.30901699e-5};
+    const std::int32_t count = static_cast<std::int32_t>(std::size(xs));
+    s.nodes.resize(count);
+    s.nodes.count = count;
+    for (std::int32_t i = 1; i <= count; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        s.nodes.x[k] = xs[k - 1];
+        s.nodes.y[k] = xs[count - i];
+        s.nodes.z[k] = -xs[k - 1];
+        s.nodes.live[k] = 1;
+    }
+    NodeIndex index(s.nodes, s.selection.nodeTolerance);
+    for (std::int32_t i = 1; i <= count; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        for (double f : {-1.0001, -0.9999, -0.5, 0.0, 0.5, 0.9999, 1.0001})
+            for (int axis = 0; axis < 3; ++axis) {
+                double p[3] = {s.nodes.x[k], s.nodes.y[k], s.nodes.z[k]};
+                p[axis] += f * d;
+                EXPECT_EQ(index.find(p[0], p[1], p[2]), findNodeAt(s, p[0], p[1], p[2]))
+                    << "node " << i << " axis " << axis << " offset " << f;
+            }
+    }
+}
+
 // ---- copy -------------------------------------------------------------------------------------
 
 TEST_F(EditTest, copiesAreNumberedCopyByCopyInPickOrder)
