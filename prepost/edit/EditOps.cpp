@@ -337,9 +337,26 @@ std::int32_t place(ModelStore& s, NodeIndex& index, const Point3& q, std::int16_
     return n;
 }
 
+/// The node each source node went to in the current repetition of a copy (or in a move), so
+/// a corner shared by several elements is searched for once instead of once per element.
+/// Reusing it gives what a new search would: that node is within the tolerance of the point
+/// and every node added since is numbered higher.
+struct PlacedNodes {
+    std::vector<std::int32_t> to; ///< by source node: its image, 0 while not placed
+    std::vector<std::int32_t> touched;
+    explicit PlacedNodes(std::int32_t sources) : to(ix(std::max<std::int32_t>(sources, 0)) + 1, 0) {}
+    /// Forgets the images: the next repetition puts the nodes elsewhere.
+    void nextRepetition()
+    {
+        for (std::int32_t n : touched)
+            to[ix(n)] = 0;
+        touched.clear();
+    }
+};
+
 /// Copies (or moves into place) one element: slots from the transformed positions of e's
 /// corners, centre their mean. `target` may be e itself (a move).
-void placeElement(ModelStore& s, NodeIndex& index, std::int32_t e, std::int32_t target,
+void placeElement(ModelStore& s, NodeIndex& index, PlacedNodes& placed, std::int32_t e, std::int32_t target,
                   const std::function<Point3(const Point3&)>& f)
 {
     auto& el = s.elements;
@@ -354,7 +371,18 @@ void placeElement(ModelStore& s, NodeIndex& index, std::int32_t e, std::int32_t 
         sx += q.x;
         sy += q.y;
         sz += q.z;
-        slots[ix(k)] = place(s, index, q, 1);
+        const bool known = ix(src) < placed.to.size();
+        std::int32_t to = known ? placed.to[ix(src)] : 0;
+        if (to == 0) {
+            to = place(s, index, q, 1);
+            // A node not within the tolerance of q (a NaN coordinate, a negative tolerance)
+            // would not be found again: such corners are searched for every time.
+            if (known && index.covers(to, q.x, q.y, q.z)) {
+                placed.to[ix(src)] = to;
+                placed.touched.push_back(src);
+            }
+        }
+        slots[ix(k)] = to;
     }
     el.nodes[ix(target)] = slots;
     const double dn = n;
@@ -362,8 +390,8 @@ void placeElement(ModelStore& s, NodeIndex& index, std::int32_t e, std::int32_t 
 }
 
 /// Copies one element e as element `target` (already allocated) by the transformation.
-void copyElement(ModelStore& s, NodeIndex& index, const TransformParameters& t, TransformKind kind, std::int32_t e,
-                 std::int32_t target, int i)
+void copyElement(ModelStore& s, NodeIndex& index, PlacedNodes& placed, const TransformParameters& t,
+                 TransformKind kind, std::int32_t e, std::int32_t target, int i)
 {
     auto& el = s.elements;
     const auto te = ix(target), se = ix(e);
@@ -378,7 +406,7 @@ void copyElement(ModelStore& s, NodeIndex& index, const TransformParameters& t, 
         for (int f = 1; f <= faceCount(el.type[se]); ++f)
             el.faceCentre[te][ix(f)] = translate(el.faceCentre[se][ix(f)], t.translation, static_cast<double>(i));
     }
-    placeElement(s, index, e, target, [&](const Point3& p) { return copyOf(t, kind, p, i); });
+    placeElement(s, index, placed, e, target, [&](const Point3& p) { return copyOf(t, kind, p, i); });
     if (kind == TransformKind::Mirror)
         fixElementOrientation(s, target);
     requireSound(s, target);
@@ -1017,14 +1045,17 @@ bool runCopy(ModelStore& store, const EditEnv& env, TransformKind kind)
         NodeIndex index(store.nodes, sel.nodeTolerance);
         if (!elements.empty()) {
             growElements(store, e0 + p * reps);
-            for (std::int64_t i = 1; i <= reps; ++i)
+            PlacedNodes placed(static_cast<std::int32_t>(n0));
+            for (std::int64_t i = 1; i <= reps; ++i) {
+                placed.nextRepetition();
                 for (std::int32_t e : elements) {
                     if (!validElement(store, e) || store.elements.live[ix(e)] != 1 ||
                         !isVolumeType(store.elements.type[ix(e)]))
                         continue;
                     const std::int32_t target = ++store.elements.count;
-                    copyElement(store, index, t, kind, e, target, static_cast<int>(i));
+                    copyElement(store, index, placed, t, kind, e, target, static_cast<int>(i));
                 }
+            }
             store.elements.resize(store.elements.count);
             store.window.lblElemnum = std::to_string(store.elements.count);
             sel.pickedElementCount = 0;
@@ -1110,6 +1141,7 @@ bool runMove(ModelStore& store, const EditEnv& env, TransformKind kind)
         if (!elements.empty()) {
             if (moving) {
                 NodeIndex index(store.nodes, sel.nodeTolerance);
+                PlacedNodes placed(store.nodes.count);
                 auto& el = store.elements;
                 for (std::int32_t e : elements) {
                     if (!validElement(store, e) || el.live[ix(e)] != 1 || !isVolumeType(el.type[ix(e)]))
@@ -1118,7 +1150,7 @@ bool runMove(ModelStore& store, const EditEnv& env, TransformKind kind)
                         for (int f = 1; f <= faceCount(el.type[ix(e)]); ++f)
                             el.faceCentre[ix(e)][ix(f)] =
                                 translate(el.faceCentre[ix(e)][ix(f)], t.translation, t.repeatCount);
-                    placeElement(store, index, e, e, [&](const Point3& p) { return movedOf(t, kind, p); });
+                    placeElement(store, index, placed, e, e, [&](const Point3& p) { return movedOf(t, kind, p); });
                     if (kind == TransformKind::Mirror)
                         fixElementOrientation(store, e);
                     requireSound(store, e);

@@ -10,6 +10,10 @@ namespace {
 // Cell numbers are clamped far inside the 64-bit range; clamping keeps neighbouring points in
 // neighbouring cells, so a far-out point only shares a crowded edge cell.
 constexpr double kCellLimit = 1e15;
+// The cell borders are shifted by an irrational fraction of a cell: with borders on round
+// numbers, a model on a round grid whose spacing is a multiple of the cell width has every
+// node on a border, and each search then visits eight cells instead of one.
+constexpr double kCellShift = 0.3819660112501051;
 } // namespace
 
 NodeIndex::NodeIndex(const NodeTable& nodes, double tolerance) : nodes_(nodes), tolerance_(tolerance)
@@ -30,7 +34,7 @@ NodeIndex::NodeIndex(const NodeTable& nodes, double tolerance) : nodes_(nodes), 
 
 std::int64_t NodeIndex::cell(double v) const
 {
-    const double q = std::floor(v / width_);
+    const double q = std::floor(v / width_ + kCellShift);
     if (!(q == q))
         return 0;
     return static_cast<std::int64_t>(std::clamp(q, -kCellLimit, kCellLimit));
@@ -40,7 +44,7 @@ void NodeIndex::range(double v, std::int64_t& lo, std::int64_t& hi) const
 {
     // A little slack against rounding at the cell borders: a neighbour too many costs one
     // lookup, one too few would miss a node.
-    const double t = v / width_;
+    const double t = v / width_ + kCellShift;
     const double slack = reach_ + 1e-9 * (std::abs(t) + 1);
     const auto clampCell = [](double c) -> std::int64_t {
         if (!(c == c))

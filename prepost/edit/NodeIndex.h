@@ -21,6 +21,8 @@ public:
     /// The lowest-numbered indexed node whose squared distance from p is not above the
     /// tolerance; 0 when there is none (always for a point with a NaN coordinate).
     std::int32_t find(double x, double y, double z) const;
+    /// Whether node n lies within the tolerance of p (never for a NaN coordinate).
+    bool covers(std::int32_t n, double x, double y, double z) const { return within(n, x, y, z); }
     /// The indexed nodes within the tolerance of p, in no particular order.
     template <class F>
     void forEachNear(double x, double y, double z, F&& f) const;

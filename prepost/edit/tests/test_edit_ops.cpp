@@ -345,6 +345,36 @@ TEST(NodeMerge, theIndexFindsWhatTheScanFinds)
         EXPECT_EQ(index.find(x, 0, 0), findNodeAt(s, x, 0, 0)) << x;
 }
 
+// Nodes around the cell borders, whatever the grid: a point within the tolerance on the
+// other side of a border is still found, one just beyond it is not.
+TEST(NodeMerge, theIndexFindsAcrossCellBorders)
+{
+    ModelStore s;
+    const double d = 1e-6; // the default tolerance distance
+    const double xs[] = {0, 8e-6, 1.6e-5, 2.5e-3, 0.1, 0.1 - 3.0556e-6, -8e-6, 0.30901699e-5};
+    const std::int32_t count = static_cast<std::int32_t>(std::size(xs));
+    s.nodes.resize(count);
+    s.nodes.count = count;
+    for (std::int32_t i = 1; i <= count; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        s.nodes.x[k] = xs[k - 1];
+        s.nodes.y[k] = xs[count - i];
+        s.nodes.z[k] = -xs[k - 1];
+        s.nodes.live[k] = 1;
+    }
+    NodeIndex index(s.nodes, s.selection.nodeTolerance);
+    for (std::int32_t i = 1; i <= count; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        for (double f : {-1.0001, -0.9999, -0.5, 0.0, 0.5, 0.9999, 1.0001})
+            for (int axis = 0; axis < 3; ++axis) {
+                double p[3] = {s.nodes.x[k], s.nodes.y[k], s.nodes.z[k]};
+                p[axis] += f * d;
+                EXPECT_EQ(index.find(p[0], p[1], p[2]), findNodeAt(s, p[0], p[1], p[2]))
+                    << "node " << i << " axis " << axis << " offset " << f;
+            }
+    }
+}
+
 // ---- copy -------------------------------------------------------------------------------------
 
 TEST_F(EditTest, copiesAreNumberedCopyByCopyInPickOrder)
@@ -414,6 +444,50 @@ TEST_F(EditTest, copiesLandingOnNodesUseThem)
     store.transform.repeatCount = 1;
     ASSERT_TRUE(runCopy(store, env, TransformKind::Translation));
     EXPECT_EQ(store.nodes.count, before + 8);
+}
+
+// Corners shared by several picked elements are searched for once per copy; each copied
+// slot must still be the lowest node at the image of its source corner, copy by copy.
+TEST_F(EditTest, copiesOfElementsSharingCornersShareTheirImages)
+{
+    for (int i = 0; i < 3; ++i)
+        box({1.0 * i, 0, 0}, {1.0 * i + 1, 1, 1});
+    ASSERT_EQ(store.nodes.count, 16);
+    pickElements({2, 1, 3});
+    store.transform.translation = {0, 1, 0}; // the first copy touches the row on y = 1
+    store.transform.repeatCount = 2;
+    ASSERT_TRUE(runCopy(store, env, TransformKind::Translation));
+    ASSERT_EQ(store.elements.count, 9);
+    EXPECT_EQ(store.nodes.count, 16 + 8 + 8);
+    const std::int32_t sources[] = {2, 1, 3};
+    for (std::int32_t c = 1; c <= 2; ++c)
+        for (int k = 0; k < 3; ++k) {
+            const std::int32_t e = 4 + 3 * (c - 1) + k;
+            for (int slot = 1; slot <= 8; ++slot) {
+                const Point3 p = at(slots(sources[k])[static_cast<std::size_t>(slot)]);
+                EXPECT_EQ(slots(e)[static_cast<std::size_t>(slot)], findNodeAt(store, p.x, p.y + c, p.z))
+                    << "copy " << c << " of element " << sources[k] << " slot " << slot;
+                EXPECT_EQ(store.nodes.used[static_cast<std::size_t>(slots(e)[static_cast<std::size_t>(slot)])], 1);
+            }
+        }
+    // The first copy's new nodes come in the order its elements first reach them: element 2's
+    // top corners at y = 2 first.
+    EXPECT_EQ(at(17), (Point3{1, 2, 0}));
+    EXPECT_EQ(at(18), (Point3{2, 2, 0}));
+}
+
+TEST_F(EditTest, aNegativeToleranceGivesEveryCopiedCornerItsOwnNode)
+{
+    box({0, 0, 0}, {1, 1, 1});
+    box({1, 0, 0}, {2, 1, 1});
+    ASSERT_EQ(store.nodes.count, 12);
+    store.selection.nodeTolerance = -1; // nothing is ever within it
+    pickElements({1, 2});
+    store.transform.translation = {0, 0, 5};
+    store.transform.repeatCount = 1;
+    ASSERT_TRUE(runCopy(store, env, TransformKind::Translation));
+    EXPECT_EQ(store.nodes.count, 12 + 16);
+    EXPECT_EQ(slotList(4)[0], 21);
 }
 
 TEST_F(EditTest, aMirroredCopyIsReorderedAndSharesTheNodesOnThePlane)
