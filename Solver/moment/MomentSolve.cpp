@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -180,7 +181,7 @@ namespace {
 class NewtonCorrections {
 public:
     explicit NewtonCorrections(int n)
-        : n_(n), factors_(static_cast<std::size_t>(n) * n), pivots_(n), diagonal_(n)
+        : n_(n), factors_(static_cast<std::size_t>(n) * n), pivots_(n), diagonal_(n), factorDiagonal_(n), z_(n)
     {
     }
 
@@ -194,12 +195,24 @@ public:
             options.maxIterations = kInnerLimit;
             options.restart = kInnerLimit;
             std::vector<double> delta(static_cast<std::size_t>(n_), 0.0);
+            // The factors are those of A + D₀, so (A + D)·(A + D₀)⁻¹·v = v + (D − D₀)·z with
+            // z = (A + D₀)⁻¹·v: one solve with the factors and no product with the dense
+            // matrix per inner iteration. The true residual on A + D still judges the answer.
             const KrylovResult r = Gmres(
                 [&](std::span<const double> in, std::span<double> out) {
                     MultiplyDense(sys.a, diagonal_, in, out);
                 },
                 [&](std::span<double> v) {
                     return SolveFactored(factors_, pivots_, n_, v) == EliminationResult::Solved;
+                },
+                [&](std::span<const double> in, std::span<double> out) {
+                    std::copy(in.begin(), in.end(), z_.begin());
+                    if (SolveFactored(factors_, pivots_, n_, z_) != EliminationResult::Solved) {
+                        std::fill(out.begin(), out.end(), std::numeric_limits<double>::quiet_NaN());
+                        return;
+                    }
+                    for (int i = 0; i < n_; ++i)
+                        out[i] = in[i] + (diagonal_[i] - factorDiagonal_[i]) * z_[i];
                 },
                 sys.correction, delta, options, run);
             if (r.converged) {
@@ -228,6 +241,7 @@ public:
         if (FactorMatrix(factors_, pivots_, n_, run) != EliminationResult::Solved)
             return false;
         haveFactors_ = true;
+        factorDiagonal_ = diagonal_;
         lastInner_ = 0;
         return SolveFactored(factors_, pivots_, n_, sys.correction) == EliminationResult::Solved;
     }
@@ -236,7 +250,7 @@ private:
     int n_;
     MatrixStorage factors_;
     std::vector<int> pivots_;
-    std::vector<double> diagonal_;
+    std::vector<double> diagonal_, factorDiagonal_, z_;
     bool haveFactors_ = false;
     int lastInner_ = 0;
 };
