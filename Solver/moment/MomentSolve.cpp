@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -282,8 +283,6 @@ MomentStatus SolveNonlinear(ComModul& model, MomentSystem& sys, RunControl& run,
         return MomentStatus::ScratchFileFailed;
     report.ran = true;
     run.stageProgress(4, n);
-    if (!scratch->store(sys.a, &run))
-        return MomentStatus::ScratchFileFailed;
     std::fill(sys.x.begin(), sys.x.end(), 0.0);
     // The preconditioned path keeps the matrix and a factorisation side by side.
     const std::uint64_t available = availableMemoryBytes();
@@ -291,6 +290,15 @@ MomentStatus SolveNonlinear(ComModul& model, MomentSystem& sys, RunControl& run,
     std::optional<NewtonCorrections> corrections;
     if (!options.refactorEveryStep && (available == 0 || factorBytes + factorBytes / 8 < available))
         corrections.emplace(n);
+    // The preconditioned path never changes the matrix, so its copy in the scratch file is
+    // written in the background, beside the first factorisation, and is complete before the
+    // first iteration is shown. (On a stop the future's destructor waits for the writer
+    // before the scratch file goes.)
+    std::future<bool> stored;
+    if (corrections)
+        stored = std::async(std::launch::async, [&scratch, &sys] { return scratch->store(sys.a); });
+    else if (!scratch->store(sys.a, &run))
+        return MomentStatus::ScratchFileFailed;
 
     AnalysisSettings& settings = model.analysis;
     const bool userGiven = settings.convergenceValue > 0.0;
@@ -306,7 +314,13 @@ MomentStatus SolveNonlinear(ComModul& model, MomentSystem& sys, RunControl& run,
         ++iteration;
         if (corrections) {
             run.stageProgress(4, n);
-            if (!corrections->solve(model, sys, run)) {
+            const bool solved = corrections->solve(model, sys, run);
+            if (stored.valid() && !stored.get()) {
+                report.iterations = iteration - 1;
+                report.workingConvergenceValue = settings.workingConvergenceValue;
+                return MomentStatus::ScratchFileFailed;
+            }
+            if (!solved) {
                 report.iterations = iteration - 1;
                 report.workingConvergenceValue = settings.workingConvergenceValue;
                 return MomentStatus::SingularMatrix;
