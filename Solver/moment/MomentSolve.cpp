@@ -292,11 +292,12 @@ MomentStatus SolveNonlinear(ComModul& model, MomentSystem& sys, RunControl& run,
         corrections.emplace(n);
     // The preconditioned path never changes the matrix, so its copy in the scratch file is
     // written in the background, beside the first factorisation, and is complete before the
-    // first iteration is shown. (On a stop the future's destructor waits for the writer
-    // before the scratch file goes.)
+    // first iteration is shown. The writer polls the stop flag too (a stop ends it within
+    // one piece), and on a stop the future's destructor waits for it before the scratch
+    // file goes.
     std::future<bool> stored;
     if (corrections)
-        stored = std::async(std::launch::async, [&scratch, &sys] { return scratch->store(sys.a); });
+        stored = std::async(std::launch::async, [&scratch, &sys, &run] { return scratch->store(sys.a, &run); });
     else if (!scratch->store(sys.a, &run))
         return MomentStatus::ScratchFileFailed;
 
