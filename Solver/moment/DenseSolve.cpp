@@ -44,8 +44,9 @@ double largestMagnitude(const double* a, Index count)
 }
 
 /// Wide blocks keep the number of thread-team synchronisations low, which matters most when
-/// the machine is shared; LAPACK factorises each panel with its own recursive blocking.
-Index defaultBlockSize(Index n) { return n < 256 ? 32 : n < 2048 ? 128 : n < 8192 ? 256 : 512; }
+/// the machine is shared; LAPACK factorises each panel with its own recursive blocking. At
+/// 8,000-12,000 unknowns 512 columns make the serial panel too large a share of the time.
+Index defaultBlockSize(Index n) { return n < 256 ? 32 : n < 2048 ? 128 : n < 16384 ? 256 : 512; }
 
 } // namespace
 

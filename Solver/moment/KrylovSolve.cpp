@@ -53,6 +53,13 @@ void MultiplyDense(std::span<const double> a, std::span<const double> d, std::sp
 KrylovResult Gmres(const LinearOperator& a, const Preconditioner& m, std::span<const double> b,
                    std::span<double> x, const KrylovOptions& options, RunControl& run)
 {
+    return Gmres(a, m, LinearOperator{}, b, x, options, run);
+}
+
+KrylovResult Gmres(const LinearOperator& a, const Preconditioner& m, const LinearOperator& am,
+                   std::span<const double> b, std::span<double> x, const KrylovOptions& options,
+                   RunControl& run)
+{
     const std::size_t n = b.size();
     KrylovResult result;
     const double bNorm = norm(b);
@@ -76,7 +83,14 @@ KrylovResult Gmres(const LinearOperator& a, const Preconditioner& m, std::span<c
         return norm(r);
     };
 
-    double rNorm = residual();
+    // From a zero start the residual is b itself: no product with the matrix is needed.
+    double rNorm;
+    if (std::all_of(x.begin(), x.end(), [](double xi) { return xi == 0.0; })) {
+        std::copy(b.begin(), b.end(), r.begin());
+        rNorm = bNorm;
+    } else {
+        rNorm = residual();
+    }
     while (true) {
         if (!std::isfinite(rNorm))
             break;
@@ -93,10 +107,14 @@ KrylovResult Gmres(const LinearOperator& a, const Preconditioner& m, std::span<c
         int k = 0; // basis vectors used in this cycle
         while (k < restart && result.iterations < options.maxIterations) {
             run.pollStop();
-            w = v[k];
-            if (m && !m(w))
-                return result;
-            a(w, r); // r as scratch: A·M⁻¹·v_k
+            if (am) {
+                am(v[k], r); // r as scratch: A·M⁻¹·v_k
+            } else {
+                w = v[k];
+                if (m && !m(w))
+                    return result;
+                a(w, r);
+            }
             for (int i = 0; i <= k; ++i) {
                 H(i, k) = dot(r, v[i]);
                 axpy(-H(i, k), v[i], r);

@@ -32,6 +32,14 @@ struct KrylovResult {
 KrylovResult Gmres(const LinearOperator& a, const Preconditioner& m, std::span<const double> b,
                    std::span<double> x, const KrylovOptions& options, RunControl& run);
 
+/// As above, with the product A·M⁻¹ given directly (`am`), for a caller that can form it
+/// more cheaply than a preconditioner solve followed by a product with A. A alone is still
+/// used for the true residual at every restart and at the end, so the answer is judged on
+/// A itself. A non-finite product ends the solve unconverged.
+KrylovResult Gmres(const LinearOperator& a, const Preconditioner& m, const LinearOperator& am,
+                   std::span<const double> b, std::span<double> x, const KrylovOptions& options,
+                   RunControl& run);
+
 /// out := (A + diag(d))·in for the row-major n × n matrix A, rows in parallel, each summed
 /// in column order (d may be empty).
 void MultiplyDense(std::span<const double> a, std::span<const double> d, std::span<const double> in,

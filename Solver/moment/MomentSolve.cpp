@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <future>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -180,7 +182,7 @@ namespace {
 class NewtonCorrections {
 public:
     explicit NewtonCorrections(int n)
-        : n_(n), factors_(static_cast<std::size_t>(n) * n), pivots_(n), diagonal_(n)
+        : n_(n), factors_(static_cast<std::size_t>(n) * n), pivots_(n), diagonal_(n), factorDiagonal_(n), z_(n)
     {
     }
 
@@ -194,12 +196,24 @@ public:
             options.maxIterations = kInnerLimit;
             options.restart = kInnerLimit;
             std::vector<double> delta(static_cast<std::size_t>(n_), 0.0);
+            // The factors are those of A + D₀, so (A + D)·(A + D₀)⁻¹·v = v + (D − D₀)·z with
+            // z = (A + D₀)⁻¹·v: one solve with the factors and no product with the dense
+            // matrix per inner iteration. The true residual on A + D still judges the answer.
             const KrylovResult r = Gmres(
                 [&](std::span<const double> in, std::span<double> out) {
                     MultiplyDense(sys.a, diagonal_, in, out);
                 },
                 [&](std::span<double> v) {
                     return SolveFactored(factors_, pivots_, n_, v) == EliminationResult::Solved;
+                },
+                [&](std::span<const double> in, std::span<double> out) {
+                    std::copy(in.begin(), in.end(), z_.begin());
+                    if (SolveFactored(factors_, pivots_, n_, z_) != EliminationResult::Solved) {
+                        std::fill(out.begin(), out.end(), std::numeric_limits<double>::quiet_NaN());
+                        return;
+                    }
+                    for (int i = 0; i < n_; ++i)
+                        out[i] = in[i] + (diagonal_[i] - factorDiagonal_[i]) * z_[i];
                 },
                 sys.correction, delta, options, run);
             if (r.converged) {
@@ -228,6 +242,7 @@ public:
         if (FactorMatrix(factors_, pivots_, n_, run) != EliminationResult::Solved)
             return false;
         haveFactors_ = true;
+        factorDiagonal_ = diagonal_;
         lastInner_ = 0;
         return SolveFactored(factors_, pivots_, n_, sys.correction) == EliminationResult::Solved;
     }
@@ -236,7 +251,7 @@ private:
     int n_;
     MatrixStorage factors_;
     std::vector<int> pivots_;
-    std::vector<double> diagonal_;
+    std::vector<double> diagonal_, factorDiagonal_, z_;
     bool haveFactors_ = false;
     int lastInner_ = 0;
 };
@@ -268,8 +283,6 @@ MomentStatus SolveNonlinear(ComModul& model, MomentSystem& sys, RunControl& run,
         return MomentStatus::ScratchFileFailed;
     report.ran = true;
     run.stageProgress(4, n);
-    if (!scratch->store(sys.a, &run))
-        return MomentStatus::ScratchFileFailed;
     std::fill(sys.x.begin(), sys.x.end(), 0.0);
     // The preconditioned path keeps the matrix and a factorisation side by side.
     const std::uint64_t available = availableMemoryBytes();
@@ -277,6 +290,16 @@ MomentStatus SolveNonlinear(ComModul& model, MomentSystem& sys, RunControl& run,
     std::optional<NewtonCorrections> corrections;
     if (!options.refactorEveryStep && (available == 0 || factorBytes + factorBytes / 8 < available))
         corrections.emplace(n);
+    // The preconditioned path never changes the matrix, so its copy in the scratch file is
+    // written in the background, beside the first factorisation, and is complete before the
+    // first iteration is shown. The writer polls the stop flag too (a stop ends it within
+    // one piece), and on a stop the future's destructor waits for it before the scratch
+    // file goes.
+    std::future<bool> stored;
+    if (corrections)
+        stored = std::async(std::launch::async, [&scratch, &sys, &run] { return scratch->store(sys.a, &run); });
+    else if (!scratch->store(sys.a, &run))
+        return MomentStatus::ScratchFileFailed;
 
     AnalysisSettings& settings = model.analysis;
     const bool userGiven = settings.convergenceValue > 0.0;
@@ -292,7 +315,13 @@ MomentStatus SolveNonlinear(ComModul& model, MomentSystem& sys, RunControl& run,
         ++iteration;
         if (corrections) {
             run.stageProgress(4, n);
-            if (!corrections->solve(model, sys, run)) {
+            const bool solved = corrections->solve(model, sys, run);
+            if (stored.valid() && !stored.get()) {
+                report.iterations = iteration - 1;
+                report.workingConvergenceValue = settings.workingConvergenceValue;
+                return MomentStatus::ScratchFileFailed;
+            }
+            if (!solved) {
                 report.iterations = iteration - 1;
                 report.workingConvergenceValue = settings.workingConvergenceValue;
                 return MomentStatus::SingularMatrix;
