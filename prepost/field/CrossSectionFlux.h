@@ -34,7 +34,7 @@ struct CrossSectionResult {
     double flux = 0.0;                   ///< Wb, signed by the pick order
     Point3 meanB;                        ///< T, the plain mean of the triangles' means
     bool allOnSurface = false;           ///< every field point lay on an element surface
-    std::string detail;                  ///< the reason behind UK937/UK939
+    std::string detail;                  ///< the reason behind UK941/UK939
 };
 
 /// Flux through the polygon of `corners` (node numbers, at least 3) with division count
@@ -46,7 +46,7 @@ struct CrossSectionResult {
 /// count them as zero. A point on an element surface takes the mean flux density of the
 /// located points of its triangle. When every point of the polygon is on surfaces the
 /// flux and mean are 0 and allOnSurface is set; when only some triangles lie wholly on
-/// surfaces it refuses (UK940). UK937: no library; UK939: the request cannot be evaluated
+/// surfaces it refuses (UK940). UK941: no library; UK939: the request cannot be evaluated
 /// or the field is not finite.
 CrossSectionResult computeCrossSectionFlux(ModelStore& store, const FieldRequest& request,
                                            std::span<const std::int32_t> corners, std::int32_t n,

@@ -21,7 +21,7 @@ struct LineGraphResult {
     bool computed = false;               ///< the graph is ready: GraphData, axes and `show` filled
     std::optional<CodedMessage> message; ///< the message that ended the command, if any
     GraphShowRequest show;               ///< what the graph window is handed
-    std::string detail;                  ///< the library's or the check's reason behind UK937/UK939
+    std::string detail;                  ///< the library's or the check's reason behind UK941/UK939
 };
 
 /// The Ok of the condition dialog, short of showing anything: packs the model into
@@ -32,7 +32,7 @@ struct LineGraphResult {
 ///
 /// Messages: UK193 fewer than 2 or more than kMaxGraphPoints points; UK194 start and
 /// end coincide; UK195 zero direction; UK938 a coordinate or direction that is not finite or
-/// whose square overflows; UK937 the library cannot be bound; UK939 the model cannot be
+/// whose square overflows; UK941 the library cannot be bound; UK939 the model cannot be
 /// evaluated or the field is not finite; UK932 (B) a point inside an element without a
 /// moment; UK934 (B) every point on an element surface. After UK932 and UK934 GraphData
 /// holds the new X values and what Y values were made; after the others it is as before.

@@ -40,7 +40,7 @@ inline constexpr const char* kBadInputText = "入力された数値が大きす�
 /// The model cannot be handed to the library, or the field came back not finite.
 inline constexpr const char* kNotComputableText = "モデルのデータに異常があり、磁場を計算できません";
 
-inline CodedMessage libraryMissing(const char* caption) { return {"UK937", kLibraryMissingText, caption}; }
+inline CodedMessage libraryMissing(const char* caption) { return {"UK941", kLibraryMissingText, caption}; }
 inline CodedMessage badInput(const char* caption) { return {"UK938", kBadInputText, caption}; }
 inline CodedMessage notComputable(const char* caption) { return {"UK939", kNotComputableText, caption}; }
 

@@ -266,7 +266,7 @@ TEST_F(LineTest, aMissingLibraryIsReportedOnceAndTheDialogStays)
         ui::click(d.cmdCancel);
     });
     showGraphConditions(store);
-    EXPECT_EQ(messageCodes(), std::vector<std::string>{"UK937"});
+    EXPECT_EQ(messageCodes(), std::vector<std::string>{"UK941"});
     EXPECT_TRUE(recordedGraphCalls().empty());
     EXPECT_EQ(store.graph.dataCount, 0);
 }

@@ -138,7 +138,7 @@ TEST_F(PointTest, aMissingLibraryGivesOneMessageAndTheWindowGoesOn)
     answerMessages(1);
     const auto labels = calc("0.3", "0", "0");
     EXPECT_EQ(labels, (std::array<std::string, 6>{}));
-    EXPECT_EQ(messageCodes(), std::vector<std::string>{"UK937"});
+    EXPECT_EQ(messageCodes(), std::vector<std::string>{"UK941"});
     setFieldLibraryFolder(KV_BIN_DIR);
     EXPECT_FALSE(calc("0.3", "0", "0")[0].empty()); // the next calculation binds it
 }
