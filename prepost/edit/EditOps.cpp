@@ -1,4 +1,5 @@
 #include "prepost/edit/EditOps.h"
+#include "prepost/view/SelectiveDisplay.h"
 
 #include "prepost/edit/NodeIndex.h"
 #include "prepost/model/Defaults.h"
@@ -202,49 +203,6 @@ void growElements(ModelStore& s, std::int64_t n)
         s.elements.resize(k);
     if (static_cast<std::int64_t>(s.selection.pickedElements.size()) < n + 1)
         s.selection.pickedElements.resize(ix(k) + 1, 0);
-}
-
-/// UpdateElementDisplayFlags: the displayed flag of every live element from the selective
-/// display, after the flag lists grow to the highest group and material in use.
-void refreshDisplayFlags(ModelStore& s)
-{
-    auto& sel = s.selective;
-    auto& el = s.elements;
-    if (el.count == 0) {
-        sel.groupFlags.assign(2, 0);
-        sel.materialFlags.assign(2, 0);
-        sel.groupFlagCount = sel.materialFlagCount = 0;
-        return;
-    }
-    std::int32_t gmax = 0, mmax = 0;
-    for (std::int32_t e = 1; e <= el.count; ++e)
-        if (el.live[ix(e)] == 1) {
-            gmax = std::max(gmax, el.group[ix(e)]);
-            mmax = std::max(mmax, el.material[ix(e)]);
-        }
-    const auto grow = [](std::vector<std::int16_t>& flags, std::int32_t& count, std::int32_t to) {
-        if (to > count) {
-            flags.resize(ix(to) + 1, 1);
-            for (std::int32_t i = count + 1; i <= to; ++i)
-                flags[ix(i)] = 1;
-            count = to;
-        }
-    };
-    grow(sel.groupFlags, sel.groupFlagCount, gmax);
-    grow(sel.materialFlags, sel.materialFlagCount, mmax);
-    const auto shown = [](const std::vector<std::int16_t>& flags, std::int32_t count, std::int32_t k) {
-        return k >= 1 && k <= count && ix(k) < flags.size() && flags[ix(k)] == 1;
-    };
-    for (std::int32_t e = 1; e <= el.count; ++e) {
-        if (el.live[ix(e)] != 1)
-            continue;
-        bool on = true;
-        if (sel.mode == 1)
-            on = shown(sel.groupFlags, sel.groupFlagCount, el.group[ix(e)]);
-        else if (sel.mode == 2)
-            on = shown(sel.materialFlags, sel.materialFlagCount, el.material[ix(e)]);
-        el.displayed[ix(e)] = on ? 1 : 0;
-    }
 }
 
 void drawNewElement(ModelStore& s, const EditEnv& env, Draw& d, std::int32_t e)
@@ -659,7 +617,7 @@ std::int32_t createElement(ModelStore& store, const EditEnv& env)
         d.nodeMark(store, k);
     }
     computeElementGeometry(store, e);
-    refreshDisplayFlags(store);
+    updateElementDisplayFlags(store);
     clearDrawCaches(store);
     store.window.setEnabled("mnuCurrentedit", true);
     store.window.setEnabled("mnuMagedit", true);
@@ -699,7 +657,7 @@ void changePickedElements(ModelStore& store, const EditEnv& env, ElementChange t
         markModelModified(store, env);
     }
     if (touched.group || touched.material)
-        refreshDisplayFlags(store);
+        updateElementDisplayFlags(store);
 }
 
 void deleteSelection(ModelStore& store, const EditEnv& env)
@@ -755,7 +713,7 @@ void deleteSelection(ModelStore& store, const EditEnv& env)
         }
         disableFieldCommands(store);
         store.resultsValid = 0;
-        refreshDisplayFlags(store);
+        updateElementDisplayFlags(store);
         markModelModified(store, env);
     }
     if (sel.pickedNodeCount > 0) {
