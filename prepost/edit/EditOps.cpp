@@ -312,14 +312,20 @@ struct PlacedNodes {
     }
 };
 
-/// Copies (or moves into place) one element: slots from the transformed positions of e's
-/// corners, centre their mean. `target` may be e itself (a move).
-void placeElement(ModelStore& s, NodeIndex& index, PlacedNodes& placed, std::int32_t e, std::int32_t target,
-                  const std::function<Point3(const Point3&)>& f)
-{
-    auto& el = s.elements;
-    const int n = usedSlotCount(el.type[ix(e)]);
+/// Where the corners of an element went: slots and the centre (the mean of the corners).
+struct PlacedCorners {
     ElementSlots slots{};
+    Point3 centre;
+};
+
+/// Places the transformed corners of element e, reusing what earlier elements of the same
+/// repetition placed.
+template <class F>
+PlacedCorners placeCorners(ModelStore& s, NodeIndex& index, PlacedNodes& placed, std::int32_t e, F&& f)
+{
+    const auto& el = s.elements;
+    const int n = usedSlotCount(el.type[ix(e)]);
+    PlacedCorners out;
     double sx = 0, sy = 0, sz = 0;
     for (int k = 1; k <= n; ++k) {
         const std::int32_t src = el.nodes[ix(e)][ix(k)];
@@ -340,31 +346,53 @@ void placeElement(ModelStore& s, NodeIndex& index, PlacedNodes& placed, std::int
                 placed.touched.push_back(src);
             }
         }
-        slots[ix(k)] = to;
+        out.slots[ix(k)] = to;
     }
-    el.nodes[ix(target)] = slots;
     const double dn = n;
-    el.centre[ix(target)] = {sx / dn, sy / dn, sz / dn};
+    out.centre = {sx / dn, sy / dn, sz / dn};
+    return out;
 }
 
-/// Copies one element e as element `target` (already allocated) by the transformation.
+/// Entry k of a per-element list set to v; appended when the list ends just before it, so a
+/// growing table is written once instead of zeroed first and filled later.
+template <class T>
+void put(std::vector<T>& list, std::size_t k, const T& v)
+{
+    if (list.size() == k) {
+        list.push_back(v);
+        return;
+    }
+    if (list.size() < k)
+        list.resize(k);
+    list[k] = v;
+}
+
+/// Copies one element e as element `target` (the next one after the table's last) by the
+/// transformation.
 void copyElement(ModelStore& s, NodeIndex& index, PlacedNodes& placed, const TransformParameters& t,
                  TransformKind kind, std::int32_t e, std::int32_t target, int i)
 {
     auto& el = s.elements;
     const auto te = ix(target), se = ix(e);
-    el.type[te] = el.type[se];
-    el.group[te] = el.group[se];
-    el.material[te] = el.material[se];
-    el.live[te] = 1;
-    el.displayed[te] = 1;
+    const PlacedCorners c = placeCorners(s, index, placed, e, [&](const Point3& p) { return copyOf(t, kind, p, i); });
+    // A translation carries the face data over; the other transformations compute it anew.
+    FaceData normal{}, centre{};
     if (kind == TransformKind::Translation) {
-        el.faceNormal[te] = el.faceNormal[se];
-        el.faceCentre[te] = FaceData{};
+        normal = el.faceNormal[se];
         for (int f = 1; f <= faceCount(el.type[se]); ++f)
-            el.faceCentre[te][ix(f)] = translate(el.faceCentre[se][ix(f)], t.translation, static_cast<double>(i));
+            centre[ix(f)] = translate(el.faceCentre[se][ix(f)], t.translation, static_cast<double>(i));
     }
-    placeElement(s, index, placed, e, target, [&](const Point3& p) { return copyOf(t, kind, p, i); });
+    const std::int16_t type = el.type[se];
+    const std::int32_t group = el.group[se], material = el.material[se];
+    put(el.type, te, type);
+    put(el.group, te, group);
+    put(el.material, te, material);
+    put(el.live, te, std::int16_t{1});
+    put(el.displayed, te, std::int16_t{1});
+    put(el.nodes, te, c.slots);
+    put(el.centre, te, c.centre);
+    put(el.faceNormal, te, normal);
+    put(el.faceCentre, te, centre);
     if (kind == TransformKind::Mirror)
         fixElementOrientation(s, target);
     requireSound(s, target);
@@ -1000,9 +1028,33 @@ bool runCopy(ModelStore& store, const EditEnv& env, TransformKind kind)
         return false;
     }
     const bool ok = transact<AppendSnapshot>(store, env, editmsg::kCopyMoveCaption, [&] {
-        NodeIndex index(store.nodes, sel.nodeTolerance);
+        // Room for what the copy adds, made once (each list copied once, the node index
+        // never rehashed): each repetition places every distinct corner of the picked
+        // elements and every picked node at most once, unless a corner cannot be found again.
+        std::int64_t corners = 0;
         if (!elements.empty()) {
-            growElements(store, e0 + p * reps);
+            std::vector<std::uint8_t> seen(ix(static_cast<std::int32_t>(n0)) + 1, 0);
+            for (std::int32_t e : elements) {
+                if (!validElement(store, e))
+                    continue;
+                for (int k = 1; k <= usedSlotCount(store.elements.type[ix(e)]); ++k) {
+                    const std::int32_t src = store.elements.nodes[ix(e)][ix(k)];
+                    if (src >= 1 && src <= n0 && !seen[ix(src)]) {
+                        seen[ix(src)] = 1;
+                        ++corners;
+                    }
+                }
+            }
+        }
+        const std::int64_t expectedNodes =
+            std::min(n0 + (corners + static_cast<std::int64_t>(nodes.size())) * reps, kMaxTableEntries);
+        store.nodes.reserve(expectedNodes);
+        sel.pickedNodes.reserve(static_cast<std::size_t>(expectedNodes) + 1);
+        NodeIndex index(store.nodes, sel.nodeTolerance, expectedNodes);
+        if (!elements.empty()) {
+            store.elements.reserve(e0 + p * reps);
+            if (static_cast<std::int64_t>(sel.pickedElements.size()) < e0 + p * reps + 1)
+                sel.pickedElements.resize(static_cast<std::size_t>(e0 + p * reps) + 1, 0);
             PlacedNodes placed(static_cast<std::int32_t>(n0));
             for (std::int64_t i = 1; i <= reps; ++i) {
                 placed.nextRepetition();
@@ -1108,7 +1160,10 @@ bool runMove(ModelStore& store, const EditEnv& env, TransformKind kind)
                         for (int f = 1; f <= faceCount(el.type[ix(e)]); ++f)
                             el.faceCentre[ix(e)][ix(f)] =
                                 translate(el.faceCentre[ix(e)][ix(f)], t.translation, t.repeatCount);
-                    placeElement(store, index, placed, e, e, [&](const Point3& p) { return movedOf(t, kind, p); });
+                    const PlacedCorners c =
+                        placeCorners(store, index, placed, e, [&](const Point3& p) { return movedOf(t, kind, p); });
+                    el.nodes[ix(e)] = c.slots;
+                    el.centre[ix(e)] = c.centre;
                     if (kind == TransformKind::Mirror)
                         fixElementOrientation(store, e);
                     requireSound(store, e);

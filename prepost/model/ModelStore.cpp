@@ -12,6 +12,16 @@ void NodeTable::resize(std::int32_t n)
     used.resize(size, 0);
 }
 
+void NodeTable::reserve(std::int64_t n)
+{
+    const auto size = static_cast<std::size_t>(n) + 1;
+    x.reserve(size);
+    y.reserve(size);
+    z.reserve(size);
+    live.reserve(size);
+    used.reserve(size);
+}
+
 void ElementTable::resize(std::int32_t n)
 {
     const auto size = static_cast<std::size_t>(n) + 1;
@@ -24,6 +34,20 @@ void ElementTable::resize(std::int32_t n)
     faceCentre.resize(size, FaceData{});
     faceNormal.resize(size, FaceData{});
     displayed.resize(size, 0);
+}
+
+void ElementTable::reserve(std::int64_t n)
+{
+    const auto size = static_cast<std::size_t>(n) + 1;
+    live.reserve(size);
+    group.reserve(size);
+    material.reserve(size);
+    type.reserve(size);
+    nodes.reserve(size);
+    centre.reserve(size);
+    faceCentre.reserve(size);
+    faceNormal.reserve(size);
+    displayed.reserve(size);
 }
 
 } // namespace kv::prepost

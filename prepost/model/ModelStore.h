@@ -112,6 +112,9 @@ struct NodeTable {
 
     /// Sizes every per-node list for nodes 1..n, keeping what is there.
     void resize(std::int32_t n);
+    /// Makes room for nodes 1..n without changing any list: an edit that appends node by
+    /// node then copies each list once instead of at every doubling.
+    void reserve(std::int64_t n);
 };
 
 using ElementSlots = std::array<std::int32_t, 9>; ///< node numbers in slots 1..8; [0] unused
@@ -132,6 +135,8 @@ struct ElementTable {
 
     /// Grows every per-element list to hold elements 1..n, keeping what is there.
     void resize(std::int32_t n);
+    /// Makes room for elements 1..n without changing any list (see NodeTable::reserve).
+    void reserve(std::int64_t n);
 };
 
 /// Results and sources per element or group (each with its symmetry-image twin).

@@ -7,9 +7,30 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 using namespace kv::prepost;
 
 namespace {
+
+/// Minor page faults of the process so far: first touches of fresh memory, which cost more
+/// than the edit itself on some machines, so the per-element figures show them apart.
+double pageFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_minflt);
+}
+
+void report(benchmark::State& state, std::int64_t elements, double faults)
+{
+    const auto n = static_cast<double>(elements);
+    state.counters["elements"] = n;
+    state.counters["per_element"] =
+        benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["faults_per_element"] = benchmark::Counter(faults / n, benchmark::Counter::kAvgIterations);
+    state.SetComplexityN(elements);
+}
 
 ModelStore cube(EditEnv& env)
 {
@@ -28,16 +49,18 @@ void subdivide(benchmark::State& state)
 {
     const auto n = static_cast<std::int32_t>(state.range(0));
     EditEnv env;
+    double faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ModelStore s = cube(env);
+        const double f0 = pageFaults();
         state.ResumeTiming();
         if (!subdivideElement(s, env, 1, n, n, n))
             state.SkipWithError("refused");
         benchmark::DoNotOptimize(s.nodes.count);
+        faults += pageFaults() - f0;
     }
-    state.counters["elements"] = static_cast<double>(n) * n * n;
-    state.SetComplexityN(static_cast<std::int64_t>(n) * n * n);
+    report(state, static_cast<std::int64_t>(n) * n * n, faults);
 }
 
 void copyBlock(benchmark::State& state)
@@ -52,21 +75,23 @@ void copyBlock(benchmark::State& state)
         base.selection.pickedElements[static_cast<std::size_t>(++base.selection.pickedElementCount)] = e;
     base.transform.translation = {0.1, 0, 0};
     base.transform.repeatCount = 1;
+    double faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ModelStore s = base;
+        const double f0 = pageFaults();
         state.ResumeTiming();
         if (!runCopy(s, env, TransformKind::Translation))
             state.SkipWithError("refused");
         benchmark::DoNotOptimize(s.elements.count);
+        faults += pageFaults() - f0;
     }
-    state.counters["elements"] = static_cast<double>(n) * n * n;
-    state.SetComplexityN(static_cast<std::int64_t>(n) * n * n);
+    report(state, static_cast<std::int64_t>(n) * n * n, faults);
 }
 
 } // namespace
 
-BENCHMARK(subdivide)->Arg(10)->Arg(20)->Arg(30)->Arg(40)->Arg(50)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(copyBlock)->Arg(10)->Arg(20)->Arg(30)->Arg(40)->Arg(50)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(subdivide)->Arg(10)->Arg(20)->Arg(30)->Arg(40)->Arg(50)->Arg(60)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(copyBlock)->Arg(10)->Arg(20)->Arg(30)->Arg(40)->Arg(50)->Arg(60)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 BENCHMARK_MAIN();

@@ -5,7 +5,9 @@
 #include "prepost/edit/tests/EditTestSupport.h"
 #include "prepost/model/ElementGeometry.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
 
 using namespace kv::prepost;
@@ -375,6 +377,70 @@ TEST(NodeMerge, theIndexFindsAcrossCellBorders)
     }
 }
 
+// Random nodes, many in near-coincident pairs straddling cell borders, added one by one to an
+// index that starts with no room and has to grow; after every few additions each search
+// must give what a plain search over the nodes ordered by x gives (the lowest node within
+// the tolerance), and forEachNear exactly the nodes within it.
+TEST(NodeMerge, theIndexAgreesWithAnOrderedReferenceWhileItGrows)
+{
+    std::mt19937 rng(20261214);
+    const double d = 1e-6; // the default tolerance distance; cells are 8 d wide
+    std::uniform_int_distribution<int> cellOf(-6, 6);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    ModelStore s;
+    const double tol = s.selection.nodeTolerance;
+    NodeIndex index(s.nodes, tol);
+    const std::size_t slotsAtStart = index.slotCount();
+    std::multimap<double, std::int32_t> byX;
+    const auto reference = [&](double x, double y, double z) {
+        std::vector<std::int32_t> near;
+        for (auto it = byX.lower_bound(x - 2 * d); it != byX.end() && it->first <= x + 2 * d; ++it) {
+            const auto k = static_cast<std::size_t>(it->second);
+            const double dx = x - s.nodes.x[k], dy = y - s.nodes.y[k], dz = z - s.nodes.z[k];
+            if (dx * dx + dy * dy + dz * dz <= tol)
+                near.push_back(it->second);
+        }
+        std::sort(near.begin(), near.end());
+        return near;
+    };
+    std::vector<Point3> queries;
+    for (std::int32_t n = 1; n <= 3000; ++n) {
+        Point3 p;
+        if (n > 1 && n % 3 != 0) {
+            // A twin of an earlier node, a little inside or outside the tolerance.
+            const auto k = static_cast<std::size_t>(std::uniform_int_distribution<std::int32_t>(1, n - 1)(rng));
+            p = {s.nodes.x[k] + unit(rng) * 1.2 * d, s.nodes.y[k] + unit(rng) * 0.6 * d, s.nodes.z[k]};
+        } else {
+            // On or next to a cell border (borders lie 0.382 cells off the multiples of 8 d).
+            const auto border = [&] { return (cellOf(rng) + 0.6180339887498949) * 8 * d + unit(rng) * 1.5 * d; };
+            p = {border(), border(), border()};
+        }
+        s.nodes.resize(n);
+        s.nodes.count = n;
+        const auto k = static_cast<std::size_t>(n);
+        s.nodes.x[k] = p.x;
+        s.nodes.y[k] = p.y;
+        s.nodes.z[k] = p.z;
+        s.nodes.live[k] = 1;
+        index.add(n);
+        byX.emplace(p.x, n);
+        queries.push_back({p.x + unit(rng) * d, p.y + unit(rng) * d, p.z});
+        if (n % 50 != 0)
+            continue;
+        for (const Point3& q : queries) {
+            const std::vector<std::int32_t> want = reference(q.x, q.y, q.z);
+            std::vector<std::int32_t> got;
+            index.forEachNear(q.x, q.y, q.z, [&](std::int32_t m) { got.push_back(m); });
+            std::sort(got.begin(), got.end());
+            ASSERT_EQ(got, want) << "after " << n << " nodes, at " << q.x << " " << q.y << " " << q.z;
+            ASSERT_EQ(index.find(q.x, q.y, q.z), want.empty() ? 0 : want.front());
+        }
+        queries.clear();
+    }
+    EXPECT_GT(index.slotCount(), slotsAtStart);
+    EXPECT_LE(index.cellCount() * 2, index.slotCount());
+}
+
 // ---- copy -------------------------------------------------------------------------------------
 
 TEST_F(EditTest, copiesAreNumberedCopyByCopyInPickOrder)
@@ -502,6 +568,64 @@ TEST_F(EditTest, aMirroredCopyIsReorderedAndSharesTheNodesOnThePlane)
     EXPECT_EQ(store.nodes.count, 12);
     EXPECT_GT(volumeAtFirstCorner(store, 2), 0);
     EXPECT_EQ(store.elements.centre[2], (Point3{1.5, 0.5, 0.5}));
+}
+
+// A copy appends to the element lists when they end at the last element and overwrites
+// entries beyond it when they are longer (as a refused edit can leave them): both give the
+// same model, whatever the stale entries held.
+TEST_F(EditTest, aCopyGivesTheSameModelWhetherTheListsEndAtTheLastElementOrNot)
+{
+    box({0, 0, 0}, {1, 1, 1});
+    ASSERT_TRUE(subdivideElement(store, env, 1, 2, 2, 2));
+    const auto a = node(3, 0, 0), b = node(4, 0, 0), c = node(3, 1, 0), d = node(3, 0, 1), e = node(4, 0, 1),
+               f = node(3, 1, 1);
+    element(2, {a, b, c, d, e, f});
+    store.transform.translation = {0, 0, 2};
+    store.transform.mirrorPoint = {0, 0, 0};
+    store.transform.mirrorNormal = {0, 1, 0};
+    store.transform.rotationAxisPoint = {-1, 0, 0};
+    store.transform.rotationAxisDirection = {0, 0, 1};
+    store.transform.rotationAngle = 30;
+    store.transform.repeatCount = 2;
+    const ModelStore base = store;
+    for (TransformKind kind : {TransformKind::Translation, TransformKind::Mirror, TransformKind::Rotation}) {
+        ModelStore exact = base, padded = base;
+        auto& el = padded.elements;
+        el.resize(el.count + 40);
+        for (std::size_t k = static_cast<std::size_t>(el.count) + 1; k < el.live.size(); ++k) {
+            el.live[k] = 1;
+            el.type[k] = 2;
+            el.group[k] = 7;
+            el.nodes[k].fill(3);
+            el.centre[k] = {9, 9, 9};
+            el.faceCentre[k].fill({8, 8, 8});
+            el.faceNormal[k].fill({0, 0, 1});
+        }
+        for (ModelStore* m : {&exact, &padded}) {
+            store = *m;
+            std::vector<std::int32_t> all;
+            for (std::int32_t k = 2; k <= store.elements.count; ++k)
+                all.push_back(k);
+            pickElements(all);
+            ASSERT_TRUE(runCopy(store, env, kind)) << static_cast<int>(kind);
+            *m = store;
+        }
+        const auto& x = exact.elements;
+        const auto& y = padded.elements;
+        const int k = static_cast<int>(kind);
+        EXPECT_EQ(x.count, y.count) << k;
+        EXPECT_EQ(x.live, y.live) << k;
+        EXPECT_EQ(x.type, y.type) << k;
+        EXPECT_EQ(x.group, y.group) << k;
+        EXPECT_EQ(x.material, y.material) << k;
+        EXPECT_EQ(x.nodes, y.nodes) << k;
+        EXPECT_EQ(x.centre, y.centre) << k;
+        EXPECT_EQ(x.faceCentre, y.faceCentre) << k;
+        EXPECT_EQ(x.faceNormal, y.faceNormal) << k;
+        EXPECT_EQ(x.displayed, y.displayed) << k;
+        EXPECT_EQ(exact.nodes.x, padded.nodes.x) << k;
+        EXPECT_EQ(exact.nodes.used, padded.nodes.used) << k;
+    }
 }
 
 TEST_F(EditTest, aCopiedPrismKeepsItsUnusedSlotsZeroAndRepeatZeroCopiesNothing)
