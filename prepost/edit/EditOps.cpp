@@ -1048,8 +1048,11 @@ bool runCopy(ModelStore& store, const EditEnv& env, TransformKind kind)
         }
         const std::int64_t expectedNodes =
             std::min(n0 + (corners + static_cast<std::int64_t>(nodes.size())) * reps, kMaxTableEntries);
-        store.nodes.reserve(expectedNodes);
-        sel.pickedNodes.reserve(static_cast<std::size_t>(expectedNodes) + 1);
+        // Repetitions that land on earlier copies add far fewer: past a couple of million the
+        // lists grow as nodes come rather than holding room that may never be used.
+        const std::int64_t roomNodes = std::min(expectedNodes, n0 + (std::int64_t{1} << 21));
+        store.nodes.reserve(roomNodes);
+        sel.pickedNodes.reserve(static_cast<std::size_t>(roomNodes) + 1);
         NodeIndex index(store.nodes, sel.nodeTolerance, expectedNodes);
         if (!elements.empty()) {
             store.elements.reserve(e0 + p * reps);

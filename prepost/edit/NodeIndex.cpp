@@ -24,6 +24,11 @@ std::uint64_t mix(std::uint64_t x) noexcept
     return x ^ (x >> 31);
 }
 
+// Room made up front for at most this many nodes (32 MiB of slots): an edit's expectation is
+// an upper bound that repetitions landing on earlier copies can overshoot by far, and the
+// slots are touched when made; beyond it the table grows as nodes come.
+constexpr std::int64_t kUpfrontNodes = std::int64_t{1} << 21;
+
 /// Slots for n cells at most half full: a power of two, at least 16.
 std::size_t slotsFor(std::int64_t n)
 {
@@ -42,7 +47,7 @@ NodeIndex::NodeIndex(const NodeTable& nodes, double tolerance, std::int64_t expe
     if (!std::isfinite(width_))
         width_ = std::numeric_limits<double>::max();
     reach_ = d / width_;
-    const std::int64_t expected = std::max<std::int64_t>({expectedNodes, nodes.count, 0});
+    const std::int64_t expected = std::max<std::int64_t>({std::min(expectedNodes, kUpfrontNodes), nodes.count, 0});
     slots_.assign(slotsFor(expected), Slot{0, 0});
     mask_ = slots_.size() - 1;
     next_.reserve(static_cast<std::size_t>(expected) + 1);

@@ -23,8 +23,8 @@ public:
     /// Indexes every live node of the table with the tolerance (a squared distance, m²). The
     /// table must outlive the index, and indexed nodes must keep their coordinates while it
     /// lives; nodes are read from it by number. `expectedNodes` is the highest node number
-    /// the index is expected to hold (the nodes an edit may add included): room for it is
-    /// made once; beyond it the index still grows.
+    /// the index is expected to hold (the nodes an edit may add included): room for it (up to
+    /// about two million nodes) is made once; beyond it the index still grows.
     NodeIndex(const NodeTable& nodes, double tolerance, std::int64_t expectedNodes = 0);
     /// Adds node n (already stored in the table) to the index.
     void add(std::int32_t n);

@@ -1,8 +1,18 @@
 // Speed of the editing operations on large blocks: one hexahedron subdivided n x n x n
-// (n = 10, 20, 40: 1,000 to 64,000 elements, 1,331 to 68,921 nodes) and the whole block
+// (n = 10 to 60: 1,000 to 216,000 elements, 1,331 to 226,981 nodes) and the whole block
 // copied once by a translation that touches the original on one face. Both are linear in the
 // number of elements made; build with `cmake --build build --target benchmarks`, run
 // build/bench/prepost_edit_bench.
+//
+// Each row gives the time per element made and the page faults per element: the first touch
+// of memory the edit allocates (about 0.2 pages per copied element, mostly the element lists
+// moving into room for old and new elements). Where a fault is dear (some virtual machines
+// pay over 10 µs for one) the faults decide the figure, and whether they happen at all
+// depends on the allocator: the small sizes run many times and may reuse freed memory, the
+// large ones run once on fresh memory. To see the edit's own cost at every size, keep freed
+// memory in the process and give the large sizes time for several runs:
+//   GLIBC_TUNABLES=glibc.malloc.mmap_max=0:glibc.malloc.trim_threshold=4000000000 \
+//     build/bench/prepost_edit_bench --benchmark_min_time=3
 #include "prepost/edit/EditOps.h"
 
 #include <benchmark/benchmark.h>
