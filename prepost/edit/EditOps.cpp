@@ -1028,8 +1028,8 @@ bool runCopy(ModelStore& store, const EditEnv& env, TransformKind kind)
         return false;
     }
     const bool ok = transact<AppendSnapshot>(store, env, editmsg::kCopyMoveCaption, [&] {
-        // Room for what the copy adds, made once (each list copied once, the node index
-        // never rehashed): each repetition places every distinct corner of the picked
+        // Room for what the copy adds, made once, so each list is moved once and the node
+        // index is sized for it: each repetition places every distinct corner of the picked
         // elements and every picked node at most once, unless a corner cannot be found again.
         std::int64_t corners = 0;
         if (!elements.empty()) {
