@@ -1,0 +1,64 @@
+#pragma once
+// The field of magnetised rectangular elements meshed side by side, summed corner by corner.
+//
+// The field of a uniformly charged rectangle is a signed sum over its four corners of three
+// functions of the offset to the corner, in the rectangle's axes: the logarithms along the two
+// edge lines through the corner and the angle term of the solid angle. Where boxes and
+// box-shaped hexahedra share faces and corners (a structured mesh), every node carries those
+// terms once for all faces that meet there, weighted by their charges: one square root, three
+// logarithms and three arc tangents per node instead of twenty-four of each per element. This
+// serves the force stage, which asks for the source field at many points of the target
+// faces.
+//
+// A point where the corner terms differ from the element rule (within the rule's floor of an
+// edge line, or at the in-plane limit of a face plane) is reported, and the caller takes the
+// element rule there. Elsewhere the field equals the element rule's to rounding.
+#include "Solver/core/ComModul.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace kv::solver {
+
+class CornerField {
+public:
+    /// Takes the sources marked in the model's SourceMask that are magnetised constant boxes or
+    /// hexahedra with rectangular faces, carry no current, and share at least one face with
+    /// another such element; the others stay with the element rule (restMask). Reads the
+    /// model's geometry, moments and symmetry; `model` must outlive this object.
+    explicit CornerField(const ComModul& model);
+
+    /// True when no element takes the corner sums.
+    bool empty() const { return elements_ == 0; }
+    /// Elements taken by the corner sums.
+    int elementCount() const { return elements_; }
+    /// The SourceMask of the sources left to the element rule (all zero when none is).
+    const std::vector<std::uint8_t>& restMask() const { return rest_; }
+    /// True when some masked source is left to the element rule.
+    bool hasRest() const { return hasRest_; }
+
+    /// μ0·H at p of the elements taken, directly and in every symmetry image (FieldAtPoint's
+    /// images and transforms). False, with h unspecified, where the point needs the element
+    /// rule (see above).
+    bool at(const Vec3& p, Vec3& h) const;
+
+private:
+    struct Node {
+        double x[3];    ///< position in the frame's axes
+        double beta[3]; ///< Σ c·σ·sx·sy of the faces normal to each axis meeting here
+    };
+    struct Frame {
+        Vec3 axis[3];
+        std::vector<Node> node;
+    };
+    bool direct(const Vec3& p, Vec3& h) const;
+
+    const ComModul& model_;
+    std::vector<Frame> frame_;
+    std::vector<std::uint8_t> rest_;
+    bool hasRest_ = false;
+    int elements_ = 0;
+    double lineFloor2_ = 0.0; ///< squared distance to an edge line within which the rule's floor matters
+};
+
+} // namespace kv::solver
