@@ -23,11 +23,13 @@ constexpr double kTolerance = 1e-12;
 /// Half width of the band around the in-plane limit where the corner sums and the element
 /// rule could decide differently (metres).
 constexpr double kInPlaneBand = 1e-14;
+constexpr double kHalfPi = 1.5707963267948966;
 
 /// One face of a candidate element: its corner nodes, unit normal, one edge direction and
 /// its weight c·σ (c the rectangle kernel's constant times the rule's factor).
 struct Face {
-    std::array<int, 4> node{};
+    std::array<Vec3, 4> at{};
+    std::array<int, 4> node{}; ///< corner ids (CornerIndex)
     Vec3 normal, edge;
     double weight = 0.0;
     double edgeLength = 0.0; ///< the longer side
@@ -48,8 +50,7 @@ bool onRectangle(const CornerPoints& p, const std::array<int, 4>& slot, const Ve
 
 /// The six faces of a box as its rule takes them, or none when the box is not rectangular
 /// to rounding (the rule's mean parallelepiped would then not lie on its nodes).
-bool boxFaces(const PreparedSource& s, const CornerPoints& p, const CornerIndices& nodes, const Vec3& m,
-              std::vector<Face>& out)
+bool boxFaces(const PreparedSource& s, const CornerPoints& p, const Vec3& m, std::vector<Face>& out)
 {
     const auto& e = s.axis;
     for (int i = 0; i < 3; ++i)
@@ -69,7 +70,7 @@ bool boxFaces(const PreparedSource& s, const CornerPoints& p, const CornerIndice
             const double sign = side == 0 ? -1.0 : 1.0;
             Face f;
             for (int c = 0; c < 4; ++c)
-                f.node[c] = nodes[slot[c]];
+                f.at[c] = p[slot[c]];
             f.normal = e[k] * sign;
             f.edge = e[u];
             f.weight = sign * kInvFourPiSingle * dot(e[k], m);
@@ -81,8 +82,7 @@ bool boxFaces(const PreparedSource& s, const CornerPoints& p, const CornerIndice
 }
 
 /// The faces of an eight-corner element whose faces are all rectangles.
-bool hexaFaces(const PreparedSource& s, const CornerPoints& p, const CornerIndices& nodes, const Vec3& m,
-               std::vector<Face>& out)
+bool hexaFaces(const PreparedSource& s, const CornerPoints& p, const Vec3& m, std::vector<Face>& out)
 {
     // The rectangle kernel stands in for two triangles at the triangles' constant.
     const double c = kInvFourPi / kInvFourPiSingle * kInvFourPiSingle;
@@ -96,7 +96,7 @@ bool hexaFaces(const PreparedSource& s, const CornerPoints& p, const CornerIndic
             return false;
         Face f;
         for (int k = 0; k < 4; ++k)
-            f.node[k] = nodes[slot[k]];
+            f.at[k] = p[slot[k]];
         f.normal = pf.normal;
         f.edge = pf.u;
         f.weight = c * dot(pf.normal, m);
@@ -113,13 +113,79 @@ bool aligned(const Vec3& a, const Vec3& b)
 
 } // namespace
 
+std::size_t NearPoints::CellHash::operator()(const Cell& c) const
+{
+    std::size_t h = static_cast<std::size_t>(c[0]) * 0x9E3779B97F4A7C15ull;
+    h ^= static_cast<std::size_t>(c[1]) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
+    h ^= static_cast<std::size_t>(c[2]) + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
+    return h;
+}
+
+NearPoints::Cell NearPoints::cellOf(const Vec3& p, std::array<int, 3>* near) const
+{
+    const double c[3] = {p.x, p.y, p.z};
+    Cell key{};
+    for (int a = 0; a < 3; ++a) {
+        // Borders shifted by an irrational fraction of a cell, so that round coordinates do
+        // not sit on them.
+        const double t = cell_ > 0.0 ? c[a] / cell_ + 0.3183098861837907 : 0.0;
+        const double f = std::floor(t);
+        key[a] = static_cast<long long>(f);
+        if (near) {
+            const double rel = (t - f) * cell_;
+            (*near)[a] = cell_ > 0.0 && rel <= tol_ ? -1 : (cell_ > 0.0 && cell_ - rel <= tol_ ? 1 : 0);
+        }
+    }
+    return key;
+}
+
+int NearPoints::find(const Vec3& p) const
+{
+    std::array<int, 3> near{};
+    const Cell key = cellOf(p, &near);
+    for (int dx = 0; dx <= (near[0] != 0); ++dx)
+        for (int dy = 0; dy <= (near[1] != 0); ++dy)
+            for (int dz = 0; dz <= (near[2] != 0); ++dz) {
+                const auto it = cells_.find({key[0] + dx * near[0], key[1] + dy * near[1], key[2] + dz * near[2]});
+                if (it == cells_.end())
+                    continue;
+                for (const Entry& e : it->second)
+                    if (norm(e.at - p) <= tol_)
+                        return e.id;
+            }
+    return -1;
+}
+
+void NearPoints::add(const Vec3& p, int id)
+{
+    cells_[cellOf(p, nullptr)].push_back({p, id});
+}
+
 CornerField::CornerField(const ComModul& model) : model_(model)
 {
     const int count = model.elements.elementCount;
     const auto& mask = model.sourceMask;
     rest_.assign(static_cast<std::size_t>(count) + 1, 0);
     std::vector<std::vector<Face>> faces(static_cast<std::size_t>(count) + 1);
-    std::map<std::array<int, 4>, int> shared; // sorted corner nodes -> faces
+    std::map<std::array<int, 4>, int> shared; // sorted corner ids -> faces
+    Vec3 lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
+    for (int k = 1; k <= model.nodes.nodeCount && k < static_cast<int>(model.nodes.nodeXyz.size()); ++k) {
+        const Vec3& x = model.nodes.nodeXyz[k];
+        lo = {std::min(lo.x, x.x), std::min(lo.y, x.y), std::min(lo.z, x.z)};
+        hi = {std::max(hi.x, x.x), std::max(hi.y, x.y), std::max(hi.z, x.z)};
+    }
+    // Corner positions numbered once: nodes of two elements that coincide without being one
+    // node take one number.
+    extent_ = lo.x <= hi.x ? norm(hi - lo) : 0.0;
+    NearPoints corners(kTolerance * extent_, 1e-7 * extent_);
+    int cornerCount = 0;
+    auto cornerId = [&](const Vec3& x) {
+        const int id = corners.find(x);
+        if (id >= 0)
+            return id;
+        corners.add(x, cornerCount);
+        return cornerCount++;
+    };
     for (int i = 1; i <= count; ++i) {
         if (i >= static_cast<int>(mask.size()) || mask[i] == 0)
             continue;
@@ -138,11 +204,12 @@ CornerField::CornerField(const ComModul& model) : model_(model)
         const Vec3 m = i <= r.momentCount && i < static_cast<int>(r.moment.size()) ? r.moment[i] : Vec3{};
         const PreparedSource s = PrepareSource(model, i);
         const CornerPoints p = ElementCorners(model, i);
-        const CornerIndices nodes = ElementNodes(model, i);
         std::vector<Face> own;
-        if (!(shape == 4 ? boxFaces(s, p, nodes, m, own) : hexaFaces(s, p, nodes, m, own)))
+        if (!(shape == 4 ? boxFaces(s, p, m, own) : hexaFaces(s, p, m, own)))
             continue;
-        for (const Face& f : own) {
+        for (Face& f : own) {
+            for (int c = 0; c < 4; ++c)
+                f.node[c] = cornerId(f.at[c]);
             std::array<int, 4> key = f.node;
             std::sort(key.begin(), key.end());
             ++shared[key];
@@ -152,7 +219,7 @@ CornerField::CornerField(const ComModul& model) : model_(model)
 
     // An element alone gains nothing from shared corners: it keeps the element rule.
     double longestEdge = 0.0;
-    std::vector<std::vector<int>> slotOf; // per frame: node index -> entry + 1
+    std::vector<std::vector<int>> slotOf; // per frame: corner id -> entry + 1
     for (int i = 1; i <= count; ++i) {
         if (faces[i].empty())
             continue;
@@ -185,7 +252,7 @@ CornerField::CornerField(const ComModul& model) : model_(model)
                 nf.axis[1] = cross(f.normal, f.edge);
                 nf.axis[2] = f.normal;
                 frame_.push_back(std::move(nf));
-                slotOf.emplace_back(static_cast<std::size_t>(model.nodes.nodeCount) + 1, 0);
+                slotOf.emplace_back(static_cast<std::size_t>(cornerCount), 0);
                 fi = static_cast<int>(frame_.size()) - 1;
                 k = 2;
             }
@@ -195,7 +262,7 @@ CornerField::CornerField(const ComModul& model) : model_(model)
             for (int c = 0; c < 4; ++c) {
                 int& slot = slotOf[fi][f.node[c]];
                 if (slot == 0) {
-                    const Vec3& x = model.nodes.nodeXyz[f.node[c]];
+                    const Vec3& x = f.at[c];
                     Node n{};
                     for (int a = 0; a < 3; ++a)
                         n.x[a] = dot(x, fr.axis[a]);
@@ -245,6 +312,29 @@ bool CornerField::direct(const Vec3& p, Vec3& h) const
                     return false;
                 ell[j] = std::log(d[j] >= -0.5 * r ? d[j] + r : line / (r - d[j]));
             }
+            // The angle terms of the three planes through the node add up to ±π/2 (the solid
+            // angle of an octant): with all three wanted and none in its plane, the largest
+            // one (nearest its plane) is taken from the other two, at no loss of accuracy.
+            double z[3];
+            for (int k = 0; k < 3; ++k) {
+                z[k] = std::fabs(d[k]);
+                if (n.beta[k] != 0.0 && std::fabs(z[k] - kRectangleInPlane) <= kInPlaneBand)
+                    return false;
+            }
+            double angle[3] = {0.0, 0.0, 0.0};
+            if (n.beta[0] != 0.0 && n.beta[1] != 0.0 && n.beta[2] != 0.0 && z[0] > kRectangleInPlane &&
+                z[1] > kRectangleInPlane && z[2] > kRectangleInPlane) {
+                const int near = z[0] <= z[1] ? (z[0] <= z[2] ? 0 : 2) : (z[1] <= z[2] ? 1 : 2);
+                const int a = (near + 1) % 3, b = (near + 2) % 3;
+                angle[a] = std::atan(d[(a + 1) % 3] * d[(a + 2) % 3] / (d[a] * r));
+                angle[b] = std::atan(d[(b + 1) % 3] * d[(b + 2) % 3] / (d[b] * r));
+                const double octant = d[0] * d[1] * d[2] > 0.0 ? kHalfPi : -kHalfPi;
+                angle[near] = octant - angle[a] - angle[b];
+            } else {
+                for (int k = 0; k < 3; ++k)
+                    if (n.beta[k] != 0.0 && z[k] > kRectangleInPlane)
+                        angle[k] = std::atan(d[(k + 1) % 3] * d[(k + 2) % 3] / (d[k] * r));
+            }
             for (int k = 0; k < 3; ++k) {
                 const double beta = n.beta[k];
                 if (beta == 0.0)
@@ -252,11 +342,7 @@ bool CornerField::direct(const Vec3& p, Vec3& h) const
                 const int u = (k + 1) % 3, v = (k + 2) % 3;
                 H[u] -= beta * ell[v];
                 H[v] -= beta * ell[u];
-                const double z = std::fabs(d[k]);
-                if (std::fabs(z - kRectangleInPlane) <= kInPlaneBand)
-                    return false;
-                if (z > kRectangleInPlane)
-                    H[k] += beta * std::atan(d[u] * d[v] / (d[k] * r));
+                H[k] += beta * angle[k];
             }
         }
         h += fr.axis[0] * H[0] + fr.axis[1] * H[1] + fr.axis[2] * H[2];

@@ -15,10 +15,39 @@
 // element rule there. Elsewhere the field equals the element rule's to rounding.
 #include "Solver/core/ComModul.h"
 
+#include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace kv::solver {
+
+/// Points found again within a distance: each added point carries the caller's id, and a
+/// point within `tolerance` of one added before finds its id. For corners and field points
+/// that two elements compute apart by rounding.
+class NearPoints {
+public:
+    /// `cell` (much larger than `tolerance`) sizes the hash cells; 0 puts every point in one.
+    NearPoints(double tolerance, double cell) : tol_(tolerance), cell_(cell) {}
+    /// The id of a point added within the tolerance of p, or −1.
+    int find(const Vec3& p) const;
+    void add(const Vec3& p, int id);
+    void clear() { cells_.clear(); }
+
+private:
+    using Cell = std::array<long long, 3>;
+    struct CellHash {
+        std::size_t operator()(const Cell& c) const;
+    };
+    struct Entry {
+        Vec3 at;
+        int id;
+    };
+    Cell cellOf(const Vec3& p, std::array<int, 3>* near) const;
+
+    double tol_, cell_;
+    std::unordered_map<Cell, std::vector<Entry>, CellHash> cells_;
+};
 
 class CornerField {
 public:
@@ -36,6 +65,8 @@ public:
     const std::vector<std::uint8_t>& restMask() const { return rest_; }
     /// True when some masked source is left to the element rule.
     bool hasRest() const { return hasRest_; }
+    /// The diagonal of the box around the model's nodes (metres).
+    double extent() const { return extent_; }
 
     /// μ0·H at p of the elements taken, directly and in every symmetry image (FieldAtPoint's
     /// images and transforms). False, with h unspecified, where the point needs the element
@@ -58,6 +89,7 @@ private:
     std::vector<std::uint8_t> rest_;
     bool hasRest_ = false;
     int elements_ = 0;
+    double extent_ = 0.0;
     double lineFloor2_ = 0.0; ///< squared distance to an edge line within which the rule's floor matters
 };
 

@@ -275,12 +275,15 @@ enum class ForceKind { Electromagnetic, Magnetic, Total };
 
 /// The stage's probe when some sources take the corner sums (CornerField): it records, then
 /// evaluates and replays as FieldProbe does, but takes the masked field as the corner sums
-/// plus the element rule over the remaining sources. Evaluation swaps the model's SourceMask
-/// for the remaining sources' mask and back; the stage owns the model meanwhile.
+/// plus the element rule over the remaining sources. A masked point within rounding of one
+/// recorded before (the same point of a face two targets share) is evaluated once.
+/// Evaluation swaps the model's SourceMask for the remaining sources' mask and back; the stage
+/// owns the model meanwhile.
 class CornerProbe {
 public:
     CornerProbe(ComModul& model, const CornerField& corners, const RunControl& run)
-        : model_(model), corners_(corners), run_(run), rest_(corners.restMask()), ready_(PrepareModel(model))
+        : model_(model), corners_(corners), run_(run), rest_(corners.restMask()), ready_(PrepareModel(model)),
+          seen_(1e-13 * corners.extent(), 1e-7 * corners.extent())
     {
     }
 
@@ -295,15 +298,24 @@ public:
         clear();
     }
     bool overflowed() const { return overflowed_; }
+    /// Drops the requests after the first `count` and the points only they asked for.
     void truncate(std::size_t count)
     {
-        if (count < points_.size()) {
-            points_.resize(count);
-            masked_.resize(count);
+        if (count < request_.size()) {
+            request_.resize(count);
+            std::size_t kept = 0;
+            for (const Request& r : request_)
+                kept = std::max(kept, static_cast<std::size_t>(r.slot) + 1);
+            points_.resize(kept);
+            masked_.resize(kept);
+            seen_.clear();
+            for (std::size_t k = 0; k < kept; ++k)
+                if (masked_[k])
+                    seen_.add(points_[k], static_cast<int>(k));
         }
         overflowed_ = false;
     }
-    std::size_t pointCount() const { return points_.size(); }
+    std::size_t pointCount() const { return request_.size(); }
     void replay()
     {
         mode_ = Mode::Replay;
@@ -316,7 +328,7 @@ public:
         clear();
     }
 
-    /// Evaluates the noted points in parallel; a stop request skips the rest and throws
+    /// Evaluates the recorded points in parallel; a stop request skips the rest and throws
     /// StopRequested after the parallel region.
     void evaluate()
     {
@@ -351,14 +363,23 @@ public:
         if (stopped)
             throw StopRequested{};
         // Points the corner sums leave to the element rule, over every masked source.
-#pragma omp parallel for schedule(dynamic, 2)
+        std::vector<long> left;
         for (long k = 0; k < n; ++k)
             if (whole[k])
-                values_[k] = SourceFieldAtPoint(model_, ready_, points_[k]);
+                left.push_back(k);
+        const long m = static_cast<long>(left.size());
+#pragma omp parallel for schedule(dynamic, 1) if (m > 1)
+        for (long q = 0; q < m; ++q)
+            values_[left[q]] = SourceFieldAtPoint(model_, ready_, points_[left[q]]);
     }
 
 private:
     enum class Mode { Direct, Record, Replay };
+    struct Request {
+        Vec3 at;
+        int slot; ///< index of the point evaluated for it
+        bool masked;
+    };
 
     /// Exchanges the model's SourceMask with `mask` for its lifetime.
     struct MaskSwap {
@@ -370,10 +391,27 @@ private:
 
     void clear()
     {
+        request_.clear();
         points_.clear();
         masked_.clear();
         values_.clear();
+        seen_.clear();
         next_ = 0;
+    }
+
+    int slotFor(const Vec3& p, bool masked)
+    {
+        if (masked) {
+            const int found = seen_.find(p);
+            if (found >= 0)
+                return found;
+        }
+        const int slot = static_cast<int>(points_.size());
+        points_.push_back(p);
+        masked_.push_back(masked ? 1 : 0);
+        if (masked)
+            seen_.add(p, slot);
+        return slot;
     }
 
     Vec3 at(const Vec3& p, bool masked)
@@ -381,26 +419,26 @@ private:
         switch (mode_) {
         case Mode::Direct: {
             run_.pollStop();
-            points_.assign(1, p);
-            masked_.assign(1, masked ? 1 : 0);
+            clear();
+            slotFor(p, masked);
             evaluate();
             const Vec3 v = values_[0];
             clear();
             return v;
         }
         case Mode::Record:
-            if (points_.size() >= limit_) {
+            if (request_.size() >= limit_) {
                 overflowed_ = true;
                 return {};
             }
-            points_.push_back(p);
-            masked_.push_back(masked ? 1 : 0);
+            request_.push_back({p, slotFor(p, masked), masked});
             return {};
-        case Mode::Replay:
-            if (next_ >= values_.size() || std::memcmp(&points_[next_], &p, sizeof p) != 0 ||
-                (masked_[next_] != 0) != masked)
+        case Mode::Replay: {
+            if (next_ >= request_.size() || std::memcmp(&request_[next_].at, &p, sizeof p) != 0 ||
+                request_[next_].masked != masked)
                 throw std::logic_error("force probe replayed out of step with its recording");
-            return values_[next_++];
+            return values_[request_[next_++].slot];
+        }
         }
         return {};
     }
@@ -410,7 +448,9 @@ private:
     const RunControl& run_;
     std::vector<std::uint8_t> rest_;
     const PreparedModel ready_;
+    NearPoints seen_; ///< masked points recorded, by position
     Mode mode_ = Mode::Direct;
+    std::vector<Request> request_;
     std::vector<Vec3> points_;
     std::vector<std::uint8_t> masked_;
     std::vector<Vec3> values_;
@@ -426,7 +466,9 @@ void runCornerBatches(ComModul& model, RunControl& run, const CornerField& corne
 {
     out.assign(elements.size(), Vec3{});
     CornerProbe probe(model, corners, run);
-    const std::size_t budget = BatchPointBudget();
+    // Larger batches than the element rule's: points are cheaper here, and neighbouring
+    // targets in one batch share the points of their common faces.
+    const std::size_t budget = BatchPointBudget() * 32;
     std::size_t begin = 0;
     while (begin < elements.size()) {
         run.pollStop();
