@@ -7,6 +7,8 @@
 #include "Solver/core/PreparedSource.h"
 #include "Solver/core/Symmetry.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -286,9 +288,127 @@ CornerField::CornerField(const ComModul& model) : model_(model)
     // Nodes where every face's charges cancel add nothing.
     for (Frame& fr : frame_)
         std::erase_if(fr.node, [](const Node& n) { return n.beta[0] == 0.0 && n.beta[1] == 0.0 && n.beta[2] == 0.0; });
+    for (Frame& fr : frame_) {
+        const std::size_t count4 = (fr.node.size() + 3) / 4 * 4;
+        for (int a = 0; a < 3; ++a) {
+            fr.x[a].assign(count4, 0.0);
+            fr.beta[a].assign(count4, 0.0);
+            for (std::size_t k = 0; k < count4; ++k) {
+                const Node& n = fr.node[std::min(k, fr.node.size() - 1)];
+                fr.x[a][k] = n.x[a];
+                fr.beta[a][k] = k < fr.node.size() ? n.beta[a] : 0.0;
+            }
+        }
+    }
+    wide_ = WideSupported();
     // Beyond twice the rule's floor from every edge line the floor plays no part.
     const double floor = 2.0 * kEdgeLineFloor * longestEdge;
     lineFloor2_ = floor * floor;
+}
+
+namespace {
+
+/// ln(w + R) along an edge line through a node, w the offset along the line, R the distance
+/// to the node and `line` the squared distance to the line: the rectangle kernel's
+/// cancellation-free form.
+inline double lineLog(double w, double r, double line)
+{
+    return std::log(w >= -0.5 * r ? w + r : line / (r - w));
+}
+
+} // namespace
+
+bool CornerField::node(const Node& n, const double d[3], double H[3]) const
+{
+    const double sq[3] = {d[0] * d[0], d[1] * d[1], d[2] * d[2]};
+    const double r = std::sqrt(sq[0] + sq[1] + sq[2]);
+    // ℓ_j: the logarithm along the edge line through the node parallel to axis j.
+    double ell[3] = {0.0, 0.0, 0.0};
+    for (int j = 0; j < 3; ++j) {
+        const int a = (j + 1) % 3, b = (j + 2) % 3;
+        if (n.beta[a] == 0.0 && n.beta[b] == 0.0)
+            continue;
+        const double line = sq[a] + sq[b];
+        if (line <= lineFloor2_)
+            return false;
+        ell[j] = lineLog(d[j], r, line);
+    }
+    double angle[3] = {0.0, 0.0, 0.0};
+    for (int k = 0; k < 3; ++k) {
+        if (n.beta[k] == 0.0)
+            continue;
+        const double z = std::fabs(d[k]);
+        if (std::fabs(z - kRectangleInPlane) <= kInPlaneBand)
+            return false;
+        if (z > kRectangleInPlane)
+            angle[k] = std::atan(d[(k + 1) % 3] * d[(k + 2) % 3] / (d[k] * r));
+    }
+    for (int k = 0; k < 3; ++k) {
+        const double beta = n.beta[k];
+        const int u = (k + 1) % 3, v = (k + 2) % 3;
+        H[u] -= beta * ell[v];
+        H[v] -= beta * ell[u];
+        H[k] += beta * angle[k];
+    }
+    return true;
+}
+
+bool CornerField::frameNarrow(const Frame& fr, const double p[3], double Hout[3]) const
+{
+    const double floor2 = lineFloor2_;
+    constexpr double zClear = kRectangleInPlane + kInPlaneBand;
+    double H0 = 0.0, H1 = 0.0, H2 = 0.0;
+    for (const Node& n : fr.node) {
+        const double d0 = p[0] - n.x[0], d1 = p[1] - n.x[1], d2 = p[2] - n.x[2];
+        const double b0 = n.beta[0], b1 = n.beta[1], b2 = n.beta[2];
+        const double s0 = d0 * d0, s1 = d1 * d1, s2 = d2 * d2;
+        const double z0 = std::fabs(d0), z1 = std::fabs(d1), z2 = std::fabs(d2);
+        const double l0 = s1 + s2, l1 = s2 + s0, l2 = s0 + s1;
+        // The common case: the point is clear of the edge lines through the node and of the
+        // band of the in-plane limit of its three planes. Otherwise take it term by term.
+        if (l0 <= floor2 || l1 <= floor2 || l2 <= floor2 || z0 <= zClear || z1 <= zClear || z2 <= zClear) {
+            const double d[3] = {d0, d1, d2};
+            double H[3] = {H0, H1, H2};
+            if (!node(n, d, H))
+                return false;
+            H0 = H[0];
+            H1 = H[1];
+            H2 = H[2];
+            continue;
+        }
+        const double r = std::sqrt(s0 + s1 + s2);
+        const double e0 = lineLog(d0, r, l0), e1 = lineLog(d1, r, l1), e2 = lineLog(d2, r, l2);
+        // The angle terms of the three planes through the node add up to ±π/2 (the solid
+        // angle of an octant): the largest one, of the plane the point is nearest, is taken
+        // from the other two at no loss of accuracy.
+        const double octant = d0 * d1 * d2 > 0.0 ? kHalfPi : -kHalfPi;
+        double a0, a1, a2;
+        if (z0 <= z1 && z0 <= z2) {
+            a1 = std::atan(d2 * d0 / (d1 * r));
+            a2 = std::atan(d0 * d1 / (d2 * r));
+            a0 = octant - a1 - a2;
+        } else if (z1 <= z2) {
+            a0 = std::atan(d1 * d2 / (d0 * r));
+            a2 = std::atan(d0 * d1 / (d2 * r));
+            a1 = octant - a0 - a2;
+        } else {
+            a0 = std::atan(d1 * d2 / (d0 * r));
+            a1 = std::atan(d2 * d0 / (d1 * r));
+            a2 = octant - a0 - a1;
+        }
+        H0 += b0 * a0 - b1 * e2 - b2 * e1;
+        H1 += b1 * a1 - b2 * e0 - b0 * e2;
+        H2 += b2 * a2 - b0 * e1 - b1 * e0;
+    }
+    Hout[0] += H0;
+    Hout[1] += H1;
+    Hout[2] += H2;
+    return true;
+}
+
+bool CornerField::WideSupported()
+{
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 }
 
 bool CornerField::direct(const Vec3& p, Vec3& h) const
@@ -296,59 +416,124 @@ bool CornerField::direct(const Vec3& p, Vec3& h) const
     for (const Frame& fr : frame_) {
         const double pg[3] = {dot(p, fr.axis[0]), dot(p, fr.axis[1]), dot(p, fr.axis[2])};
         double H[3] = {0.0, 0.0, 0.0};
-        for (const Node& n : fr.node) {
-            const double d[3] = {pg[0] - n.x[0], pg[1] - n.x[1], pg[2] - n.x[2]};
-            const double sq[3] = {d[0] * d[0], d[1] * d[1], d[2] * d[2]};
-            const double r = std::sqrt(sq[0] + sq[1] + sq[2]);
-            // ℓ_j: the logarithm along the edge line through the node parallel to axis j, in
-            // the rectangle kernel's cancellation-free form.
-            double ell[3] = {0.0, 0.0, 0.0};
-            for (int j = 0; j < 3; ++j) {
-                const int a = (j + 1) % 3, b = (j + 2) % 3;
-                if (n.beta[a] == 0.0 && n.beta[b] == 0.0)
-                    continue;
-                const double line = sq[a] + sq[b];
-                if (line <= lineFloor2_)
-                    return false;
-                ell[j] = std::log(d[j] >= -0.5 * r ? d[j] + r : line / (r - d[j]));
-            }
-            // The angle terms of the three planes through the node add up to ±π/2 (the solid
-            // angle of an octant): with all three wanted and none in its plane, the largest
-            // one (nearest its plane) is taken from the other two, at no loss of accuracy.
-            double z[3];
-            for (int k = 0; k < 3; ++k) {
-                z[k] = std::fabs(d[k]);
-                if (n.beta[k] != 0.0 && std::fabs(z[k] - kRectangleInPlane) <= kInPlaneBand)
-                    return false;
-            }
-            double angle[3] = {0.0, 0.0, 0.0};
-            if (n.beta[0] != 0.0 && n.beta[1] != 0.0 && n.beta[2] != 0.0 && z[0] > kRectangleInPlane &&
-                z[1] > kRectangleInPlane && z[2] > kRectangleInPlane) {
-                const int near = z[0] <= z[1] ? (z[0] <= z[2] ? 0 : 2) : (z[1] <= z[2] ? 1 : 2);
-                const int a = (near + 1) % 3, b = (near + 2) % 3;
-                angle[a] = std::atan(d[(a + 1) % 3] * d[(a + 2) % 3] / (d[a] * r));
-                angle[b] = std::atan(d[(b + 1) % 3] * d[(b + 2) % 3] / (d[b] * r));
-                const double octant = d[0] * d[1] * d[2] > 0.0 ? kHalfPi : -kHalfPi;
-                angle[near] = octant - angle[a] - angle[b];
-            } else {
-                for (int k = 0; k < 3; ++k)
-                    if (n.beta[k] != 0.0 && z[k] > kRectangleInPlane)
-                        angle[k] = std::atan(d[(k + 1) % 3] * d[(k + 2) % 3] / (d[k] * r));
-            }
-            for (int k = 0; k < 3; ++k) {
-                const double beta = n.beta[k];
-                if (beta == 0.0)
-                    continue;
-                const int u = (k + 1) % 3, v = (k + 2) % 3;
-                H[u] -= beta * ell[v];
-                H[v] -= beta * ell[u];
-                H[k] += beta * angle[k];
-            }
-        }
+        if (!(wide_ ? frameWide(fr, pg, H) : frameNarrow(fr, pg, H)))
+            return false;
         h += fr.axis[0] * H[0] + fr.axis[1] * H[1] + fr.axis[2] * H[2];
     }
     return true;
 }
+
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+
+} // namespace kv::solver
+
+// The vector variants of the C library's mathematics (libmvec), four lanes, AVX2.
+extern "C" __m256d _ZGVdN4v_log(__m256d);
+extern "C" __m256d _ZGVdN4v_atan(__m256d);
+
+namespace kv::solver {
+
+bool CornerField::frameWide(const Frame& fr, const double p[3], double Hout[3]) const
+{
+    const __m256d p0 = _mm256_set1_pd(p[0]), p1 = _mm256_set1_pd(p[1]), p2 = _mm256_set1_pd(p[2]);
+    const __m256d floor2 = _mm256_set1_pd(lineFloor2_);
+    const __m256d inPlane = _mm256_set1_pd(kRectangleInPlane), band = _mm256_set1_pd(kInPlaneBand);
+    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0), halfR = _mm256_set1_pd(-0.5);
+    const __m256d signBit = _mm256_set1_pd(-0.0), halfPi = _mm256_set1_pd(kHalfPi);
+    __m256d H0 = zero, H1 = zero, H2 = zero;
+    double Hs[3] = {0.0, 0.0, 0.0}; // lanes taken one by one
+    const std::size_t count = fr.x[0].size();
+    auto absOf = [&](__m256d v) { return _mm256_andnot_pd(signBit, v); };
+    auto lineLog4 = [&](__m256d w, __m256d r, __m256d line) {
+        const __m256d direct = _mm256_add_pd(w, r);
+        const __m256d turned = _mm256_div_pd(line, _mm256_sub_pd(r, w));
+        const __m256d useDirect = _mm256_cmp_pd(w, _mm256_mul_pd(halfR, r), _CMP_GE_OQ);
+        return _ZGVdN4v_log(_mm256_blendv_pd(turned, direct, useDirect));
+    };
+    for (std::size_t i = 0; i < count; i += 4) {
+        __m256d d0 = _mm256_sub_pd(p0, _mm256_loadu_pd(&fr.x[0][i]));
+        __m256d d1 = _mm256_sub_pd(p1, _mm256_loadu_pd(&fr.x[1][i]));
+        __m256d d2 = _mm256_sub_pd(p2, _mm256_loadu_pd(&fr.x[2][i]));
+        __m256d b0 = _mm256_loadu_pd(&fr.beta[0][i]);
+        __m256d b1 = _mm256_loadu_pd(&fr.beta[1][i]);
+        __m256d b2 = _mm256_loadu_pd(&fr.beta[2][i]);
+        const __m256d z0 = absOf(d0), z1 = absOf(d1), z2 = absOf(d2);
+        const __m256d s0 = _mm256_mul_pd(d0, d0), s1 = _mm256_mul_pd(d1, d1), s2 = _mm256_mul_pd(d2, d2);
+        const __m256d in0 = _mm256_cmp_pd(z0, inPlane, _CMP_LE_OQ);
+        const __m256d in1 = _mm256_cmp_pd(z1, inPlane, _CMP_LE_OQ);
+        const __m256d in2 = _mm256_cmp_pd(z2, inPlane, _CMP_LE_OQ);
+        // Lanes the vector form does not take: near an edge line, in the band of the in-plane
+        // limit, or in two planes at once.
+        __m256d odd = _mm256_or_pd(_mm256_cmp_pd(_mm256_add_pd(s1, s2), floor2, _CMP_LE_OQ),
+                                   _mm256_cmp_pd(_mm256_add_pd(s2, s0), floor2, _CMP_LE_OQ));
+        odd = _mm256_or_pd(odd, _mm256_cmp_pd(_mm256_add_pd(s0, s1), floor2, _CMP_LE_OQ));
+        odd = _mm256_or_pd(odd, _mm256_cmp_pd(absOf(_mm256_sub_pd(z0, inPlane)), band, _CMP_LE_OQ));
+        odd = _mm256_or_pd(odd, _mm256_cmp_pd(absOf(_mm256_sub_pd(z1, inPlane)), band, _CMP_LE_OQ));
+        odd = _mm256_or_pd(odd, _mm256_cmp_pd(absOf(_mm256_sub_pd(z2, inPlane)), band, _CMP_LE_OQ));
+        odd = _mm256_or_pd(odd, _mm256_or_pd(_mm256_and_pd(in0, in1),
+                                             _mm256_or_pd(_mm256_and_pd(in1, in2), _mm256_and_pd(in0, in2))));
+        const int oddLanes = _mm256_movemask_pd(odd);
+        if (oddLanes != 0) {
+            for (int lane = 0; lane < 4; ++lane) {
+                if (!(oddLanes & (1 << lane)) || i + lane >= fr.node.size())
+                    continue;
+                const Node& n = fr.node[i + lane];
+                const double d[3] = {p[0] - n.x[0], p[1] - n.x[1], p[2] - n.x[2]};
+                if (!node(n, d, Hs))
+                    return false;
+            }
+            // The vector form goes on with those lanes at a harmless offset and no faces.
+            d0 = _mm256_blendv_pd(d0, one, odd);
+            d1 = _mm256_blendv_pd(d1, one, odd);
+            d2 = _mm256_blendv_pd(d2, one, odd);
+            b0 = _mm256_blendv_pd(b0, zero, odd);
+            b1 = _mm256_blendv_pd(b1, zero, odd);
+            b2 = _mm256_blendv_pd(b2, zero, odd);
+        }
+        const __m256d t0 = _mm256_mul_pd(d0, d0), t1 = _mm256_mul_pd(d1, d1), t2 = _mm256_mul_pd(d2, d2);
+        const __m256d l0 = _mm256_add_pd(t1, t2), l1 = _mm256_add_pd(t2, t0), l2 = _mm256_add_pd(t0, t1);
+        const __m256d r = _mm256_sqrt_pd(_mm256_add_pd(_mm256_add_pd(t0, t1), t2));
+        const __m256d e0 = lineLog4(d0, r, l0), e1 = lineLog4(d1, r, l1), e2 = lineLog4(d2, r, l2);
+
+        // The angle terms: the plane the point lies in (its term is 0) or else the nearest
+        // plane takes its term from the other two (the octant's ±π/2).
+        const __m256d w0 = _mm256_andnot_pd(odd, in0), w1 = _mm256_andnot_pd(odd, in1),
+                      w2 = _mm256_andnot_pd(odd, in2);
+        const __m256d anyIn = _mm256_or_pd(w0, _mm256_or_pd(w1, w2));
+        const __m256d y0 = absOf(d0), y1 = absOf(d1), y2 = absOf(d2);
+        const __m256d min0 = _mm256_and_pd(_mm256_cmp_pd(y0, y1, _CMP_LE_OQ), _mm256_cmp_pd(y0, y2, _CMP_LE_OQ));
+        const __m256d min1 = _mm256_cmp_pd(y1, y2, _CMP_LE_OQ);
+        const __m256d near0 = _mm256_blendv_pd(min0, w0, anyIn);
+        const __m256d near1 = _mm256_andnot_pd(near0, _mm256_blendv_pd(min1, w1, anyIn));
+        const __m256d near2 = _mm256_andnot_pd(_mm256_or_pd(near0, near1), _mm256_castsi256_pd(_mm256_set1_epi64x(-1)));
+        const __m256d q0 = _mm256_div_pd(_mm256_mul_pd(d1, d2), _mm256_mul_pd(d0, r));
+        const __m256d q1 = _mm256_div_pd(_mm256_mul_pd(d2, d0), _mm256_mul_pd(d1, r));
+        const __m256d q2 = _mm256_div_pd(_mm256_mul_pd(d0, d1), _mm256_mul_pd(d2, r));
+        const __m256d af = _ZGVdN4v_atan(_mm256_blendv_pd(q0, q1, near0));
+        const __m256d as = _ZGVdN4v_atan(_mm256_blendv_pd(q2, q1, near2));
+        const __m256d octant =
+            _mm256_or_pd(halfPi, _mm256_and_pd(signBit, _mm256_mul_pd(_mm256_mul_pd(d0, d1), d2)));
+        const __m256d derived = _mm256_andnot_pd(anyIn, _mm256_sub_pd(_mm256_sub_pd(octant, af), as));
+        const __m256d a0 = _mm256_blendv_pd(af, derived, near0);
+        const __m256d a1 = _mm256_blendv_pd(_mm256_blendv_pd(as, derived, near1), af, near0);
+        const __m256d a2 = _mm256_blendv_pd(as, derived, near2);
+
+        H0 = _mm256_add_pd(H0, _mm256_sub_pd(_mm256_mul_pd(b0, a0), _mm256_fmadd_pd(b1, e2, _mm256_mul_pd(b2, e1))));
+        H1 = _mm256_add_pd(H1, _mm256_sub_pd(_mm256_mul_pd(b1, a1), _mm256_fmadd_pd(b2, e0, _mm256_mul_pd(b0, e2))));
+        H2 = _mm256_add_pd(H2, _mm256_sub_pd(_mm256_mul_pd(b2, a2), _mm256_fmadd_pd(b0, e1, _mm256_mul_pd(b1, e0))));
+    }
+    alignas(32) double h0[4], h1[4], h2[4];
+    _mm256_store_pd(h0, H0);
+    _mm256_store_pd(h1, H1);
+    _mm256_store_pd(h2, H2);
+    Hout[0] += (h0[0] + h0[1]) + (h0[2] + h0[3]) + Hs[0];
+    Hout[1] += (h1[0] + h1[1]) + (h1[2] + h1[3]) + Hs[1];
+    Hout[2] += (h2[0] + h2[1]) + (h2[2] + h2[3]) + Hs[2];
+    return true;
+}
+
+#pragma GCC pop_options
 
 bool CornerField::at(const Vec3& p, Vec3& h) const
 {

@@ -73,6 +73,12 @@ public:
     /// rule (see above).
     bool at(const Vec3& p, Vec3& h) const;
 
+    /// Sums four nodes at a time (AVX2 with FMA) where the processor can, one at a time
+    /// otherwise; tests compare the two.
+    bool wide() const { return wide_; }
+    void setWide(bool on) { wide_ = on && WideSupported(); }
+    static bool WideSupported();
+
 private:
     struct Node {
         double x[3];    ///< position in the frame's axes
@@ -81,8 +87,18 @@ private:
     struct Frame {
         Vec3 axis[3];
         std::vector<Node> node;
+        /// The nodes again, coordinate by coordinate, padded to a multiple of four with
+        /// copies of the last node that carry no faces (for the four-wide path).
+        std::vector<double> x[3], beta[3];
     };
     bool direct(const Vec3& p, Vec3& h) const;
+    /// The sum over one frame's nodes, four at a time (AVX2 with FMA).
+    bool frameWide(const Frame& fr, const double p[3], double H[3]) const;
+    /// The same one node at a time.
+    bool frameNarrow(const Frame& fr, const double p[3], double H[3]) const;
+    /// Adds one node's terms at offset d (frame axes) into H; false where the point needs
+    /// the element rule.
+    bool node(const Node& n, const double d[3], double H[3]) const;
 
     const ComModul& model_;
     std::vector<Frame> frame_;
@@ -91,6 +107,7 @@ private:
     int elements_ = 0;
     double extent_ = 0.0;
     double lineFloor2_ = 0.0; ///< squared distance to an edge line within which the rule's floor matters
+    bool wide_ = false;       ///< the processor runs the four-wide path
 };
 
 } // namespace kv::solver

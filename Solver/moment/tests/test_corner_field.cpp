@@ -6,6 +6,7 @@
 #include "Solver/moment/Forces.h"
 #include "Solver/moment/MomentSystem.h"
 #include "Solver/moment/Stages.h"
+#include "Solver/core/FaceKernels.h"
 #include "Solver/core/FieldAtPoint.h"
 #include "Solver/core/Geometry.h"
 #include "Solver/core/Symmetry.h"
@@ -98,7 +99,7 @@ TEST(CornerField, takesTheStructuredMeshAndEqualsTheElementRuleAtPointsAllAround
     std::uniform_real_distribution<double> u(-0.01, 0.06);
     for (const Scene& sc : kScenes) {
         const ComModul m = build(sc);
-        const CornerField corners(m);
+        CornerField corners(m);
         EXPECT_EQ(corners.elementCount(), sc.expectedCornerElements) << sc.name;
         EXPECT_TRUE(corners.hasRest()) << sc.name << ": the lone box keeps the element rule";
 
@@ -122,29 +123,39 @@ TEST(CornerField, takesTheStructuredMeshAndEqualsTheElementRuleAtPointsAllAround
             const CornerPoints c = ElementCorners(m, e);
             points.push_back((c[5] * 3.0 + c[6] + c[7] * 2.0 + c[8] * 2.0) * 0.125); // on the top face
         }
-        int checked = 0;
-        for (const Vec3& p : points) {
-            Vec3 h;
-            if (!corners.at(p, h))
-                continue;
-            ++checked;
-            const Vec3 ref = SourceFieldAtPoint(taken, ready, p);
-            EXPECT_LE(norm(h - ref), 1e-11 * (norm(ref) + 1e-3)) << sc.name << " at " << p.x << " " << p.y << " " << p.z;
+        // Four nodes at a time where the processor can, and one at a time.
+        for (bool wide : {true, false}) {
+            corners.setWide(wide);
+            int checked = 0;
+            for (const Vec3& p : points) {
+                Vec3 h;
+                if (!corners.at(p, h))
+                    continue;
+                ++checked;
+                const Vec3 ref = SourceFieldAtPoint(taken, ready, p);
+                EXPECT_LE(norm(h - ref), 1e-11 * (norm(ref) + 1e-3))
+                    << sc.name << (corners.wide() ? ", wide" : ", narrow") << " at " << p.x << " " << p.y << " " << p.z;
+            }
+            EXPECT_GE(checked, static_cast<int>(points.size()) - 2) << sc.name;
         }
-        EXPECT_GE(checked, static_cast<int>(points.size()) - 2) << sc.name;
     }
 }
 
 TEST(CornerField, leavesPointsOnEdgeLinesAndCornersToTheElementRule)
 {
     const ComModul m = build(kScenes[0]);
-    const CornerField corners(m);
+    CornerField corners(m);
     const CornerPoints c = ElementCorners(m, 6);
-    Vec3 h;
-    EXPECT_FALSE(corners.at(c[1], h)) << "a corner";
-    EXPECT_FALSE(corners.at((c[1] + c[2]) * 0.5, h)) << "an edge";
-    EXPECT_FALSE(corners.at(c[1] + (c[2] - c[1]) * 3.0, h)) << "an edge's line beyond the mesh";
-    EXPECT_TRUE(corners.at((c[1] + c[2] + c[3] + c[4]) * 0.25, h)) << "a face centre";
+    for (bool wide : {true, false}) {
+        corners.setWide(wide);
+        Vec3 h;
+        EXPECT_FALSE(corners.at(c[1], h)) << "a corner";
+        EXPECT_FALSE(corners.at((c[1] + c[2]) * 0.5, h)) << "an edge";
+        EXPECT_FALSE(corners.at(c[1] + (c[2] - c[1]) * 3.0, h)) << "an edge's line beyond the mesh";
+        EXPECT_FALSE(corners.at(c[1] + Vec3{0.001, 0, kRectangleInPlane}, h)) << "at the in-plane limit";
+        EXPECT_TRUE(corners.at((c[1] + c[2] + c[3] + c[4]) * 0.25, h)) << "a face centre";
+        EXPECT_TRUE(corners.at(c[1] + Vec3{0.001, 0.002, 0.5 * kRectangleInPlane}, h)) << "within the limit";
+    }
 }
 
 TEST(CornerField, keepsLoneDistortedAndCurrentCarryingElementsOnTheElementRule)
