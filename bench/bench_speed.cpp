@@ -1,7 +1,8 @@
 // The solver's speed in one command: the elimination against LAPACK dgetrf of the same
 // order (in this process, alternating, best of several runs), then Torvane runs in console
 // mode, stage by stage, on iron cubes of n × n × n boxes and hexahedra (linear and
-// non-linear) and on the example electromagnet refined two and three times.
+// non-linear) and on the example electromagnet refined two and three times, and the magnetic
+// force on a tenth of the model (--only forces).
 //
 //   build/bench/bench_speed                 everything (a few minutes on a quiet machine)
 //   build/bench/bench_speed --max-n 12      cubes up to n = 12 only
@@ -9,6 +10,7 @@
 //   build/bench/bench_speed --write DIR     only write the models (cube-<n>-<box|hex>-<lin|nonlin>.kdf,
 //                                           electromagnet-<r>.kdf, force-cube-…, force-electromagnet-<r>.kdf)
 //                                           into DIR, for runs by hand
+//   build/bench/bench_speed --program PATH  start another Torvane build (figures before a change)
 //
 // Not a Google Benchmark: each case is long, and Torvane runs as the user runs it.
 #include "Solver/moment/DenseSolve.h"
@@ -110,9 +112,12 @@ struct RunResult {
     std::vector<std::string> stageLines;
 };
 
+/// The Torvane the runs start (--program, else the one built beside this benchmark).
+std::string gProgram = std::string(KV_BIN_DIR) + "/Torvane";
+
 RunResult runTorvane(const fs::path& model, const fs::path& dir)
 {
-    const std::string program = std::string(KV_BIN_DIR) + "/Torvane";
+    const std::string& program = gProgram;
     std::vector<std::string> args{program, "-F" + (model.parent_path() / model.stem()).string(), "-L"};
     std::vector<char*> argv;
     for (auto& s : args)
@@ -214,10 +219,12 @@ int main(int argc, char** argv)
             maxN = std::atoi(argv[++i]);
         else if (a == "--write" && i + 1 < argc)
             writeDir = argv[++i];
+        else if (a == "--program" && i + 1 < argc)
+            gProgram = argv[++i];
         else if (a == "--repeat" && i + 1 < argc)
             repeat = std::max(1, std::atoi(argv[++i]));
         else {
-            std::fprintf(stderr, "usage: bench_speed [--only elimination|cubes|example|forces] [--max-n N] [--repeat R] [--write DIR]\n");
+            std::fprintf(stderr, "usage: bench_speed [--only elimination|cubes|example|forces] [--max-n N] [--repeat R] [--write DIR] [--program PATH]\n");
             return 2;
         }
     }

@@ -40,6 +40,8 @@ struct Face {
 bool onRectangle(const CornerPoints& p, const std::array<int, 4>& slot, const Vec3& centre, const Vec3& u,
                  const Vec3& v, const Vec3& n, double a, double b)
 {
+    if (!(a > 0.0) || !(b > 0.0))
+        return false;
     const double tol = kTolerance * (a + b);
     for (int s : slot) {
         const Vec3 d = p[s] - centre;
