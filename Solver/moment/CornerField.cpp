@@ -110,9 +110,10 @@ bool hexaFaces(const PreparedSource& s, const CornerPoints& p, const Vec3& m, st
     return true;
 }
 
+/// Unit vectors a and b parallel or opposite to within kTolerance radians.
 bool aligned(const Vec3& a, const Vec3& b)
 {
-    return std::fabs(dot(a, b)) >= 1.0 - kTolerance;
+    return norm(cross(a, b)) <= kTolerance;
 }
 
 } // namespace
