@@ -13,7 +13,7 @@
 #include <array>
 #include <cmath>
 #include <map>
-#include <span>
+#include <unordered_map>
 
 namespace kv::solver {
 
@@ -224,7 +224,8 @@ CornerField::CornerField(const ComModul& model) : model_(model)
 
     // An element alone gains nothing from shared corners: it keeps the element rule.
     double longestEdge = 0.0;
-    std::vector<std::vector<int>> slotOf; // per frame: corner id -> entry + 1
+    std::vector<std::unordered_map<int, int>> slotOf; // per frame: corner id -> entry + 1
+    int lastFrame = -1;
     for (int i = 1; i <= count; ++i) {
         if (faces[i].empty())
             continue;
@@ -241,31 +242,37 @@ CornerField::CornerField(const ComModul& model) : model_(model)
             longestEdge = std::max(longestEdge, f.edgeLength);
             // The frame whose axes hold the face's normal and edge.
             int fi = -1, k = -1;
-            for (std::size_t q = 0; q < frame_.size() && fi < 0; ++q)
-                for (int a = 0; a < 3; ++a) {
-                    const Vec3* g = frame_[q].axis;
+            auto match = [&](int q) {
+                const Vec3* g = frame_[q].axis;
+                for (int a = 0; a < 3; ++a)
                     if (aligned(f.normal, g[a]) &&
                         (aligned(f.edge, g[(a + 1) % 3]) || aligned(f.edge, g[(a + 2) % 3]))) {
-                        fi = static_cast<int>(q);
+                        fi = q;
                         k = a;
-                        break;
+                        return true;
                     }
-                }
+                return false;
+            };
+            // Neighbouring faces mostly lie in the frame of the face before.
+            if (lastFrame < 0 || !match(lastFrame))
+                for (int q = 0; q < static_cast<int>(frame_.size()) && fi < 0; ++q)
+                    match(q);
             if (fi < 0) {
                 Frame nf;
                 nf.axis[0] = f.edge;
                 nf.axis[1] = cross(f.normal, f.edge);
                 nf.axis[2] = f.normal;
                 frame_.push_back(std::move(nf));
-                slotOf.emplace_back(static_cast<std::size_t>(cornerCount), 0);
+                slotOf.emplace_back();
                 fi = static_cast<int>(frame_.size()) - 1;
                 k = 2;
             }
+            lastFrame = fi;
             Frame& fr = frame_[fi];
             const int u = (k + 1) % 3, v = (k + 2) % 3;
             double cu = 0.0, cv = 0.0;
             for (int c = 0; c < 4; ++c) {
-                int& slot = slotOf[fi][f.node[c]];
+                int& slot = slotOf[fi][f.node[c]]; // 0 when new
                 if (slot == 0) {
                     const Vec3& x = f.at[c];
                     Node n{};

@@ -467,8 +467,9 @@ void runCornerBatches(ComModul& model, RunControl& run, const CornerField& corne
     out.assign(elements.size(), Vec3{});
     CornerProbe probe(model, corners, run);
     // Larger batches than the element rule's: points are cheaper here, and neighbouring
-    // targets in one batch share the points of their common faces.
-    const std::size_t budget = BatchPointBudget() * 32;
+    // targets in one batch share the points of their common faces. The size does not follow
+    // the thread count, so neither do the shared points and the results.
+    constexpr std::size_t budget = 32768;
     std::size_t begin = 0;
     while (begin < elements.size()) {
         run.pollStop();

@@ -13,6 +13,7 @@
 #include "testsupport/ForceModels.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <functional>
@@ -239,6 +240,28 @@ TEST(ForceStages, magneticAndTotalForceWithCornerSumsEqualTheElementRule)
                 EXPECT_EQ(m.results.totalForce[k].value, m.results.magneticForce[k].value) << sc.name;
             }
         }
+}
+
+TEST(ForceStages, cornerSumsDoNotDependOnTheThreadCount)
+{
+    ComModul m = build(kScenes[5]);
+    m.analysis.surfaceDivisionCount = 2;
+    m.analysis.magnetic.mode = 1;
+    m.analysis.magnetic.targetIds = {kTarget, 3};
+    auto forcesWith = [&](int threads) {
+        const int saved = omp_get_max_threads();
+        omp_set_num_threads(threads);
+        ComModul r = m;
+        MomentSystem sys;
+        RunControl run;
+        CalcMagneticForce(r, sys, run);
+        omp_set_num_threads(saved);
+        return r.results.magneticForce;
+    };
+    const auto one = forcesWith(1), three = forcesWith(3);
+    ASSERT_EQ(one.size(), three.size());
+    for (std::size_t k = 0; k < one.size(); ++k)
+        EXPECT_EQ(one[k].value, three[k].value) << k;
 }
 
 TEST(ForceStages, aStopRequestEndsTheStageWithCornerSumsAndRestoresTheMask)
