@@ -242,6 +242,34 @@ TEST(ForceStages, magneticAndTotalForceWithCornerSumsEqualTheElementRule)
         }
 }
 
+TEST(ForceStages, pointsOnTheSourcesEdgeLinesTakeTheElementRule)
+{
+    // A box twice the size of the mesh below it: the centre of its lower face is a corner of
+    // four mesh boxes, and with one division that is the face's only point.
+    FieldModelBuilder b;
+    addForceMaterials(b);
+    addBlock(b, {0, 0, 0}, {0.02, 0.02, 0.01}, 2, 2, 1, 1, kIronMaterial, 4);
+    b.box(4, kTarget, kIronMaterial, {0, 0, 0.01}, {0.02, 0.02, 0.03});
+    ComModul m = b.build();
+    for (int e = 1; e <= m.elements.elementCount; ++e)
+        magnetise(m, e, {0.1 * e, -0.05 * e, 1.0});
+    m.sourceMask.assign(m.elements.elementCount + 1, 1);
+    m.analysis.magnetic.mode = 1;
+    m.analysis.magnetic.targetIds = {kTarget};
+    ASSERT_EQ(CornerField(m).elementCount(), 4);
+    Vec3 h;
+    ASSERT_FALSE(CornerField(m).at({0.01, 0.01, 0.01}, h));
+    for (int n : {1, 2}) {
+        m.analysis.surfaceDivisionCount = n;
+        const std::vector<Vec3> expected = elementRuleForces(m, n);
+        MomentSystem sys;
+        RunControl run;
+        CalcMagneticForce(m, sys, run);
+        ASSERT_EQ(m.results.magneticForce.size(), 1u);
+        EXPECT_LE(norm(m.results.magneticForce[0].value - expected[0]), 1e-9 * norm(expected[0])) << n;
+    }
+}
+
 TEST(ForceStages, cornerSumsDoNotDependOnTheThreadCount)
 {
     ComModul m = build(kScenes[5]);
