@@ -6,9 +6,9 @@
 // edge lines through the corner and the angle term of the solid angle. Where boxes and
 // box-shaped hexahedra share faces and corners (a structured mesh), every node carries those
 // terms once for all faces that meet there, weighted by their charges: one square root, three
-// logarithms and three arc tangents per node instead of twenty-four of each per element. This
-// serves the force stage, which asks for the source field at many points of the target
-// faces.
+// logarithms and two arc tangents per node (the third angle follows from the other two)
+// instead of 24 square roots, 12 logarithms and 24 arc tangents per element. This serves the
+// force stage, which asks for the source field at many points of the target faces.
 //
 // A point where the corner terms differ from the element rule (within the rule's floor of an
 // edge line, or at the in-plane limit of a face plane) is reported, and the caller takes the
