@@ -1,13 +1,16 @@
 // The solver's speed in one command: the elimination against LAPACK dgetrf of the same
 // order (in this process, alternating, best of several runs), then Torvane runs in console
 // mode, stage by stage, on iron cubes of n × n × n boxes and hexahedra (linear and
-// non-linear) and on the example electromagnet refined two and three times.
+// non-linear) and on the example electromagnet refined two and three times, and the magnetic
+// force on a tenth of the model (--only forces).
 //
 //   build/bench/bench_speed                 everything (a few minutes on a quiet machine)
 //   build/bench/bench_speed --max-n 12      cubes up to n = 12 only
-//   build/bench/bench_speed --only elimination|cubes|example  [--repeat 3]
+//   build/bench/bench_speed --only elimination|cubes|example|forces  [--repeat 3]
 //   build/bench/bench_speed --write DIR     only write the models (cube-<n>-<box|hex>-<lin|nonlin>.kdf,
-//                                           electromagnet-<r>.kdf) into DIR, for runs by hand
+//                                           electromagnet-<r>.kdf, force-cube-…, force-electromagnet-<r>.kdf)
+//                                           into DIR, for runs by hand
+//   build/bench/bench_speed --program PATH  start another Torvane build (figures before a change)
 //
 // Not a Google Benchmark: each case is long, and Torvane runs as the user runs it.
 #include "Solver/moment/DenseSolve.h"
@@ -109,9 +112,12 @@ struct RunResult {
     std::vector<std::string> stageLines;
 };
 
+/// The Torvane the runs start (--program, else the one built beside this benchmark).
+std::string gProgram = std::string(KV_BIN_DIR) + "/Torvane";
+
 RunResult runTorvane(const fs::path& model, const fs::path& dir)
 {
-    const std::string program = std::string(KV_BIN_DIR) + "/Torvane";
+    const std::string& program = gProgram;
     std::vector<std::string> args{program, "-F" + (model.parent_path() / model.stem()).string(), "-L"};
     std::vector<char*> argv;
     for (auto& s : args)
@@ -163,6 +169,42 @@ ModelBuilder ironCube(int n, int type, bool linear)
     return b;
 }
 
+/// The layers a force target takes from the top of an n-layer cube: a tenth, at least one.
+int targetLayers(int n)
+{
+    return std::max(1, (n + 5) / 10);
+}
+
+/// The iron cube with the magnetic force asked for on its top tenth of layers (group 2), in
+/// the field of the whole model.
+ModelBuilder ironCubeWithForce(int n, int type, bool linear)
+{
+    ModelBuilder b = ironCube(n, type, linear);
+    const int first = n * n * (n - targetLayers(n)); // elements are numbered layer by layer from the bottom
+    for (std::size_t e = first; e < b.elements.size(); ++e)
+        b.elements[e].group = 2;
+    b.cntl->magnetic.wanted = 1;
+    b.cntl->magnetic.targets = {2};
+    return b;
+}
+
+/// The example electromagnet with its force target cut to about a tenth of the model: the
+/// first armature elements (a strip of its lowest layer) form group 7, the target.
+ModelBuilder electromagnetWithSmallTarget(int refine)
+{
+    ModelBuilder b = exampleElectromagnet(refine);
+    const int armature = b.cntl->magnetic.targets.at(0);
+    const std::size_t wanted = (b.elements.size() + 9) / 10;
+    std::size_t taken = 0;
+    for (auto& el : b.elements)
+        if (el.group == armature && taken < wanted) {
+            el.group = 7;
+            ++taken;
+        }
+    b.cntl->magnetic.targets = {7};
+    return b;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -177,10 +219,12 @@ int main(int argc, char** argv)
             maxN = std::atoi(argv[++i]);
         else if (a == "--write" && i + 1 < argc)
             writeDir = argv[++i];
+        else if (a == "--program" && i + 1 < argc)
+            gProgram = argv[++i];
         else if (a == "--repeat" && i + 1 < argc)
             repeat = std::max(1, std::atoi(argv[++i]));
         else {
-            std::fprintf(stderr, "usage: bench_speed [--only elimination|cubes|example] [--max-n N] [--repeat R] [--write DIR]\n");
+            std::fprintf(stderr, "usage: bench_speed [--only elimination|cubes|example|forces] [--max-n N] [--repeat R] [--write DIR] [--program PATH]\n");
             return 2;
         }
     }
@@ -201,6 +245,16 @@ int main(int argc, char** argv)
                                                      (linear ? "-lin" : "-nonlin") + ".kdf"));
         for (int r : {2, 3})
             exampleElectromagnet(r).write(fs::path(writeDir) / ("electromagnet-" + std::to_string(r) + ".kdf"));
+        for (int n : sizes)
+            if (n >= 12)
+                for (int type : {4, 1})
+                    for (bool linear : {true, false})
+                        ironCubeWithForce(n, type, linear)
+                            .write(fs::path(writeDir) / ("force-cube-" + std::to_string(n) + (type == 4 ? "-box" : "-hex") +
+                                                         (linear ? "-lin" : "-nonlin") + ".kdf"));
+        for (int r : {2, 3})
+            electromagnetWithSmallTarget(r).write(fs::path(writeDir) /
+                                                  ("force-electromagnet-" + std::to_string(r) + ".kdf"));
         return 0;
     }
     {
@@ -236,6 +290,31 @@ int main(int argc, char** argv)
             const fs::path model = dir / "electromagnet.kdf";
             exampleElectromagnet(r).write(model);
             report("Example electromagnet refined " + std::to_string(r) + " times", runTorvane(model, dir));
+        }
+    }
+    if (only.empty() || only == "forces") {
+        // The magnetic force on a tenth of the model: the force stage should not be the
+        // largest of the run.
+        for (bool linear : {true, false})
+            for (int n : sizes)
+                if (n >= 12)
+                    for (int type : {4, 1}) {
+                        const fs::path model = dir / "force-cube.kdf";
+                        ironCubeWithForce(n, type, linear).write(model);
+                        std::ostringstream title;
+                        title << "Force on the top " << targetLayers(n) << " of " << n << " layers, iron cube n = " << n
+                              << ", " << (type == 4 ? "boxes" : "hexahedra") << ", "
+                              << (linear ? "linear, 1 kA/m" : "non-linear, 200 kA/m");
+                        report(title.str(), runTorvane(model, dir));
+                    }
+        for (int r : {2, 3}) {
+            const fs::path model = dir / "force-electromagnet.kdf";
+            const ModelBuilder b = electromagnetWithSmallTarget(r);
+            b.write(model);
+            report("Example electromagnet refined " + std::to_string(r) + " times, force on " +
+                       std::to_string((b.elements.size() + 9) / 10) + " of " + std::to_string(b.elements.size()) +
+                       " elements",
+                   runTorvane(model, dir));
         }
     }
     fs::remove_all(dir);

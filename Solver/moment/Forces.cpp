@@ -2,6 +2,7 @@
 // computing thread).
 #include "Solver/moment/Forces.h"
 
+#include "Solver/moment/CornerField.h"
 #include "Solver/moment/FluxDensity.h"
 #include "Solver/moment/Stages.h"
 #include "Solver/core/Geometry.h"
@@ -9,6 +10,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <stdexcept>
 
 namespace kv::solver {
 
@@ -31,7 +36,8 @@ void addFace(Vec3& f, double invMu0, double sigma, Rule&& integral)
 }
 
 /// The integral over one face of a box: n × n sub-rectangle centres O + (i + ½)·u + (j + ½)·v.
-Vec3 boxFace(const Vec3& o, const Vec3& u, const Vec3& v, double area, int n, FieldProbe& probe)
+template <class Probe>
+Vec3 boxFace(const Vec3& o, const Vec3& u, const Vec3& v, double area, int n, Probe& probe)
 {
     Vec3 sum;
     for (int i = 0; i < n; ++i)
@@ -48,6 +54,154 @@ Vec3 meanEdgeStep(const CornerPoints& p, std::array<int, 4> to, std::array<int, 
 {
     const Vec3 d = (p[to[0]] + p[to[1]] + p[to[2]] + p[to[3]]) - (p[from[0]] + p[from[1]] + p[from[2]] + p[from[3]]);
     return {d.x / n * 0.25, d.y / n * 0.25, d.z / n * 0.25};
+}
+
+template <class Probe>
+Vec3 quadFace(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, int n, Probe& probe)
+{
+    const double nn = static_cast<double>(n) * n;
+    const double w1 = norm(cross(a - c, b - c)) / nn;
+    const double w2 = norm(cross(a - d, b - d)) / nn;
+    const double wd = (w1 + w2) / 2.0;
+    Vec3 s;
+    for (int k = 0; k < n; ++k) {
+        const double t = (2.0 * k + 1.0) / (2.0 * n);
+        s += probe.masked((1.0 - t) * a + t * b) * wd;
+    }
+    for (const auto& [corner, w] : {std::pair{c, w1}, std::pair{d, w2}})
+        for (int i = 1; i <= n - 1; ++i)
+            for (int k = 0; k <= n - 1 - i; ++k) {
+                const double t = (2.0 * k + 1.0) / (2.0 * n);
+                const double u = static_cast<double>(i) / n;
+                s += probe.masked((1.0 - t - u) * a + t * b + u * corner) * w;
+            }
+    return s;
+}
+
+template <class Probe>
+Vec3 triFace(const Vec3& a, const Vec3& b, const Vec3& c, int n, Probe& probe)
+{
+    const double w = norm(cross(b - a, c - a)) / (2.0 * n * n);
+    Vec3 sum;
+    auto add = [&](int i, int k, int offset) {
+        const double beta = (3.0 * k + offset) / (3.0 * n);
+        const double gamma = (3.0 * i + offset) / (3.0 * n);
+        sum += probe.masked((1.0 - beta - gamma) * a + beta * b + gamma * c);
+    };
+    for (int i = 0; i <= n - 1; ++i)
+        for (int k = 0; k <= n - 1 - i; ++k)
+            add(i, k, 1);
+    for (int i = 0; i <= n - 2; ++i)
+        for (int k = 0; k <= n - 2 - i; ++k)
+            add(i, k, 2);
+    return sum * w;
+}
+
+template <class Probe>
+Vec3 hexaSurface(const ComModul& model, double invMu0, int n, int e, Probe& probe)
+{
+    const CornerPoints p = ElementCorners(model, e);
+    // Per face: the diagonal A-B, then the two other corners (ElementFaceTable's faces).
+    static constexpr int kFaces[7][4] = {{}, {1, 4, 3, 2}, {5, 8, 7, 6}, {3, 8, 7, 4},
+                                         {1, 6, 2, 5}, {1, 7, 3, 5}, {2, 8, 4, 6}};
+    Vec3 f;
+    for (int face = 1; face <= 6; ++face) {
+        const int* q = kFaces[face];
+        addFace(f, invMu0, FaceChargeOf(model, e, face),
+                [&] { return quadFace(p[q[0]], p[q[1]], p[q[2]], p[q[3]], n, probe); });
+    }
+    return f;
+}
+
+template <class Probe>
+Vec3 prismSurface(const ComModul& model, double invMu0, int n, int e, Probe& probe)
+{
+    const CornerPoints p = ElementCorners(model, e);
+    Vec3 f;
+    addFace(f, invMu0, FaceChargeOf(model, e, 1), [&] { return triFace(p[1], p[3], p[2], n, probe); });
+    addFace(f, invMu0, FaceChargeOf(model, e, 2), [&] { return triFace(p[4], p[6], p[5], n, probe); });
+    addFace(f, invMu0, FaceChargeOf(model, e, 3), [&] { return quadFace(p[1], p[5], p[2], p[4], n, probe); });
+    addFace(f, invMu0, FaceChargeOf(model, e, 4), [&] { return quadFace(p[2], p[6], p[3], p[5], n, probe); });
+    addFace(f, invMu0, FaceChargeOf(model, e, 5), [&] { return quadFace(p[1], p[6], p[3], p[4], n, probe); });
+    return f;
+}
+
+template <class Probe>
+Vec3 tetraSurface(const ComModul& model, double invMu0, int n, int e, Probe& probe)
+{
+    const CornerPoints p = ElementCorners(model, e);
+    static constexpr int kFaces[5][3] = {{}, {1, 2, 3}, {1, 3, 4}, {1, 4, 2}, {2, 4, 3}};
+    Vec3 f;
+    for (int face = 1; face <= 4; ++face) {
+        const int* q = kFaces[face];
+        addFace(f, invMu0, FaceChargeOf(model, e, face),
+                [&] { return triFace(p[q[0]], p[q[1]], p[q[2]], n, probe); });
+    }
+    return f;
+}
+
+template <class Probe>
+Vec3 boxSurface(const ComModul& model, double invMu0, int n, int e, Probe& probe)
+{
+    const CornerPoints p = ElementCorners(model, e);
+    const Vec3 a = meanEdgeStep(p, {2, 4, 6, 8}, {1, 3, 5, 7}, n);
+    const Vec3 b = meanEdgeStep(p, {3, 4, 7, 8}, {1, 2, 5, 6}, n);
+    const Vec3 c = meanEdgeStep(p, {5, 6, 7, 8}, {1, 2, 3, 4}, n);
+    const double ab = norm(cross(a, b)), ca = norm(cross(c, a)), bc = norm(cross(b, c));
+    struct BoxFace { int origin; const Vec3& u; const Vec3& v; double area; };
+    const BoxFace faces[6] = {{1, a, b, ab}, {5, a, b, ab}, {3, a, c, ca},
+                              {1, a, c, ca}, {1, b, c, bc}, {2, b, c, bc}};
+    Vec3 f;
+    for (int face = 1; face <= 6; ++face) {
+        const BoxFace& bf = faces[face - 1];
+        addFace(f, invMu0, FaceChargeOf(model, e, face),
+                [&] { return boxFace(p[bf.origin], bf.u, bf.v, bf.area, n, probe); });
+    }
+    return f;
+}
+
+template <class Probe>
+Vec3 magneticForce(const ComModul& model, int n, int e, Probe& probe)
+{
+    const Element& el = model.elements.element[e];
+    if (MaterialKindOf(model.materials, el.material) < 3)
+        return {};
+    switch (el.type) {
+    case 1: case 5: return hexaSurface(model, kInvMu0, n, e, probe);
+    case 2: case 6: return prismSurface(model, kInvMu0, n, e, probe);
+    case 3: case 7: return tetraSurface(model, kInvMu0, n, e, probe);
+    case 4: case 8: return boxSurface(model, kInvMu0, n, e, probe);
+    default: return {}; // surface types carry no face charges
+    }
+}
+
+template <class Probe>
+Vec3 emForce(const ComModul& model, int e, Probe& probe)
+{
+    const Element& el = model.elements.element[e];
+    const Vec3 j = groupVector(model.sources.current, el.group);
+    if (isZero(j) || !isVolumeType(el.type))
+        return {};
+    const int kind = MaterialKindOf(model.materials, el.material);
+    Vec3 b;
+    if (takesFieldAtCentroid(kind)) {
+        // A fixed magnet's own magnetisation exerts no force on its own current.
+        b = probe.all(el.centroid);
+    } else {
+        const Vec3 m = StoredMoment(model, e);
+        if (kind == 9 || kind == 10) {
+            // The curve of a curve magnet is one of its induced part: the coefficient is
+            // taken there, as for the flux density and in the moment solution.
+            const double br = MaterialValueOf(model.materials, el.material);
+            const Vec3 d = groupVector(model.sources.magnet, el.group);
+            const double c = MaterialCoefficient(model, el.material, m - br * d);
+            b = (1.0 + c) * m - (c * br) * d;
+        } else {
+            b = (1.0 + MaterialCoefficient(model, el.material, m)) * m;
+        }
+    }
+    const double v = el.volume;
+    return {(j.y * b.z - j.z * b.y) * v, (j.z * b.x - j.x * b.z) * v, (j.x * b.y - j.y * b.x) * v};
 }
 
 } // namespace
@@ -77,169 +231,307 @@ double FaceChargeOf(const ComModul& model, int e, int f)
 
 Vec3 ElementEmForce(const ComModul& model, int e, FieldProbe& probe)
 {
-    const Element& el = model.elements.element[e];
-    const Vec3 j = groupVector(model.sources.current, el.group);
-    if (isZero(j) || !isVolumeType(el.type))
-        return {};
-    const int kind = MaterialKindOf(model.materials, el.material);
-    Vec3 b;
-    if (takesFieldAtCentroid(kind)) {
-        // A fixed magnet's own magnetisation exerts no force on its own current.
-        b = probe.all(el.centroid);
-    } else {
-        const Vec3 m = StoredMoment(model, e);
-        if (kind == 9 || kind == 10) {
-            // The curve of a curve magnet is one of its induced part: the coefficient is
-            // taken there, as for the flux density and in the moment solution.
-            const double br = MaterialValueOf(model.materials, el.material);
-            const Vec3 d = groupVector(model.sources.magnet, el.group);
-            const double c = MaterialCoefficient(model, el.material, m - br * d);
-            b = (1.0 + c) * m - (c * br) * d;
-        } else {
-            b = (1.0 + MaterialCoefficient(model, el.material, m)) * m;
-        }
-    }
-    const double v = el.volume;
-    return {(j.y * b.z - j.z * b.y) * v, (j.z * b.x - j.x * b.z) * v, (j.x * b.y - j.y * b.x) * v};
+    return emForce(model, e, probe);
 }
 
 Vec3 QuadFaceForce(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, int n, FieldProbe& probe)
 {
-    const double nn = static_cast<double>(n) * n;
-    const double w1 = norm(cross(a - c, b - c)) / nn;
-    const double w2 = norm(cross(a - d, b - d)) / nn;
-    const double wd = (w1 + w2) / 2.0;
-    Vec3 s;
-    for (int k = 0; k < n; ++k) {
-        const double t = (2.0 * k + 1.0) / (2.0 * n);
-        s += probe.masked((1.0 - t) * a + t * b) * wd;
-    }
-    for (const auto& [corner, w] : {std::pair{c, w1}, std::pair{d, w2}})
-        for (int i = 1; i <= n - 1; ++i)
-            for (int k = 0; k <= n - 1 - i; ++k) {
-                const double t = (2.0 * k + 1.0) / (2.0 * n);
-                const double u = static_cast<double>(i) / n;
-                s += probe.masked((1.0 - t - u) * a + t * b + u * corner) * w;
-            }
-    return s;
+    return quadFace(a, b, c, d, n, probe);
 }
 
 Vec3 TriFaceForce(const Vec3& a, const Vec3& b, const Vec3& c, int n, FieldProbe& probe)
 {
-    const double w = norm(cross(b - a, c - a)) / (2.0 * n * n);
-    Vec3 sum;
-    auto add = [&](int i, int k, int offset) {
-        const double beta = (3.0 * k + offset) / (3.0 * n);
-        const double gamma = (3.0 * i + offset) / (3.0 * n);
-        sum += probe.masked((1.0 - beta - gamma) * a + beta * b + gamma * c);
-    };
-    for (int i = 0; i <= n - 1; ++i)
-        for (int k = 0; k <= n - 1 - i; ++k)
-            add(i, k, 1);
-    for (int i = 0; i <= n - 2; ++i)
-        for (int k = 0; k <= n - 2 - i; ++k)
-            add(i, k, 2);
-    return sum * w;
+    return triFace(a, b, c, n, probe);
 }
 
 Vec3 HexaSurfaceForce(const ComModul& model, double invMu0, int n, int e, FieldProbe& probe)
 {
-    const CornerPoints p = ElementCorners(model, e);
-    // Per face: the diagonal A-B, then the two other corners (ElementFaceTable's faces).
-    static constexpr int kFaces[7][4] = {{}, {1, 4, 3, 2}, {5, 8, 7, 6}, {3, 8, 7, 4},
-                                         {1, 6, 2, 5}, {1, 7, 3, 5}, {2, 8, 4, 6}};
-    Vec3 f;
-    for (int face = 1; face <= 6; ++face) {
-        const int* q = kFaces[face];
-        addFace(f, invMu0, FaceChargeOf(model, e, face),
-                [&] { return QuadFaceForce(p[q[0]], p[q[1]], p[q[2]], p[q[3]], n, probe); });
-    }
-    return f;
+    return hexaSurface(model, invMu0, n, e, probe);
 }
 
 Vec3 PrismSurfaceForce(const ComModul& model, double invMu0, int n, int e, FieldProbe& probe)
 {
-    const CornerPoints p = ElementCorners(model, e);
-    Vec3 f;
-    addFace(f, invMu0, FaceChargeOf(model, e, 1), [&] { return TriFaceForce(p[1], p[3], p[2], n, probe); });
-    addFace(f, invMu0, FaceChargeOf(model, e, 2), [&] { return TriFaceForce(p[4], p[6], p[5], n, probe); });
-    addFace(f, invMu0, FaceChargeOf(model, e, 3), [&] { return QuadFaceForce(p[1], p[5], p[2], p[4], n, probe); });
-    addFace(f, invMu0, FaceChargeOf(model, e, 4), [&] { return QuadFaceForce(p[2], p[6], p[3], p[5], n, probe); });
-    addFace(f, invMu0, FaceChargeOf(model, e, 5), [&] { return QuadFaceForce(p[1], p[6], p[3], p[4], n, probe); });
-    return f;
+    return prismSurface(model, invMu0, n, e, probe);
 }
 
 Vec3 TetraSurfaceForce(const ComModul& model, double invMu0, int n, int e, FieldProbe& probe)
 {
-    const CornerPoints p = ElementCorners(model, e);
-    static constexpr int kFaces[5][3] = {{}, {1, 2, 3}, {1, 3, 4}, {1, 4, 2}, {2, 4, 3}};
-    Vec3 f;
-    for (int face = 1; face <= 4; ++face) {
-        const int* q = kFaces[face];
-        addFace(f, invMu0, FaceChargeOf(model, e, face),
-                [&] { return TriFaceForce(p[q[0]], p[q[1]], p[q[2]], n, probe); });
-    }
-    return f;
+    return tetraSurface(model, invMu0, n, e, probe);
 }
 
 Vec3 BoxSurfaceForce(const ComModul& model, double invMu0, int n, int e, FieldProbe& probe)
 {
-    const CornerPoints p = ElementCorners(model, e);
-    const Vec3 a = meanEdgeStep(p, {2, 4, 6, 8}, {1, 3, 5, 7}, n);
-    const Vec3 b = meanEdgeStep(p, {3, 4, 7, 8}, {1, 2, 5, 6}, n);
-    const Vec3 c = meanEdgeStep(p, {5, 6, 7, 8}, {1, 2, 3, 4}, n);
-    const double ab = norm(cross(a, b)), ca = norm(cross(c, a)), bc = norm(cross(b, c));
-    struct BoxFace { int origin; const Vec3& u; const Vec3& v; double area; };
-    const BoxFace faces[6] = {{1, a, b, ab}, {5, a, b, ab}, {3, a, c, ca},
-                              {1, a, c, ca}, {1, b, c, bc}, {2, b, c, bc}};
-    Vec3 f;
-    for (int face = 1; face <= 6; ++face) {
-        const BoxFace& bf = faces[face - 1];
-        addFace(f, invMu0, FaceChargeOf(model, e, face),
-                [&] { return boxFace(p[bf.origin], bf.u, bf.v, bf.area, n, probe); });
-    }
-    return f;
+    return boxSurface(model, invMu0, n, e, probe);
 }
 
 Vec3 ElementMagneticForce(const ComModul& model, int n, int e, FieldProbe& probe)
 {
-    const Element& el = model.elements.element[e];
-    if (MaterialKindOf(model.materials, el.material) < 3)
-        return {};
-    switch (el.type) {
-    case 1: case 5: return HexaSurfaceForce(model, kInvMu0, n, e, probe);
-    case 2: case 6: return PrismSurfaceForce(model, kInvMu0, n, e, probe);
-    case 3: case 7: return TetraSurfaceForce(model, kInvMu0, n, e, probe);
-    case 4: case 8: return BoxSurfaceForce(model, kInvMu0, n, e, probe);
-    default: return {}; // surface types carry no face charges
-    }
+    return magneticForce(model, n, e, probe);
 }
 
 namespace {
 
 enum class ForceKind { Electromagnetic, Magnetic, Total };
 
+/// The stage's probe when some sources take the corner sums (CornerField): it records, then
+/// evaluates and replays as FieldProbe does, but takes the masked field as the corner sums
+/// plus the element rule over the remaining sources. A masked point within rounding of one
+/// recorded before (the same point of a face two targets share) is evaluated once.
+/// Evaluation swaps the model's SourceMask for the remaining sources' mask and back; the stage
+/// owns the model meanwhile.
+class CornerProbe {
+public:
+    CornerProbe(ComModul& model, const CornerField& corners, const RunControl& run)
+        : model_(model), corners_(corners), run_(run), rest_(corners.restMask()), ready_(PrepareModel(model)),
+          seen_(1e-13 * corners.extent(), 1e-7 * corners.extent())
+    {
+    }
+
+    Vec3 all(const Vec3& p) { return at(p, false); }
+    Vec3 masked(const Vec3& p) { return at(p, true); }
+
+    void record(std::size_t limit)
+    {
+        mode_ = Mode::Record;
+        limit_ = limit;
+        overflowed_ = false;
+        clear();
+    }
+    bool overflowed() const { return overflowed_; }
+    /// Drops the requests after the first `count` and the points only they asked for.
+    void truncate(std::size_t count)
+    {
+        if (count < request_.size()) {
+            request_.resize(count);
+            std::size_t kept = 0;
+            for (const Request& r : request_)
+                kept = std::max(kept, static_cast<std::size_t>(r.slot) + 1);
+            points_.resize(kept);
+            masked_.resize(kept);
+            seen_.clear();
+            for (std::size_t k = 0; k < kept; ++k)
+                if (masked_[k])
+                    seen_.add(points_[k], static_cast<int>(k));
+        }
+        overflowed_ = false;
+    }
+    std::size_t pointCount() const { return request_.size(); }
+    void replay()
+    {
+        mode_ = Mode::Replay;
+        next_ = 0;
+    }
+    void direct()
+    {
+        mode_ = Mode::Direct;
+        overflowed_ = false;
+        clear();
+    }
+
+    /// Evaluates the recorded points in parallel; a stop request skips the rest and throws
+    /// StopRequested after the parallel region.
+    void evaluate()
+    {
+        const long n = static_cast<long>(points_.size());
+        values_.assign(points_.size(), Vec3{});
+        std::vector<std::uint8_t> whole(points_.size(), 0);
+        bool stopped = false;
+        {
+            MaskSwap swap(model_, rest_);
+            const bool rest = corners_.hasRest();
+#pragma omp parallel for schedule(dynamic, 2) reduction(|| : stopped)
+            for (long k = 0; k < n; ++k) {
+                if (stopped || run_.stopPending()) {
+                    stopped = true;
+                    continue;
+                }
+                const Vec3& p = points_[k];
+                if (!masked_[k]) {
+                    values_[k] = FieldAtPoint(model_, ready_, p);
+                    continue;
+                }
+                Vec3 h;
+                if (!corners_.at(p, h)) {
+                    whole[k] = 1;
+                    continue;
+                }
+                if (rest)
+                    h += SourceFieldAtPoint(model_, ready_, p);
+                values_[k] = h;
+            }
+        }
+        if (stopped)
+            throw StopRequested{};
+        // Points the corner sums leave to the element rule, over every masked source.
+        std::vector<long> left;
+        for (long k = 0; k < n; ++k)
+            if (whole[k])
+                left.push_back(k);
+        const long m = static_cast<long>(left.size());
+#pragma omp parallel for schedule(dynamic, 1) if (m > 1)
+        for (long q = 0; q < m; ++q)
+            values_[left[q]] = SourceFieldAtPoint(model_, ready_, points_[left[q]]);
+    }
+
+private:
+    enum class Mode { Direct, Record, Replay };
+    struct Request {
+        Vec3 at;
+        int slot; ///< index of the point evaluated for it
+        bool masked;
+    };
+
+    /// Exchanges the model's SourceMask with `mask` for its lifetime.
+    struct MaskSwap {
+        MaskSwap(ComModul& m, std::vector<std::uint8_t>& mask) : model(m), other(mask) { model.sourceMask.swap(other); }
+        ~MaskSwap() { model.sourceMask.swap(other); }
+        ComModul& model;
+        std::vector<std::uint8_t>& other;
+    };
+
+    void clear()
+    {
+        request_.clear();
+        points_.clear();
+        masked_.clear();
+        values_.clear();
+        seen_.clear();
+        next_ = 0;
+    }
+
+    int slotFor(const Vec3& p, bool masked)
+    {
+        if (masked) {
+            const int found = seen_.find(p);
+            if (found >= 0)
+                return found;
+        }
+        const int slot = static_cast<int>(points_.size());
+        points_.push_back(p);
+        masked_.push_back(masked ? 1 : 0);
+        if (masked)
+            seen_.add(p, slot);
+        return slot;
+    }
+
+    Vec3 at(const Vec3& p, bool masked)
+    {
+        switch (mode_) {
+        case Mode::Direct: {
+            run_.pollStop();
+            clear();
+            slotFor(p, masked);
+            evaluate();
+            const Vec3 v = values_[0];
+            clear();
+            return v;
+        }
+        case Mode::Record:
+            if (request_.size() >= limit_) {
+                overflowed_ = true;
+                return {};
+            }
+            request_.push_back({p, slotFor(p, masked), masked});
+            return {};
+        case Mode::Replay: {
+            if (next_ >= request_.size() || std::memcmp(&request_[next_].at, &p, sizeof p) != 0 ||
+                request_[next_].masked != masked)
+                throw std::logic_error("force probe replayed out of step with its recording");
+            return values_[request_[next_++].slot];
+        }
+        }
+        return {};
+    }
+
+    ComModul& model_;
+    const CornerField& corners_;
+    const RunControl& run_;
+    std::vector<std::uint8_t> rest_;
+    const PreparedModel ready_;
+    NearPoints seen_; ///< masked points recorded, by position
+    Mode mode_ = Mode::Direct;
+    std::vector<Request> request_;
+    std::vector<Vec3> points_;
+    std::vector<std::uint8_t> masked_;
+    std::vector<Vec3> values_;
+    std::size_t next_ = 0;
+    std::size_t limit_ = 0;
+    bool overflowed_ = false;
+};
+
+/// RunInBatches with a CornerProbe: record a batch of elements, evaluate, replay.
+template <class Compute>
+void runCornerBatches(ComModul& model, RunControl& run, const CornerField& corners, std::span<const int> elements,
+                      Compute&& compute, std::vector<Vec3>& out)
+{
+    out.assign(elements.size(), Vec3{});
+    CornerProbe probe(model, corners, run);
+    // Larger batches than the element rule's: points are cheaper here, and neighbouring
+    // targets in one batch share the points of their common faces. The size does not follow
+    // the thread count, so neither do the shared points and the results.
+    constexpr std::size_t budget = 32768;
+    std::size_t begin = 0;
+    while (begin < elements.size()) {
+        run.pollStop();
+        probe.record(kRecordLimit);
+        std::size_t end = begin;
+        bool alone = false;
+        do {
+            const std::size_t before = probe.pointCount();
+            compute(elements[end], probe);
+            if (probe.overflowed()) {
+                alone = end == begin;
+                if (alone)
+                    ++end;
+                else
+                    probe.truncate(before);
+                break;
+            }
+            ++end;
+        } while (end < elements.size() && probe.pointCount() < budget);
+        if (alone) {
+            probe.direct();
+            out[begin] = compute(elements[begin], probe);
+        } else {
+            if (probe.pointCount() > 0)
+                probe.evaluate();
+            probe.replay();
+            for (std::size_t k = begin; k < end; ++k)
+                out[k] = compute(elements[k], probe);
+        }
+        run.progressStep(elements[end - 1]);
+        begin = end;
+    }
+}
+
 /// The force list of one stage over the setting's targets, in element order.
-std::vector<IndexedVector> forceList(const ComModul& model, RunControl& run, const ForceSetting& setting,
-                                     ForceKind kind)
+std::vector<IndexedVector> forceList(ComModul& model, RunControl& run, const ForceSetting& setting, ForceKind kind)
 {
     const std::vector<int> targets = ForceTargets(model, setting);
     // The reader refuses division counts below 1; a model built in memory is held to it too.
     const int n = std::max(1, model.analysis.surfaceDivisionCount);
+    auto compute = [&](int e, auto& probe) -> Vec3 {
+        switch (kind) {
+        case ForceKind::Electromagnetic: return emForce(model, e, probe);
+        case ForceKind::Magnetic: return magneticForce(model, n, e, probe);
+        case ForceKind::Total: {
+            const Vec3 em = emForce(model, e, probe);
+            return em + magneticForce(model, n, e, probe);
+        }
+        }
+        return {};
+    };
     std::vector<Vec3> forces;
-    RunInBatches(model, run, targets,
-                 [&](int e, FieldProbe& probe) -> Vec3 {
-                     switch (kind) {
-                     case ForceKind::Electromagnetic: return ElementEmForce(model, e, probe);
-                     case ForceKind::Magnetic: return ElementMagneticForce(model, n, e, probe);
-                     case ForceKind::Total: {
-                         const Vec3 em = ElementEmForce(model, e, probe);
-                         return em + ElementMagneticForce(model, n, e, probe);
-                     }
-                     }
-                     return {};
-                 },
-                 forces);
+    // The magnetic force asks for the source field at many points of every target face: where
+    // the sources are a structured mesh of rectangular elements, their shared corners carry
+    // the sum.
+    std::optional<CornerField> corners;
+    if (kind != ForceKind::Electromagnetic && !targets.empty())
+        corners.emplace(model);
+    if (corners && !corners->empty())
+        runCornerBatches(model, run, *corners, targets, compute, forces);
+    else
+        RunInBatches(model, run, targets, compute, forces);
     run.progressStep(model.elements.elementCount);
     std::vector<IndexedVector> list(targets.size());
     for (std::size_t k = 0; k < targets.size(); ++k)

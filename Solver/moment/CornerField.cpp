@@ -1,0 +1,567 @@
+#include "Solver/moment/CornerField.h"
+
+#include "Solver/core/FaceKernels.h"
+#include "Solver/core/Geometry.h"
+#include "Solver/core/MaterialLookup.h"
+#include "Solver/core/Orientation.h"
+#include "Solver/core/PreparedSource.h"
+#include "Solver/core/Symmetry.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
+namespace kv::solver {
+
+namespace {
+
+/// Relative size of the defect still taken as rounding: a corner off its rectangle, an axis
+/// off the frame's.
+constexpr double kTolerance = 1e-12;
+/// Half width of the band around the in-plane limit where the corner sums and the element
+/// rule could decide differently (metres).
+constexpr double kInPlaneBand = 1e-14;
+constexpr double kHalfPi = 1.5707963267948966;
+
+/// One face of a candidate element: its corner nodes, unit normal, one edge direction and
+/// its weight c·σ (c the rectangle kernel's constant times the rule's factor).
+struct Face {
+    std::array<Vec3, 4> at{};
+    std::array<int, 4> node{}; ///< corner ids (CornerIndex)
+    Vec3 normal, edge;
+    double weight = 0.0;
+    double edgeLength = 0.0; ///< the longer side
+};
+
+bool onRectangle(const CornerPoints& p, const std::array<int, 4>& slot, const Vec3& centre, const Vec3& u,
+                 const Vec3& v, const Vec3& n, double a, double b)
+{
+    if (!(a > 0.0) || !(b > 0.0))
+        return false;
+    const double tol = kTolerance * (a + b);
+    for (int s : slot) {
+        const Vec3 d = p[s] - centre;
+        if (std::fabs(dot(d, n)) > tol || std::fabs(std::fabs(dot(d, u)) - a) > tol ||
+            std::fabs(std::fabs(dot(d, v)) - b) > tol)
+            return false;
+    }
+    return true;
+}
+
+/// The six faces of a box as its rule takes them, or none when the box is not rectangular
+/// to rounding (the rule's mean parallelepiped would then not lie on its nodes).
+bool boxFaces(const PreparedSource& s, const CornerPoints& p, const Vec3& m, std::vector<Face>& out)
+{
+    const auto& e = s.axis;
+    for (int i = 0; i < 3; ++i)
+        for (int j = i + 1; j < 3; ++j)
+            if (std::fabs(dot(e[i], e[j])) > kTolerance)
+                return false;
+    static constexpr int kSlots[3][2][4] = {{{1, 3, 5, 7}, {2, 4, 6, 8}},
+                                            {{1, 2, 5, 6}, {3, 4, 7, 8}},
+                                            {{1, 2, 3, 4}, {5, 6, 7, 8}}};
+    for (int k = 0; k < 3; ++k) {
+        const int u = (k + 1) % 3, v = (k + 2) % 3;
+        for (int side = 0; side < 2; ++side) {
+            const std::array<int, 4> slot{kSlots[k][side][0], kSlots[k][side][1], kSlots[k][side][2],
+                                          kSlots[k][side][3]};
+            if (!onRectangle(p, slot, s.boxCentre[2 * k + side], e[u], e[v], e[k], s.half[u], s.half[v]))
+                return false;
+            const double sign = side == 0 ? -1.0 : 1.0;
+            Face f;
+            for (int c = 0; c < 4; ++c)
+                f.at[c] = p[slot[c]];
+            f.normal = e[k] * sign;
+            f.edge = e[u];
+            f.weight = sign * kInvFourPiSingle * dot(e[k], m);
+            f.edgeLength = 2.0 * std::max(s.half[u], s.half[v]);
+            out.push_back(f);
+        }
+    }
+    return true;
+}
+
+/// The faces of an eight-corner element whose faces are all rectangles.
+bool hexaFaces(const PreparedSource& s, const CornerPoints& p, const Vec3& m, std::vector<Face>& out)
+{
+    // The rectangle kernel stands in for two triangles at the triangles' constant.
+    const double c = kInvFourPi / kInvFourPiSingle * kInvFourPiSingle;
+    for (int face = 1; face <= 6; ++face) {
+        const PreparedFace& pf = s.face[face];
+        if (!pf.rectangle)
+            return false;
+        const FaceCorners& fc = ElementFaceTable(s.type, face);
+        const std::array<int, 4> slot{fc.corner[0], fc.corner[1], fc.corner[2], fc.corner[3]};
+        if (!onRectangle(p, slot, pf.centre, pf.u, pf.v, pf.normal, pf.a, pf.b))
+            return false;
+        Face f;
+        for (int k = 0; k < 4; ++k)
+            f.at[k] = p[slot[k]];
+        f.normal = pf.normal;
+        f.edge = pf.u;
+        f.weight = c * dot(pf.normal, m);
+        f.edgeLength = 2.0 * std::max(pf.a, pf.b);
+        out.push_back(f);
+    }
+    return true;
+}
+
+/// Unit vectors a and b parallel or opposite to within kTolerance radians.
+bool aligned(const Vec3& a, const Vec3& b)
+{
+    return norm(cross(a, b)) <= kTolerance;
+}
+
+} // namespace
+
+std::size_t NearPoints::CellHash::operator()(const Cell& c) const
+{
+    std::size_t h = static_cast<std::size_t>(c[0]) * 0x9E3779B97F4A7C15ull;
+    h ^= static_cast<std::size_t>(c[1]) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
+    h ^= static_cast<std::size_t>(c[2]) + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
+    return h;
+}
+
+NearPoints::Cell NearPoints::cellOf(const Vec3& p, std::array<int, 3>* near) const
+{
+    const double c[3] = {p.x, p.y, p.z};
+    Cell key{};
+    for (int a = 0; a < 3; ++a) {
+        // Borders shifted by an irrational fraction of a cell, so that round coordinates do
+        // not sit on them.
+        const double t = cell_ > 0.0 ? c[a] / cell_ + 0.3183098861837907 : 0.0;
+        const double f = std::floor(t);
+        key[a] = static_cast<long long>(f);
+        if (near) {
+            const double rel = (t - f) * cell_;
+            (*near)[a] = cell_ > 0.0 && rel <= tol_ ? -1 : (cell_ > 0.0 && cell_ - rel <= tol_ ? 1 : 0);
+        }
+    }
+    return key;
+}
+
+int NearPoints::find(const Vec3& p) const
+{
+    std::array<int, 3> near{};
+    const Cell key = cellOf(p, &near);
+    for (int dx = 0; dx <= (near[0] != 0); ++dx)
+        for (int dy = 0; dy <= (near[1] != 0); ++dy)
+            for (int dz = 0; dz <= (near[2] != 0); ++dz) {
+                const auto it = cells_.find({key[0] + dx * near[0], key[1] + dy * near[1], key[2] + dz * near[2]});
+                if (it == cells_.end())
+                    continue;
+                for (const Entry& e : it->second)
+                    if (norm(e.at - p) <= tol_)
+                        return e.id;
+            }
+    return -1;
+}
+
+void NearPoints::add(const Vec3& p, int id)
+{
+    cells_[cellOf(p, nullptr)].push_back({p, id});
+}
+
+CornerField::CornerField(const ComModul& model) : model_(model)
+{
+    const int count = model.elements.elementCount;
+    const auto& mask = model.sourceMask;
+    rest_.assign(static_cast<std::size_t>(count) + 1, 0);
+    std::vector<std::vector<Face>> faces(static_cast<std::size_t>(count) + 1);
+    std::map<std::array<int, 4>, int> shared; // sorted corner ids -> faces
+    Vec3 lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
+    for (int k = 1; k <= model.nodes.nodeCount && k < static_cast<int>(model.nodes.nodeXyz.size()); ++k) {
+        const Vec3& x = model.nodes.nodeXyz[k];
+        lo = {std::min(lo.x, x.x), std::min(lo.y, x.y), std::min(lo.z, x.z)};
+        hi = {std::max(hi.x, x.x), std::max(hi.y, x.y), std::max(hi.z, x.z)};
+    }
+    // Corner positions numbered once: nodes of two elements that coincide without being one
+    // node take one number.
+    extent_ = lo.x <= hi.x ? norm(hi - lo) : 0.0;
+    NearPoints corners(kTolerance * extent_, 1e-7 * extent_);
+    int cornerCount = 0;
+    auto cornerId = [&](const Vec3& x) {
+        const int id = corners.find(x);
+        if (id >= 0)
+            return id;
+        corners.add(x, cornerCount);
+        return cornerCount++;
+    };
+    for (int i = 1; i <= count; ++i) {
+        if (i >= static_cast<int>(mask.size()) || mask[i] == 0)
+            continue;
+        rest_[i] = 1;
+        const Element& el = model.elements.element[i];
+        if (!isVolumeType(el.type) || isCompoundType(el.type))
+            continue;
+        const int kind = MaterialKindOf(model.materials, el.material);
+        const auto& j = model.sources.current;
+        const bool current = kind >= 1 && el.group >= 1 && el.group < static_cast<int>(j.size()) &&
+                             !isZero(j[el.group]);
+        const int shape = shapeOf(el.type);
+        if (kind < 3 || current || (shape != 1 && shape != 4))
+            continue;
+        const auto& r = model.results;
+        const Vec3 m = i <= r.momentCount && i < static_cast<int>(r.moment.size()) ? r.moment[i] : Vec3{};
+        const PreparedSource s = PrepareSource(model, i);
+        const CornerPoints p = ElementCorners(model, i);
+        std::vector<Face> own;
+        if (!(shape == 4 ? boxFaces(s, p, m, own) : hexaFaces(s, p, m, own)))
+            continue;
+        for (Face& f : own) {
+            for (int c = 0; c < 4; ++c)
+                f.node[c] = cornerId(f.at[c]);
+            std::array<int, 4> key = f.node;
+            std::sort(key.begin(), key.end());
+            ++shared[key];
+        }
+        faces[i] = std::move(own);
+    }
+
+    // An element alone gains nothing from shared corners: it keeps the element rule.
+    double longestEdge = 0.0;
+    std::vector<std::unordered_map<int, int>> slotOf; // per frame: corner id -> entry + 1
+    int lastFrame = -1;
+    for (int i = 1; i <= count; ++i) {
+        if (faces[i].empty())
+            continue;
+        const bool sharesFace = std::any_of(faces[i].begin(), faces[i].end(), [&](const Face& f) {
+            std::array<int, 4> key = f.node;
+            std::sort(key.begin(), key.end());
+            return shared[key] > 1;
+        });
+        if (!sharesFace)
+            continue;
+        rest_[i] = 0;
+        ++elements_;
+        for (const Face& f : faces[i]) {
+            longestEdge = std::max(longestEdge, f.edgeLength);
+            // The frame whose axes hold the face's normal and edge.
+            int fi = -1, k = -1;
+            auto match = [&](int q) {
+                const Vec3* g = frame_[q].axis;
+                for (int a = 0; a < 3; ++a)
+                    if (aligned(f.normal, g[a]) &&
+                        (aligned(f.edge, g[(a + 1) % 3]) || aligned(f.edge, g[(a + 2) % 3]))) {
+                        fi = q;
+                        k = a;
+                        return true;
+                    }
+                return false;
+            };
+            // Neighbouring faces mostly lie in the frame of the face before.
+            if (lastFrame < 0 || !match(lastFrame))
+                for (int q = 0; q < static_cast<int>(frame_.size()) && fi < 0; ++q)
+                    match(q);
+            if (fi < 0) {
+                Frame nf;
+                nf.axis[0] = f.edge;
+                nf.axis[1] = cross(f.normal, f.edge);
+                nf.axis[2] = f.normal;
+                frame_.push_back(std::move(nf));
+                slotOf.emplace_back();
+                fi = static_cast<int>(frame_.size()) - 1;
+                k = 2;
+            }
+            lastFrame = fi;
+            Frame& fr = frame_[fi];
+            const int u = (k + 1) % 3, v = (k + 2) % 3;
+            double cu = 0.0, cv = 0.0;
+            for (int c = 0; c < 4; ++c) {
+                int& slot = slotOf[fi][f.node[c]]; // 0 when new
+                if (slot == 0) {
+                    const Vec3& x = f.at[c];
+                    Node n{};
+                    for (int a = 0; a < 3; ++a)
+                        n.x[a] = dot(x, fr.axis[a]);
+                    fr.node.push_back(n);
+                    slot = static_cast<int>(fr.node.size());
+                }
+                cu += fr.node[slot - 1].x[u];
+                cv += fr.node[slot - 1].x[v];
+            }
+            cu *= 0.25;
+            cv *= 0.25;
+            for (int c = 0; c < 4; ++c) {
+                Node& n = fr.node[slotOf[fi][f.node[c]] - 1];
+                const double sx = n.x[u] > cu ? 1.0 : -1.0, sy = n.x[v] > cv ? 1.0 : -1.0;
+                n.beta[k] += f.weight * sx * sy;
+            }
+        }
+    }
+    for (int i = 1; i <= count; ++i)
+        hasRest_ = hasRest_ || rest_[i] != 0;
+    // Nodes where every face's charges cancel add nothing.
+    for (Frame& fr : frame_)
+        std::erase_if(fr.node, [](const Node& n) { return n.beta[0] == 0.0 && n.beta[1] == 0.0 && n.beta[2] == 0.0; });
+    for (Frame& fr : frame_) {
+        const std::size_t count4 = (fr.node.size() + 3) / 4 * 4;
+        for (int a = 0; a < 3; ++a) {
+            fr.x[a].assign(count4, 0.0);
+            fr.beta[a].assign(count4, 0.0);
+            for (std::size_t k = 0; k < count4; ++k) {
+                const Node& n = fr.node[std::min(k, fr.node.size() - 1)];
+                fr.x[a][k] = n.x[a];
+                fr.beta[a][k] = k < fr.node.size() ? n.beta[a] : 0.0;
+            }
+        }
+    }
+    wide_ = WideSupported();
+    // Beyond twice the rule's floor from every edge line the floor plays no part.
+    const double floor = 2.0 * kEdgeLineFloor * longestEdge;
+    lineFloor2_ = floor * floor;
+}
+
+namespace {
+
+/// ln(w + R) along an edge line through a node, w the offset along the line, R the distance
+/// to the node and `line` the squared distance to the line: the rectangle kernel's
+/// cancellation-free form.
+inline double lineLog(double w, double r, double line)
+{
+    return std::log(w >= -0.5 * r ? w + r : line / (r - w));
+}
+
+} // namespace
+
+bool CornerField::node(const Node& n, const double d[3], double H[3]) const
+{
+    const double sq[3] = {d[0] * d[0], d[1] * d[1], d[2] * d[2]};
+    const double r = std::sqrt(sq[0] + sq[1] + sq[2]);
+    // ℓ_j: the logarithm along the edge line through the node parallel to axis j.
+    double ell[3] = {0.0, 0.0, 0.0};
+    for (int j = 0; j < 3; ++j) {
+        const int a = (j + 1) % 3, b = (j + 2) % 3;
+        if (n.beta[a] == 0.0 && n.beta[b] == 0.0)
+            continue;
+        const double line = sq[a] + sq[b];
+        if (line <= lineFloor2_)
+            return false;
+        ell[j] = lineLog(d[j], r, line);
+    }
+    double angle[3] = {0.0, 0.0, 0.0};
+    for (int k = 0; k < 3; ++k) {
+        if (n.beta[k] == 0.0)
+            continue;
+        const double z = std::fabs(d[k]);
+        if (std::fabs(z - kRectangleInPlane) <= kInPlaneBand)
+            return false;
+        if (z > kRectangleInPlane)
+            angle[k] = std::atan(d[(k + 1) % 3] * d[(k + 2) % 3] / (d[k] * r));
+    }
+    for (int k = 0; k < 3; ++k) {
+        const double beta = n.beta[k];
+        const int u = (k + 1) % 3, v = (k + 2) % 3;
+        H[u] -= beta * ell[v];
+        H[v] -= beta * ell[u];
+        H[k] += beta * angle[k];
+    }
+    return true;
+}
+
+bool CornerField::frameNarrow(const Frame& fr, const double p[3], double Hout[3]) const
+{
+    const double floor2 = lineFloor2_;
+    constexpr double zClear = kRectangleInPlane + kInPlaneBand;
+    double H0 = 0.0, H1 = 0.0, H2 = 0.0;
+    for (const Node& n : fr.node) {
+        const double d0 = p[0] - n.x[0], d1 = p[1] - n.x[1], d2 = p[2] - n.x[2];
+        const double b0 = n.beta[0], b1 = n.beta[1], b2 = n.beta[2];
+        const double s0 = d0 * d0, s1 = d1 * d1, s2 = d2 * d2;
+        const double z0 = std::fabs(d0), z1 = std::fabs(d1), z2 = std::fabs(d2);
+        const double l0 = s1 + s2, l1 = s2 + s0, l2 = s0 + s1;
+        // The common case: the point is clear of the edge lines through the node and of the
+        // band of the in-plane limit of its three planes. Otherwise take it term by term.
+        if (l0 <= floor2 || l1 <= floor2 || l2 <= floor2 || z0 <= zClear || z1 <= zClear || z2 <= zClear) {
+            const double d[3] = {d0, d1, d2};
+            double H[3] = {H0, H1, H2};
+            if (!node(n, d, H))
+                return false;
+            H0 = H[0];
+            H1 = H[1];
+            H2 = H[2];
+            continue;
+        }
+        const double r = std::sqrt(s0 + s1 + s2);
+        const double e0 = lineLog(d0, r, l0), e1 = lineLog(d1, r, l1), e2 = lineLog(d2, r, l2);
+        // The angle terms of the three planes through the node add up to ±π/2 (the solid
+        // angle of an octant): the largest one, of the plane the point is nearest, is taken
+        // from the other two at no loss of accuracy.
+        const double octant = d0 * d1 * d2 > 0.0 ? kHalfPi : -kHalfPi;
+        double a0, a1, a2;
+        if (z0 <= z1 && z0 <= z2) {
+            a1 = std::atan(d2 * d0 / (d1 * r));
+            a2 = std::atan(d0 * d1 / (d2 * r));
+            a0 = octant - a1 - a2;
+        } else if (z1 <= z2) {
+            a0 = std::atan(d1 * d2 / (d0 * r));
+            a2 = std::atan(d0 * d1 / (d2 * r));
+            a1 = octant - a0 - a2;
+        } else {
+            a0 = std::atan(d1 * d2 / (d0 * r));
+            a1 = std::atan(d2 * d0 / (d1 * r));
+            a2 = octant - a0 - a1;
+        }
+        H0 += b0 * a0 - b1 * e2 - b2 * e1;
+        H1 += b1 * a1 - b2 * e0 - b0 * e2;
+        H2 += b2 * a2 - b0 * e1 - b1 * e0;
+    }
+    Hout[0] += H0;
+    Hout[1] += H1;
+    Hout[2] += H2;
+    return true;
+}
+
+bool CornerField::WideSupported()
+{
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+
+bool CornerField::direct(const Vec3& p, Vec3& h) const
+{
+    for (const Frame& fr : frame_) {
+        const double pg[3] = {dot(p, fr.axis[0]), dot(p, fr.axis[1]), dot(p, fr.axis[2])};
+        double H[3] = {0.0, 0.0, 0.0};
+        if (!(wide_ ? frameWide(fr, pg, H) : frameNarrow(fr, pg, H)))
+            return false;
+        h += fr.axis[0] * H[0] + fr.axis[1] * H[1] + fr.axis[2] * H[2];
+    }
+    return true;
+}
+
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+
+} // namespace kv::solver
+
+// The vector variants of the C library's mathematics (libmvec), four lanes, AVX2.
+extern "C" __m256d _ZGVdN4v_log(__m256d);
+extern "C" __m256d _ZGVdN4v_atan(__m256d);
+
+namespace kv::solver {
+
+bool CornerField::frameWide(const Frame& fr, const double p[3], double Hout[3]) const
+{
+    const __m256d p0 = _mm256_set1_pd(p[0]), p1 = _mm256_set1_pd(p[1]), p2 = _mm256_set1_pd(p[2]);
+    const __m256d floor2 = _mm256_set1_pd(lineFloor2_);
+    const __m256d inPlane = _mm256_set1_pd(kRectangleInPlane), band = _mm256_set1_pd(kInPlaneBand);
+    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0), halfR = _mm256_set1_pd(-0.5);
+    const __m256d signBit = _mm256_set1_pd(-0.0), halfPi = _mm256_set1_pd(kHalfPi);
+    __m256d H0 = zero, H1 = zero, H2 = zero;
+    double Hs[3] = {0.0, 0.0, 0.0}; // lanes taken one by one
+    const std::size_t count = fr.x[0].size();
+    auto absOf = [&](__m256d v) { return _mm256_andnot_pd(signBit, v); };
+    auto lineLog4 = [&](__m256d w, __m256d r, __m256d line) {
+        const __m256d direct = _mm256_add_pd(w, r);
+        const __m256d turned = _mm256_div_pd(line, _mm256_sub_pd(r, w));
+        const __m256d useDirect = _mm256_cmp_pd(w, _mm256_mul_pd(halfR, r), _CMP_GE_OQ);
+        return _ZGVdN4v_log(_mm256_blendv_pd(turned, direct, useDirect));
+    };
+    for (std::size_t i = 0; i < count; i += 4) {
+        __m256d d0 = _mm256_sub_pd(p0, _mm256_loadu_pd(&fr.x[0][i]));
+        __m256d d1 = _mm256_sub_pd(p1, _mm256_loadu_pd(&fr.x[1][i]));
+        __m256d d2 = _mm256_sub_pd(p2, _mm256_loadu_pd(&fr.x[2][i]));
+        __m256d b0 = _mm256_loadu_pd(&fr.beta[0][i]);
+        __m256d b1 = _mm256_loadu_pd(&fr.beta[1][i]);
+        __m256d b2 = _mm256_loadu_pd(&fr.beta[2][i]);
+        const __m256d z0 = absOf(d0), z1 = absOf(d1), z2 = absOf(d2);
+        const __m256d s0 = _mm256_mul_pd(d0, d0), s1 = _mm256_mul_pd(d1, d1), s2 = _mm256_mul_pd(d2, d2);
+        const __m256d in0 = _mm256_cmp_pd(z0, inPlane, _CMP_LE_OQ);
+        const __m256d in1 = _mm256_cmp_pd(z1, inPlane, _CMP_LE_OQ);
+        const __m256d in2 = _mm256_cmp_pd(z2, inPlane, _CMP_LE_OQ);
+        // Lanes the vector form does not take: near an edge line, in the band of the in-plane
+        // limit, or in two planes at once.
+        __m256d odd = _mm256_or_pd(_mm256_cmp_pd(_mm256_add_pd(s1, s2), floor2, _CMP_LE_OQ),
+                                   _mm256_cmp_pd(_mm256_add_pd(s2, s0), floor2, _CMP_LE_OQ));
+        odd = _mm256_or_pd(odd, _mm256_cmp_pd(_mm256_add_pd(s0, s1), floor2, _CMP_LE_OQ));
+        odd = _mm256_or_pd(odd, _mm256_cmp_pd(absOf(_mm256_sub_pd(z0, inPlane)), band, _CMP_LE_OQ));
+        odd = _mm256_or_pd(odd, _mm256_cmp_pd(absOf(_mm256_sub_pd(z1, inPlane)), band, _CMP_LE_OQ));
+        odd = _mm256_or_pd(odd, _mm256_cmp_pd(absOf(_mm256_sub_pd(z2, inPlane)), band, _CMP_LE_OQ));
+        odd = _mm256_or_pd(odd, _mm256_or_pd(_mm256_and_pd(in0, in1),
+                                             _mm256_or_pd(_mm256_and_pd(in1, in2), _mm256_and_pd(in0, in2))));
+        const int oddLanes = _mm256_movemask_pd(odd);
+        if (oddLanes != 0) {
+            for (int lane = 0; lane < 4; ++lane) {
+                if (!(oddLanes & (1 << lane)) || i + lane >= fr.node.size())
+                    continue;
+                const Node& n = fr.node[i + lane];
+                const double d[3] = {p[0] - n.x[0], p[1] - n.x[1], p[2] - n.x[2]};
+                if (!node(n, d, Hs))
+                    return false;
+            }
+            // The vector form goes on with those lanes at a harmless offset and no faces.
+            d0 = _mm256_blendv_pd(d0, one, odd);
+            d1 = _mm256_blendv_pd(d1, one, odd);
+            d2 = _mm256_blendv_pd(d2, one, odd);
+            b0 = _mm256_blendv_pd(b0, zero, odd);
+            b1 = _mm256_blendv_pd(b1, zero, odd);
+            b2 = _mm256_blendv_pd(b2, zero, odd);
+        }
+        const __m256d t0 = _mm256_mul_pd(d0, d0), t1 = _mm256_mul_pd(d1, d1), t2 = _mm256_mul_pd(d2, d2);
+        const __m256d l0 = _mm256_add_pd(t1, t2), l1 = _mm256_add_pd(t2, t0), l2 = _mm256_add_pd(t0, t1);
+        const __m256d r = _mm256_sqrt_pd(_mm256_add_pd(_mm256_add_pd(t0, t1), t2));
+        const __m256d e0 = lineLog4(d0, r, l0), e1 = lineLog4(d1, r, l1), e2 = lineLog4(d2, r, l2);
+
+        // The angle terms: the plane the point lies in (its term is 0) or else the nearest
+        // plane takes its term from the other two (the octant's ±π/2).
+        const __m256d w0 = _mm256_andnot_pd(odd, in0), w1 = _mm256_andnot_pd(odd, in1),
+                      w2 = _mm256_andnot_pd(odd, in2);
+        const __m256d anyIn = _mm256_or_pd(w0, _mm256_or_pd(w1, w2));
+        const __m256d y0 = absOf(d0), y1 = absOf(d1), y2 = absOf(d2);
+        const __m256d min0 = _mm256_and_pd(_mm256_cmp_pd(y0, y1, _CMP_LE_OQ), _mm256_cmp_pd(y0, y2, _CMP_LE_OQ));
+        const __m256d min1 = _mm256_cmp_pd(y1, y2, _CMP_LE_OQ);
+        const __m256d near0 = _mm256_blendv_pd(min0, w0, anyIn);
+        const __m256d near1 = _mm256_andnot_pd(near0, _mm256_blendv_pd(min1, w1, anyIn));
+        const __m256d near2 = _mm256_andnot_pd(_mm256_or_pd(near0, near1), _mm256_castsi256_pd(_mm256_set1_epi64x(-1)));
+        const __m256d q0 = _mm256_div_pd(_mm256_mul_pd(d1, d2), _mm256_mul_pd(d0, r));
+        const __m256d q1 = _mm256_div_pd(_mm256_mul_pd(d2, d0), _mm256_mul_pd(d1, r));
+        const __m256d q2 = _mm256_div_pd(_mm256_mul_pd(d0, d1), _mm256_mul_pd(d2, r));
+        const __m256d af = _ZGVdN4v_atan(_mm256_blendv_pd(q0, q1, near0));
+        const __m256d as = _ZGVdN4v_atan(_mm256_blendv_pd(q2, q1, near2));
+        const __m256d octant =
+            _mm256_or_pd(halfPi, _mm256_and_pd(signBit, _mm256_mul_pd(_mm256_mul_pd(d0, d1), d2)));
+        const __m256d derived = _mm256_andnot_pd(anyIn, _mm256_sub_pd(_mm256_sub_pd(octant, af), as));
+        const __m256d a0 = _mm256_blendv_pd(af, derived, near0);
+        const __m256d a1 = _mm256_blendv_pd(_mm256_blendv_pd(as, derived, near1), af, near0);
+        const __m256d a2 = _mm256_blendv_pd(as, derived, near2);
+
+        H0 = _mm256_add_pd(H0, _mm256_sub_pd(_mm256_mul_pd(b0, a0), _mm256_fmadd_pd(b1, e2, _mm256_mul_pd(b2, e1))));
+        H1 = _mm256_add_pd(H1, _mm256_sub_pd(_mm256_mul_pd(b1, a1), _mm256_fmadd_pd(b2, e0, _mm256_mul_pd(b0, e2))));
+        H2 = _mm256_add_pd(H2, _mm256_sub_pd(_mm256_mul_pd(b2, a2), _mm256_fmadd_pd(b0, e1, _mm256_mul_pd(b1, e0))));
+    }
+    alignas(32) double h0[4], h1[4], h2[4];
+    _mm256_store_pd(h0, H0);
+    _mm256_store_pd(h1, H1);
+    _mm256_store_pd(h2, H2);
+    Hout[0] += (h0[0] + h0[1]) + (h0[2] + h0[3]) + Hs[0];
+    Hout[1] += (h1[0] + h1[1]) + (h1[2] + h1[3]) + Hs[1];
+    Hout[2] += (h2[0] + h2[1]) + (h2[2] + h2[3]) + Hs[2];
+    return true;
+}
+
+#pragma GCC pop_options
+
+bool CornerField::at(const Vec3& p, Vec3& h) const
+{
+    h = {};
+    if (!direct(p, h))
+        return false;
+    const SymmetryData& s = model_.symmetry;
+    if (s.planeCount <= 0 || s.imageCount <= 0)
+        return true;
+    std::vector<Vec3> images(static_cast<std::size_t>(s.imageCount) + 1);
+    ImagePoints(s, p, images);
+    for (int m = 1; m <= s.imageCount; ++m) {
+        Vec3 f;
+        if (!direct(images[m], f))
+            return false;
+        h += Apply(s.imageTransform[m], f);
+    }
+    return true;
+}
+
+} // namespace kv::solver
