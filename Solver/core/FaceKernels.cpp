@@ -1,5 +1,7 @@
 #include "Solver/core/FaceKernels.h"
 
+#include "Solver/core/RectangleCore.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -222,57 +224,11 @@ Vec3 TriangleKernel(const Frame3& frame, const Vec3& v1, const Vec3& v2, const V
             u.z * h.x + v.z * h.y + n.z * h.z};
 }
 
-namespace {
-
-/// w + R for one corner of a rectangle edge, w the offset along the edge and R the distance to
-/// the corner. Where w is close to −R the sum cancels: on and near the edge's line beyond the
-/// corner it is rounding noise, or exactly 0, and the field there came out wrong or was
-/// dropped. There it is taken as d²/(R − w), d² being the squared distance to the edge's line
-/// (held at a small floor), which both corners of the edge share, so that on the line the two
-/// cancel exactly in the ratio of the logarithm.
-double cornerSum(double w, double r, double lineDist2)
-{
-    return w >= -0.5 * r ? w + r : lineDist2 / (r - w);
-}
-
-} // namespace
-
 Vec3 RectangleKernel(double x, double y, double z, double a, double b, double sigma)
 {
-    const double c = sigma * kInvFourPiSingle;
-    const double xp = x + a, xm = x - a, yp = y + b, ym = y - b;
-    const double zz = z * z;
-    const double r1 = std::sqrt(xp * xp + yp * yp + zz);
-    const double r2 = std::sqrt(xp * xp + ym * ym + zz);
-    const double r3 = std::sqrt(xm * xm + yp * yp + zz);
-    const double r4 = std::sqrt(xm * xm + ym * ym + zz);
-
-    // Each edge's two corners share one squared distance to the edge's line (see cornerSum).
-    const double floorX = kEdgeLineFloor * 2.0 * b, floorY = kEdgeLineFloor * 2.0 * a;
-    const double lineXp = std::max(xp * xp + zz, floorX * floorX), lineXm = std::max(xm * xm + zz, floorX * floorX);
-    const double lineYp = std::max(yp * yp + zz, floorY * floorY), lineYm = std::max(ym * ym + zz, floorY * floorY);
-
-    // On an edge (corners included) one corner sum of that edge vanishes, and then the whole
-    // component across the edge is 0. The sums above hold the floor there instead, so the edge
-    // is recognised by the floor distance to its line and by the edge's extent.
-    const bool onEdgeX = std::min(xp * xp, xm * xm) + zz <= floorX * floorX && std::fabs(y) <= b + floorX;
-    const bool onEdgeY = std::min(yp * yp, ym * ym) + zz <= floorY * floorY && std::fabs(x) <= a + floorY;
-
-    double hx = 0.0;
-    const double p0 = cornerSum(ym, r2, lineXp) * cornerSum(yp, r3, lineXm);
-    const double p1 = cornerSum(ym, r4, lineXm) * cornerSum(yp, r1, lineXp);
-    if (!onEdgeX && p0 != 0.0 && p1 != 0.0)
-        hx = c * std::log(p0 / p1);
-    double hy = 0.0;
-    const double q0 = cornerSum(xm, r3, lineYp) * cornerSum(xp, r2, lineYm);
-    const double q1 = cornerSum(xm, r4, lineYm) * cornerSum(xp, r1, lineYp);
-    if (!onEdgeY && q0 != 0.0 && q1 != 0.0)
-        hy = c * std::log(q0 / q1);
-    double hz = 0.0;
-    if (std::fabs(z) > kRectangleInPlane)
-        hz = c * (std::atan(xp * yp / (z * r1)) - std::atan(xp * ym / (z * r2)) -
-                  std::atan(xm * yp / (z * r3)) + std::atan(xm * ym / (z * r4)));
-    return {hx, hy, hz};
+    Vec3 h;
+    detail::rectangleField(x, y, z, a, b, sigma * kInvFourPiSingle, h.x, h.y, h.z);
+    return h;
 }
 
 } // namespace kv::solver
