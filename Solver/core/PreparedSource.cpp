@@ -108,15 +108,12 @@ std::array<Vec3, 3> unitBox(const PreparedSource& s, const Vec3& p)
 
 namespace {
 
-/// The unit fields of the faces of a non-box source; `withRectangles` false leaves out the
-/// faces the batched kernel takes.
-std::array<Vec3, 3> faceUnitFields(const PreparedSource& s, const Vec3& p, bool withRectangles)
+/// The unit fields of the faces of a non-box source.
+std::array<Vec3, 3> faceUnitFields(const PreparedSource& s, const Vec3& p)
 {
     std::array<Vec3, 3> h{};
     for (int f = 1; f <= faceCount(s.type); ++f) {
         const PreparedFace& pf = s.face[f];
-        if (pf.rectangle && !withRectangles)
-            continue;
         Vec3 unit;
         if (pf.rectangle) {
             const Vec3 r = p - pf.centre;
@@ -172,14 +169,20 @@ std::array<Vec3, 3> PreparedUnitFields(const PreparedSource& s, const Vec3& p)
 {
     if (shapeOf(s.type) == 4)
         return unitBox(s, p);
-    return faceUnitFields(s, p, true);
+    return faceUnitFields(s, p);
 }
 
-std::array<Vec3, 3> PreparedTriangleUnitFields(const PreparedSource& s, const Vec3& p)
+int FaceTriangles(const PreparedSource& s, int f, std::array<SourceTriangle, 2>& out)
 {
-    if (shapeOf(s.type) == 4)
-        return {};
-    return faceUnitFields(s, p, false);
+    if (f < 1 || f > faceCount(s.type))
+        return 0;
+    const TriangleRange tr = TrianglesOfFace(s.type, f);
+    for (int i = 0; i < tr.count; ++i) {
+        const int t = tr.first + i;
+        const auto& k = SurfaceTriangleTable(s.type, t).corner;
+        out[i] = {&(*s.frames)[t], s.corners[k[0]], s.corners[k[1]], s.corners[k[2]]};
+    }
+    return tr.count;
 }
 
 int SourceRectangles(const PreparedSource& s, std::array<SourceRectangle, 6>& out)

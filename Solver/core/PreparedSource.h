@@ -51,13 +51,21 @@ struct SourceRectangle {
     Vec3 weight;
 };
 
-/// The faces of s the batched kernel takes: all six of a box, the planar rectangles of other
-/// shapes. Their weighted fields plus PreparedTriangleUnitFields are PreparedUnitFields.
-/// Returns how many were written to `out`.
+/// The faces of s the batched rectangle kernel takes: all six of a box, the planar rectangles
+/// of other shapes. Returns how many were written to `out`.
 int SourceRectangles(const PreparedSource& s, std::array<SourceRectangle, 6>& out);
 
-/// The unit fields of the faces of s that are not rectangles (zero for a box).
-std::array<Vec3, 3> PreparedTriangleUnitFields(const PreparedSource& s, const Vec3& p);
+/// A surface triangle as TriangleKernel takes it: its stored frame and corners.
+struct SourceTriangle {
+    const Frame3* frame;
+    Vec3 v1, v2, v3;
+};
+
+/// The surface triangles of face f of s (not a box), in the order the element rules take
+/// them. Returns how many (1 or 2; 0 for a face the type does not have). The weighted fields
+/// of SourceRectangles and of the triangles of the other faces, each by its face's normal,
+/// make up PreparedUnitFields.
+int FaceTriangles(const PreparedSource& s, int f, std::array<SourceTriangle, 2>& out);
 
 /// Face f of a compound element of unit density as a rectangle, when it is one: every face of
 /// an eight-corner compound box (its quadrilateral rule), and the planar rectangular faces of

@@ -17,98 +17,112 @@ namespace kv::solver {
 
 namespace {
 
-/// The sources of one fill pass, prepared once. The faces the batched rectangle kernel takes
-/// come first (those of constant elements, each entering three unit fields, then single faces
-/// of compound elements); the faces of other shapes are left to the triangle kernels.
+/// Where the field of one batched face goes: into the three unit fields of a constant
+/// element, weighted, or into the single unknown of a compound element's face.
+struct FaceTarget {
+    int column;  ///< first unknown of the element, or the face's unknown
+    bool single; ///< compound face
+    Vec3 weight; ///< constant element: weights of its three unit fields
+};
+
+/// The sources of one fill pass, prepared once: every face of every magnetic element, in the
+/// batched rectangle kernel when it is a rectangle and in the batched triangle kernel
+/// otherwise, with where each face's field goes (by output slot).
 struct FillSources {
-    std::vector<PreparedSource> prepared; ///< index: block
     RectangleBatch rectangles;
-    std::size_t constantRectangles = 0;   ///< the first rectangles, of constant elements
-    std::vector<int> column;              ///< per rectangle: first unknown of its element, or its face's unknown
-    std::vector<Vec3> weight;             ///< per constant-element rectangle: weights of the three unit fields
-    std::vector<int> triangleBlocks;      ///< constant elements with faces left to the triangles
-    std::vector<std::pair<int, int>> triangleFaces; ///< compound (block, face) left to the triangles
+    std::vector<FaceTarget> rectangleTarget;
+    TriangleBatch triangles;
+    std::vector<FaceTarget> triangleTarget;
 };
 
 FillSources prepareSources(const ComModul& model, const UnknownLayout& layout)
 {
-    FillSources out;
-    out.prepared.resize(layout.blocks.size());
+    std::vector<PreparedSource> prepared(layout.blocks.size());
     const long count = static_cast<long>(layout.blocks.size());
 #pragma omp parallel for schedule(static) if (count > 256)
     for (long k = 0; k < count; ++k)
-        out.prepared[k] = PrepareSource(model, layout.blocks[k].element);
+        prepared[k] = PrepareSource(model, layout.blocks[k].element);
 
+    FillSources out;
+    std::vector<FaceTarget> triangleTarget; // in the order added
     std::array<SourceRectangle, 6> rects;
-    for (std::size_t k = 0; k < layout.blocks.size(); ++k) {
-        const UnknownBlock& blk = layout.blocks[k];
-        if (blk.compound)
-            continue;
-        const int n = SourceRectangles(out.prepared[k], rects);
-        for (int j = 0; j < n; ++j) {
-            out.rectangles.add(rects[j].rect);
-            out.column.push_back(blk.first);
-            out.weight.push_back(rects[j].weight);
+    std::array<SourceTriangle, 2> tris;
+    auto addTriangles = [&](const PreparedSource& s, int f, const FaceTarget& target) {
+        const int n = FaceTriangles(s, f, tris);
+        for (int t = 0; t < n; ++t) {
+            out.triangles.add(*tris[t].frame, tris[t].v1, tris[t].v2, tris[t].v3, 1.0);
+            triangleTarget.push_back(target);
         }
-        if (n < faceCount(out.prepared[k].type))
-            out.triangleBlocks.push_back(static_cast<int>(k));
-    }
-    out.constantRectangles = out.rectangles.size();
+    };
     for (std::size_t k = 0; k < layout.blocks.size(); ++k) {
         const UnknownBlock& blk = layout.blocks[k];
-        if (!blk.compound)
-            continue;
-        for (int f = 1; f <= blk.count; ++f) {
-            BatchRectangle r;
-            if (CompoundFaceRectangle(out.prepared[k], f, r)) {
-                out.rectangles.add(r);
-                out.column.push_back(blk.first + f - 1);
-            } else {
-                out.triangleFaces.emplace_back(static_cast<int>(k), f);
+        const PreparedSource& s = prepared[k];
+        if (!blk.compound) {
+            const int n = SourceRectangles(s, rects);
+            for (int j = 0; j < n; ++j) {
+                out.rectangles.add(rects[j].rect);
+                out.rectangleTarget.push_back({blk.first, false, rects[j].weight});
+            }
+            if (shapeOf(s.type) == 4)
+                continue;
+            for (int f = 1; f <= faceCount(s.type); ++f) {
+                const PreparedFace& pf = s.face[f];
+                // A face without area carries no charge.
+                if (!pf.rectangle && !(pf.normal == Vec3{}))
+                    addTriangles(s, f, {blk.first, false, pf.normal});
+            }
+        } else {
+            for (int f = 1; f <= blk.count; ++f) {
+                BatchRectangle r;
+                if (CompoundFaceRectangle(s, f, r)) {
+                    out.rectangles.add(r);
+                    out.rectangleTarget.push_back({blk.first + f - 1, true, {}});
+                } else {
+                    addTriangles(s, f, {blk.first + f - 1, true, {}});
+                }
             }
         }
     }
+    out.triangleTarget.resize(triangleTarget.size());
+    for (std::size_t i = 0; i < triangleTarget.size(); ++i)
+        out.triangleTarget[out.triangles.slotOf(i)] = triangleTarget[i];
     return out;
 }
 
 /// One thread's work space: the unit-source fields of every unknown at a point, and the
-/// rectangles' fields there.
+/// batched faces' fields there.
 struct FillScratch {
     std::vector<Vec3> h;
     std::vector<double> gx, gy, gz;
-    FillScratch(std::size_t unknowns, std::size_t rectangles)
-        : h(unknowns), gx(rectangles), gy(rectangles), gz(rectangles)
-    {
-    }
+    FillScratch(std::size_t unknowns, std::size_t faces) : h(unknowns), gx(faces), gy(faces), gz(faces) {}
 };
 
-/// The unit-source fields of every unknown at one point, in unknown order, into `w.h`.
-void unitFieldsAt(const ComModul& model, const UnknownLayout& layout, const FillSources& src,
-                  const Vec3& p, FillScratch& w)
+/// Adds the fields of a batch's faces, in gx, gy, gz by slot, where their targets say.
+void addFaceFields(const std::vector<FaceTarget>& targets, const FillScratch& w, std::vector<Vec3>& out)
 {
-    std::vector<Vec3>& out = w.h;
-    std::fill(out.begin(), out.end(), Vec3{});
-    src.rectangles.fieldsAt(p, w.gx.data(), w.gy.data(), w.gz.data());
-    for (std::size_t j = 0; j < src.constantRectangles; ++j) {
+    for (std::size_t j = 0; j < targets.size(); ++j) {
+        const FaceTarget& t = targets[j];
         const Vec3 g{w.gx[j], w.gy[j], w.gz[j]};
-        const Vec3& wt = src.weight[j];
-        Vec3* o = &out[src.column[j]];
-        o[0] += g * wt.x;
-        o[1] += g * wt.y;
-        o[2] += g * wt.z;
+        Vec3* o = &out[t.column];
+        if (t.single) {
+            o[0] += g;
+        } else {
+            o[0] += g * t.weight.x;
+            o[1] += g * t.weight.y;
+            o[2] += g * t.weight.z;
+        }
     }
-    for (std::size_t j = src.constantRectangles; j < src.rectangles.size(); ++j)
-        out[src.column[j]] = {w.gx[j], w.gy[j], w.gz[j]};
-    for (int k : src.triangleBlocks) {
-        const auto u = PreparedTriangleUnitFields(src.prepared[k], p);
-        Vec3* o = &out[layout.blocks[k].first];
-        o[0] += u[0];
-        o[1] += u[1];
-        o[2] += u[2];
-    }
-    for (const auto& [k, f] : src.triangleFaces) {
-        const UnknownBlock& blk = layout.blocks[k];
-        out[blk.first + f - 1] = seam::faceChargeField(model, blk.element, f, p, 1.0);
+}
+
+/// The unit-source fields of every unknown at one point, in unknown order, into `w.h`.
+void unitFieldsAt(const FillSources& src, const Vec3& p, FillScratch& w)
+{
+    std::fill(w.h.begin(), w.h.end(), Vec3{});
+    src.rectangles.fieldsAt(p, w.gx.data(), w.gy.data(), w.gz.data());
+    addFaceFields(src.rectangleTarget, w, w.h);
+    if (src.triangles.size() > 0) {
+        src.triangles.fieldsAt(p, w.gx.data(), w.gy.data(), w.gz.data());
+        addFaceFields(src.triangleTarget, w, w.h);
     }
 }
 
@@ -123,7 +137,7 @@ void fillRows(const ComModul& model, MomentSystem& sys, const FillSources& sourc
     const Element& el = model.elements.element[i];
     if (!isCompoundType(el.type)) {
         const Vec3 p = image == 0 ? el.centroid : seam::imageCentre(model, i, image);
-        unitFieldsAt(model, sys.layout, sources, p, w);
+        unitFieldsAt(sources, p, w);
         const std::vector<Vec3>& h = w.h;
         double* rx = &sys.at(first, 0);
         double* ry = rx + n;
@@ -146,7 +160,7 @@ void fillRows(const ComModul& model, MomentSystem& sys, const FillSources& sourc
         const Vec3 p = image == 0 ? el.facePoint[f] : seam::imageFacePoint(model, i, f, image);
         const Vec3& normal = el.faceNormal[f];
         const int r = first + f - 1;
-        unitFieldsAt(model, sys.layout, sources, p, w);
+        unitFieldsAt(sources, p, w);
         const std::vector<Vec3>& h = w.h;
         double* row = &sys.at(r, 0);
         for (int c = 0; c < n; ++c) {
@@ -165,7 +179,8 @@ void fillPass(const ComModul& model, MomentSystem& sys, RunControl& run, int ima
     long done = 0;
 #pragma omp parallel
     {
-        FillScratch w(static_cast<std::size_t>(sys.n), sources.rectangles.size());
+        FillScratch w(static_cast<std::size_t>(sys.n),
+                      std::max(sources.rectangles.size(), sources.triangles.size()));
 #pragma omp for schedule(dynamic, 1)
         for (int i = 1; i <= count; ++i) {
             if (run.stopPending())
