@@ -98,20 +98,31 @@ struct FillScratch {
     FillScratch(std::size_t unknowns, std::size_t faces) : h(unknowns), gx(faces), gy(faces), gz(faces) {}
 };
 
-/// Adds the fields of a batch's faces, in gx, gy, gz by slot, where their targets say.
+/// Adds the fields of a batch's faces, in gx, gy, gz by slot, where their targets say. The
+/// faces of one constant element follow one another: their sums are kept in registers.
 void addFaceFields(const std::vector<FaceTarget>& targets, const FillScratch& w, std::vector<Vec3>& out)
 {
-    for (std::size_t j = 0; j < targets.size(); ++j) {
+    const std::size_t count = targets.size();
+    std::size_t j = 0;
+    while (j < count) {
         const FaceTarget& t = targets[j];
-        const Vec3 g{w.gx[j], w.gy[j], w.gz[j]};
-        Vec3* o = &out[t.column];
         if (t.single) {
-            o[0] += g;
-        } else {
-            o[0] += g * t.weight.x;
-            o[1] += g * t.weight.y;
-            o[2] += g * t.weight.z;
+            out[t.column] += Vec3{w.gx[j], w.gy[j], w.gz[j]};
+            ++j;
+            continue;
         }
+        Vec3 hx, hy, hz;
+        for (; j < count && !targets[j].single && targets[j].column == t.column; ++j) {
+            const Vec3 g{w.gx[j], w.gy[j], w.gz[j]};
+            const Vec3& wt = targets[j].weight;
+            hx += g * wt.x;
+            hy += g * wt.y;
+            hz += g * wt.z;
+        }
+        Vec3* o = &out[t.column];
+        o[0] += hx;
+        o[1] += hy;
+        o[2] += hz;
     }
 }
 
