@@ -9,15 +9,29 @@
 namespace kv::solver::detail {
 
 /// w + R for one corner of a rectangle edge, w the offset along the edge and R the distance to
-/// the corner. Where w is close to −R the sum cancels: on and near the edge's line beyond the
-/// corner it is rounding noise, or exactly 0, and the field there came out wrong or was
-/// dropped. There it is taken as d²/(R − w), d² being the squared distance to the edge's line
-/// (held at a small floor), which both corners of the edge share, so that on the line the two
-/// cancel exactly in the ratio of the logarithm.
-[[gnu::always_inline]] inline double cornerSum(double w, double r, double lineDist2)
+/// the corner, as the fraction num/den. Where w is close to −R the sum cancels: on and near
+/// the edge's line beyond the corner it is rounding noise, or exactly 0, and the field there
+/// came out wrong or was dropped. There it is taken as d²/(R − w), d² being the squared
+/// distance to the edge's line (held at a small floor), which both corners of the edge share,
+/// so that on the line the two cancel exactly in the ratio of the logarithm. Kept as a
+/// fraction so that the ratio of the four sums of a component takes one division.
+struct CornerSum {
+    double num, den;
+};
+
+[[gnu::always_inline]] inline CornerSum cornerSum(double w, double r, double lineDist2)
 {
-    const double cancelFree = lineDist2 / (r - w);
-    return w >= -0.5 * r ? w + r : cancelFree;
+    const bool direct = w >= -0.5 * r;
+    return {direct ? w + r : lineDist2, direct ? 1.0 : r - w};
+}
+
+/// The ratio (s0·s1)/(s2·s3) of four corner sums, and whether neither product is 0.
+[[gnu::always_inline]] inline double cornerRatio(CornerSum s0, CornerSum s1, CornerSum s2, CornerSum s3,
+                                                 bool& finite)
+{
+    const double top = s0.num * s1.num, bottom = s2.num * s3.num;
+    finite = (top != 0.0) & (bottom != 0.0);
+    return (top * (s2.den * s3.den)) / ((s0.den * s1.den) * bottom);
 }
 
 [[gnu::always_inline]] inline double maxOf(double a, double b) { return a < b ? b : a; }
@@ -46,16 +60,17 @@ namespace kv::solver::detail {
     const bool onEdgeX = (minOf(xp * xp, xm * xm) + zz <= floorX2) & (std::fabs(y) <= b + floorX);
     const bool onEdgeY = (minOf(yp * yp, ym * ym) + zz <= floorY2) & (std::fabs(x) <= a + floorY);
 
-    const double p0 = cornerSum(ym, r2, lineXp) * cornerSum(yp, r3, lineXm);
-    const double p1 = cornerSum(ym, r4, lineXm) * cornerSum(yp, r1, lineXp);
-    const bool useX = !onEdgeX & (p0 != 0.0) & (p1 != 0.0);
-    const double logX = std::log(useX ? p0 / p1 : 1.0);
+    bool finiteX, finiteY;
+    const double ratioX = cornerRatio(cornerSum(ym, r2, lineXp), cornerSum(yp, r3, lineXm),
+                                      cornerSum(ym, r4, lineXm), cornerSum(yp, r1, lineXp), finiteX);
+    const bool useX = !onEdgeX & finiteX;
+    const double logX = std::log(useX ? ratioX : 1.0);
     hx = useX ? c * logX : 0.0;
 
-    const double q0 = cornerSum(xm, r3, lineYp) * cornerSum(xp, r2, lineYm);
-    const double q1 = cornerSum(xm, r4, lineYm) * cornerSum(xp, r1, lineYp);
-    const bool useY = !onEdgeY & (q0 != 0.0) & (q1 != 0.0);
-    const double logY = std::log(useY ? q0 / q1 : 1.0);
+    const double ratioY = cornerRatio(cornerSum(xm, r3, lineYp), cornerSum(xp, r2, lineYm),
+                                      cornerSum(xm, r4, lineYm), cornerSum(xp, r1, lineYp), finiteY);
+    const bool useY = !onEdgeY & finiteY;
+    const double logY = std::log(useY ? ratioY : 1.0);
     hy = useY ? c * logY : 0.0;
 
     // In the plane the normal component is 0; a stand-in height keeps the unused lanes finite.
