@@ -4,7 +4,7 @@
 #include "Solver/core/TriangleCore.h"
 
 // The vector forms of the logarithm and arctangent of the C library's vector maths, so that
-// the loop below can call them a vector at a time (their results differ from the scalar ones
+// the loops below can call them a vector at a time (their results differ from the scalar ones
 // by a few units in the last place).
 extern "C" {
 #pragma omp declare simd notinbranch

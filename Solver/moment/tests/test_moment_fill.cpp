@@ -164,7 +164,8 @@ TEST(BuildMatrix, EveryEntryIsTheFieldOfItsSourceByTheElementRules)
 {
     // Sources the fill takes as rectangles (box-shaped and turned hexahedra, boxes, the sides of
     // a right prism), faces left to triangles (a warped hexahedron, a tetrahedron, the ends of
-    // the prism), in constant and compound form, side by side in one model.
+    // the prism), in constant and compound form, side by side in one model; two of them share
+    // a face, so that face points lie on a neighbour's face.
     struct Source {
         const char* what;
         int type; // constant form; the compound form is type + 4
@@ -180,6 +181,7 @@ TEST(BuildMatrix, EveryEntryIsTheFieldOfItsSourceByTheElementRules)
     tet[1] = {6, 3, 0}; tet[2] = {7, 3, 0}; tet[3] = {6, 4, 0}; tet[4] = {6, 3, 1};
     const Source sources[] = {
         {"box-shaped hexahedron", 1, BoxCorners({0, 0, 0}, {1, 0.5, 2}), 8},
+        {"neighbour sharing a face", 1, BoxCorners({-1, 0, 0}, {0, 0.5, 2}), 8},
         {"hexahedron turned about z", 1, turnedBrick({2, 0, 0}, {3, 1, 1}, {0, 0, 1}, 0.3), 8},
         {"hexahedron turned about a slant axis", 1,
          turnedBrick({4, 0, 0}, {5, 0.6, 1.2}, Vec3{1, 2, 2} * (1.0 / 3.0), 0.7), 8},
