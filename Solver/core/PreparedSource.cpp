@@ -106,10 +106,11 @@ std::array<Vec3, 3> unitBox(const PreparedSource& s, const Vec3& p)
 
 } // namespace
 
-std::array<Vec3, 3> PreparedUnitFields(const PreparedSource& s, const Vec3& p)
+namespace {
+
+/// The unit fields of the faces of a non-box source.
+std::array<Vec3, 3> faceUnitFields(const PreparedSource& s, const Vec3& p)
 {
-    if (shapeOf(s.type) == 4)
-        return unitBox(s, p);
     std::array<Vec3, 3> h{};
     for (int f = 1; f <= faceCount(s.type); ++f) {
         const PreparedFace& pf = s.face[f];
@@ -131,6 +132,121 @@ std::array<Vec3, 3> PreparedUnitFields(const PreparedSource& s, const Vec3& p)
         h[2] += unit * pf.normal.z;
     }
     return h;
+}
+
+/// The matrix with columns c0, c1, c2, by rows.
+std::array<Vec3, 3> fromColumns(const Vec3& c0, const Vec3& c1, const Vec3& c2)
+{
+    return {Vec3{c0.x, c1.x, c2.x}, Vec3{c0.y, c1.y, c2.y}, Vec3{c0.z, c1.z, c2.z}};
+}
+
+/// The columns of the inverse of the matrix with rows e0, e1, e2 (what SolveRows applies);
+/// zero for a singular matrix, as SolveRows gives.
+std::array<Vec3, 3> inverseColumns(const Vec3& e0, const Vec3& e1, const Vec3& e2)
+{
+    return {SolveRows(e0, e1, e2, {1, 0, 0}), SolveRows(e0, e1, e2, {0, 1, 0}),
+            SolveRows(e0, e1, e2, {0, 0, 1})};
+}
+
+/// A prepared rectangular face in the batch's form: the kernel's axes are the face's own.
+BatchRectangle faceRectangle(const PreparedFace& pf, double sigma)
+{
+    BatchRectangle r;
+    r.centre = pf.centre;
+    r.u = pf.u;
+    r.v = pf.v;
+    r.n = pf.normal;
+    r.a = pf.a;
+    r.b = pf.b;
+    r.sigma = sigma;
+    r.toModel = fromColumns(pf.u, pf.v, pf.normal);
+    return r;
+}
+
+} // namespace
+
+std::array<Vec3, 3> PreparedUnitFields(const PreparedSource& s, const Vec3& p)
+{
+    if (shapeOf(s.type) == 4)
+        return unitBox(s, p);
+    return faceUnitFields(s, p);
+}
+
+int FaceTriangles(const PreparedSource& s, int f, std::array<SourceTriangle, 2>& out)
+{
+    if (f < 1 || f > faceCount(s.type))
+        return 0;
+    const TriangleRange tr = TrianglesOfFace(s.type, f);
+    for (int i = 0; i < tr.count; ++i) {
+        const int t = tr.first + i;
+        const auto& k = SurfaceTriangleTable(s.type, t).corner;
+        out[i] = {&(*s.frames)[t], s.corners[k[0]], s.corners[k[1]], s.corners[k[2]]};
+    }
+    return tr.count;
+}
+
+int SourceRectangles(const PreparedSource& s, std::array<SourceRectangle, 6>& out)
+{
+    int count = 0;
+    if (shapeOf(s.type) == 4) {
+        // The box rule solves for the field in the parallelepiped frame: the kernel's result,
+        // placed on the frame's axes, is taken through the inverse of the frame.
+        const Vec3* e = s.axis.data();
+        const std::array<Vec3, 3> inv = inverseColumns(e[0], e[1], e[2]);
+        for (int axis = 0; axis < 3; ++axis) {
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            for (int side = 0; side < 2; ++side) {
+                BatchRectangle& r = out[count].rect;
+                r.centre = s.boxCentre[2 * axis + side];
+                r.u = e[u];
+                r.v = e[v];
+                r.n = e[axis];
+                r.a = s.half[u];
+                r.b = s.half[v];
+                r.sigma = side == 0 ? -1.0 : 1.0;
+                r.toModel = fromColumns(inv[u], inv[v], inv[axis]);
+                out[count].weight = e[axis];
+                ++count;
+            }
+        }
+        return count;
+    }
+    for (int f = 1; f <= faceCount(s.type); ++f) {
+        const PreparedFace& pf = s.face[f];
+        if (!pf.rectangle)
+            continue;
+        out[count].rect = faceRectangle(pf, kRectangleToTriangle);
+        out[count].weight = pf.normal;
+        ++count;
+    }
+    return count;
+}
+
+bool CompoundFaceRectangle(const PreparedSource& s, int f, BatchRectangle& out)
+{
+    if (f < 1 || f > faceCount(s.type))
+        return false;
+    if (shapeOf(s.type) == 4) {
+        // The quadrilateral rule: axes from the mean opposite edges, the normal their product.
+        const auto& q = ElementFaceTable(s.type, f).corner;
+        const Vec3 &a = s.corners[q[0]], &b = s.corners[q[1]], &c = s.corners[q[2]], &d = s.corners[q[3]];
+        const Vec3 su = (b - a) + (c - d);
+        const Vec3 sv = (d - a) + (c - b);
+        out.u = su * (1.0 / norm(su));
+        out.v = sv * (1.0 / norm(sv));
+        out.n = cross(out.u, out.v);
+        out.centre = (a + b + c + d) * 0.25;
+        out.a = (norm(b - a) + norm(c - d)) * 0.25;
+        out.b = (norm(d - a) + norm(c - b)) * 0.25;
+        out.sigma = 1.0;
+        const std::array<Vec3, 3> inv = inverseColumns(out.u, out.v, out.n);
+        out.toModel = fromColumns(inv[0], inv[1], inv[2]);
+        return true;
+    }
+    if (!s.face[f].rectangle)
+        return false;
+    out = faceRectangle(s.face[f], kRectangleToTriangle);
+    return true;
 }
 
 Vec3 PreparedMagnetField(const PreparedSource& s, const Vec3& p, const Vec3& m)

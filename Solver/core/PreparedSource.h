@@ -3,6 +3,7 @@
 // and for every face that is a planar rectangle its frame and half sides, so that the
 // rectangle kernel replaces the face's two triangles. Boxes keep their parallelepiped
 // frame. What depends on the element alone is computed here, not once per field point.
+#include "Solver/core/FaceBatch.h"
 #include "Solver/core/FaceKernels.h"
 #include "Solver/core/MagnetField.h"
 
@@ -42,5 +43,34 @@ std::array<Vec3, 3> PreparedUnitFields(const PreparedSource& s, const Vec3& p);
 
 /// The field of magnetisation m: the unit fields weighted by m.
 Vec3 PreparedMagnetField(const PreparedSource& s, const Vec3& p, const Vec3& m);
+
+/// A rectangle of a prepared source for the batched kernel, with the weights by which its
+/// field (at unit density) enters the element's unit fields along x, y and z.
+struct SourceRectangle {
+    BatchRectangle rect;
+    Vec3 weight;
+};
+
+/// The faces of s the batched rectangle kernel takes: all six of a box, the planar rectangles
+/// of other shapes. Returns how many were written to `out`.
+int SourceRectangles(const PreparedSource& s, std::array<SourceRectangle, 6>& out);
+
+/// A surface triangle as TriangleKernel takes it: its stored frame and corners.
+struct SourceTriangle {
+    const Frame3* frame;
+    Vec3 v1, v2, v3;
+};
+
+/// The surface triangles of face f of s (not a box), in the order the element rules take
+/// them. Returns how many (1 or 2; 0 for a face the type does not have). The weighted fields
+/// of SourceRectangles and of the triangles of the other faces, each by its face's normal,
+/// make up PreparedUnitFields.
+int FaceTriangles(const PreparedSource& s, int f, std::array<SourceTriangle, 2>& out);
+
+/// Face f of a compound element of unit density as a rectangle, when it is one: every face of
+/// an eight-corner compound box (its quadrilateral rule), and the planar rectangular faces of
+/// the other compound shapes, whose triangles give the same field. False otherwise.
+/// `s` is the element prepared by its compound type.
+bool CompoundFaceRectangle(const PreparedSource& s, int f, BatchRectangle& out);
 
 } // namespace kv::solver

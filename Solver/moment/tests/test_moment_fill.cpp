@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -143,6 +145,115 @@ TEST(BuildMatrix, FaceUnknownsHaveZeroOwnTermAndNormalComponentsElsewhere)
     // A face of the same element other than its own is computed like any other.
     const int own = sys.layout.firstUnknownOf[1];
     EXPECT_NE(sys.at(own, own + 1), 0.0);
+}
+
+/// Corners of a brick turned by `angle` about the axis through `centre` along `axis` (unit).
+Corners turnedBrick(const Vec3& lo, const Vec3& hi, const Vec3& axis, double angle)
+{
+    Corners k = BoxCorners(lo, hi);
+    const Vec3 centre = (lo + hi) * 0.5;
+    const double c = std::cos(angle), s = std::sin(angle);
+    for (int i = 1; i <= 8; ++i) {
+        const Vec3 r = k[i] - centre;
+        k[i] = centre + r * c + cross(axis, r) * s + axis * (dot(axis, r) * (1.0 - c));
+    }
+    return k;
+}
+
+TEST(BuildMatrix, EveryEntryIsTheFieldOfItsSourceByTheElementRules)
+{
+    // Sources the fill takes as rectangles (box-shaped and turned hexahedra, boxes, the sides of
+    // a right prism), faces left to triangles (a warped hexahedron, a tetrahedron, the ends of
+    // the prism), in constant and compound form, side by side in one model; two of them share
+    // a face, so that face points lie on a neighbour's face.
+    struct Source {
+        const char* what;
+        int type; // constant form; the compound form is type + 4
+        Corners corners;
+        int cornerCount;
+    };
+    Corners prism{};
+    prism[1] = {0, 3, 0}; prism[2] = {1, 3, 0}; prism[3] = {0, 4, 0};
+    prism[4] = {0, 3, 1.5}; prism[5] = {1, 3, 1.5}; prism[6] = {0, 4, 1.5};
+    Corners warped = BoxCorners({3, 3, 0}, {4, 4, 1});
+    warped[8] = warped[8] + Vec3{0.2, 0.1, 0.3};
+    Corners tet{};
+    tet[1] = {6, 3, 0}; tet[2] = {7, 3, 0}; tet[3] = {6, 4, 0}; tet[4] = {6, 3, 1};
+    const Source sources[] = {
+        {"box-shaped hexahedron", 1, BoxCorners({0, 0, 0}, {1, 0.5, 2}), 8},
+        {"neighbour sharing a face", 1, BoxCorners({-1, 0, 0}, {0, 0.5, 2}), 8},
+        {"hexahedron turned about z", 1, turnedBrick({2, 0, 0}, {3, 1, 1}, {0, 0, 1}, 0.3), 8},
+        {"hexahedron turned about a slant axis", 1,
+         turnedBrick({4, 0, 0}, {5, 0.6, 1.2}, Vec3{1, 2, 2} * (1.0 / 3.0), 0.7), 8},
+        {"box", 4, BoxCorners({6, 0, 0}, {7.5, 1, 1}), 8},
+        {"turned box", 4, turnedBrick({8, 0, 0}, {9, 1, 0.5}, {0, 1, 0}, 0.5), 8},
+        {"right prism", 2, prism, 6},
+        {"warped hexahedron", 1, warped, 8},
+        {"tetrahedron", 3, tet, 4},
+    };
+    FieldModelBuilder b;
+    addMaterials(b);
+    struct Placed {
+        const char* what;
+        int element;
+        bool compound;
+    };
+    std::vector<Placed> placed;
+    for (bool compound : {false, true})
+        for (const Source& s : sources) {
+            Corners k = s.corners;
+            for (int i = 1; i <= s.cornerCount; ++i)
+                k[i] = k[i] + Vec3{0, compound ? 6.0 : 0.0, 0};
+            placed.push_back({s.what, b.element(s.type + (compound ? 4 : 0), 1, kIron, k, s.cornerCount), compound});
+        }
+    b.box(1, 2, kAir, {0, -3, 0}, {1, -2, 1});
+    const ComModul m = b.build();
+    MomentSystem sys = allocate(m);
+    RunControl run;
+    BuildMatrix(m, sys, run);
+
+    // The unit-source fields of element j at p, by the element rules, one per unknown.
+    auto sourceFields = [&](const Placed& j, const Vec3& p) {
+        const Element& el = m.elements.element[j.element];
+        std::vector<Vec3> h;
+        if (!j.compound) {
+            for (Vec3 axis : {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}})
+                h.push_back(MagnetFieldOfElement(m, j.element, p, axis));
+        } else {
+            for (int f = 1; f <= faceCountOf(el.type); ++f)
+                h.push_back(CompoundFaceField(el.type, f, ElementCorners(m, j.element), el.triangleFrame, p, 1.0));
+        }
+        return h;
+    };
+    auto expectEntry = [&](int r, int c, double want, const Placed& i, const Placed& j) {
+        EXPECT_LE(std::fabs(sys.at(r, c) - want), 1e-10 * std::max(std::fabs(want), 1e-3))
+            << "row of " << (i.compound ? "compound " : "") << i.what << ", column of "
+            << (j.compound ? "compound " : "") << j.what << " (" << r << ", " << c << ")";
+    };
+    for (const Placed& i : placed) {
+        const Element& el = m.elements.element[i.element];
+        const int first = sys.layout.firstUnknownOf[i.element];
+        for (const Placed& j : placed) {
+            const int col = sys.layout.firstUnknownOf[j.element];
+            if (!i.compound) {
+                const std::vector<Vec3> h = sourceFields(j, el.centroid);
+                for (std::size_t q = 0; q < h.size(); ++q) {
+                    const int c = col + static_cast<int>(q);
+                    expectEntry(first, c, -h[q].x, i, j);
+                    expectEntry(first + 1, c, -h[q].y, i, j);
+                    expectEntry(first + 2, c, -h[q].z, i, j);
+                }
+            } else {
+                for (int f = 1; f <= faceCountOf(el.type); ++f) {
+                    const std::vector<Vec3> h = sourceFields(j, el.facePoint[f]);
+                    for (std::size_t q = 0; q < h.size(); ++q) {
+                        const int r = first + f - 1, c = col + static_cast<int>(q);
+                        expectEntry(r, c, r == c ? 0.0 : -dot(el.faceNormal[f], h[q]), i, j);
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(BuildMatrix, ResultDoesNotDependOnTheThreadCount)
