@@ -100,17 +100,18 @@ TEST(FactoredSolves, ParallelAndSingleFactorsAgreeWithTheReference)
         std::vector<double> bySingle = v;
         ASSERT_TRUE(single.solve(bySingle));
 
-        omp_set_num_threads(1);
-        std::vector<double> oneThread = v, oneThreadSingle = v;
-        SolveFactoredParallel(factors, pivots, n, oneThread);
-        single.solve(oneThreadSingle);
-        omp_set_num_threads(omp_get_num_procs());
+        const int threads = omp_get_max_threads();
+        omp_set_num_threads(threads == 1 ? 3 : 1);
+        std::vector<double> otherCount = v, otherCountSingle = v;
+        SolveFactoredParallel(factors, pivots, n, otherCount);
+        single.solve(otherCountSingle);
+        omp_set_num_threads(threads);
 
         for (int i = 0; i < n; ++i) {
             EXPECT_NEAR(byThreads[i], byLapack[i], 1e-12 * (1.0 + std::fabs(byLapack[i]))) << n << " unknown " << i;
             EXPECT_NEAR(bySingle[i], expected[i], 1e-4) << n << " unknown " << i;
-            EXPECT_EQ(oneThread[i], byThreads[i]) << n << " unknown " << i;
-            EXPECT_EQ(oneThreadSingle[i], bySingle[i]) << n << " unknown " << i;
+            EXPECT_EQ(otherCount[i], byThreads[i]) << n << " unknown " << i;
+            EXPECT_EQ(otherCountSingle[i], bySingle[i]) << n << " unknown " << i;
         }
     }
 }
