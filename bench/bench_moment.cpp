@@ -4,7 +4,9 @@
 //   build/bench/bench_moment --benchmark_filter=Fill
 //   build/bench/bench_moment --benchmark_filter='Elimination|Dgesv'
 //   build/bench/bench_moment --benchmark_filter=EndToEnd
+//   build/bench/bench_moment --benchmark_filter='InnerPieces|Factorisation' 
 #include "Solver/moment/DenseSolve.h"
+#include "Solver/moment/KrylovSolve.h"
 #include "Solver/moment/MomentStages.h"
 #include "testsupport/FieldModels.h"
 
@@ -13,6 +15,7 @@
 #include <omp.h>
 
 #include <chrono>
+#include <memory>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -103,6 +106,86 @@ void BM_Dgesv(benchmark::State& state)
     }
     state.counters["n"] = n;
 }
+/// The pieces of one inner iteration of the non-linear solve and the factorisations it
+/// keeps, at the order of the n = 14 iron cube: the product with the dense matrix, the
+/// solves with double and single-precision factors, LAPACK's own solve for comparison.
+struct FactoredSystem {
+    int n;
+    std::vector<double> a;
+    MatrixStorage factors;
+    std::vector<int> pivots;
+    SingleFactors single;
+
+    explicit FactoredSystem(int order) : n(order), a(randomSystem(order)), factors(a.size()), pivots(order)
+    {
+        for (int i = 0; i < n; ++i)
+            a[static_cast<std::size_t>(i) * n + i] += n;
+        RunControl run;
+        std::copy(a.begin(), a.end(), factors.begin());
+        FactorMatrix(factors, pivots, n, run);
+        single.factor(a, {}, n, run);
+    }
+};
+
+const FactoredSystem& factored(int n)
+{
+    static std::vector<std::unique_ptr<FactoredSystem>> made;
+    for (const auto& f : made)
+        if (f->n == n)
+            return *f;
+    made.push_back(std::make_unique<FactoredSystem>(n));
+    return *made.back();
+}
+
+void BM_InnerPieces(benchmark::State& state)
+{
+    const FactoredSystem& f = factored(static_cast<int>(state.range(0)));
+    const int piece = static_cast<int>(state.range(1));
+    std::vector<double> v(f.n, 1.0), out(f.n);
+    for (auto _ : state) {
+        switch (piece) {
+        case 0: MultiplyDense(f.a, {}, v, out); break;
+        case 1: SolveFactored(f.factors, f.pivots, f.n, v); break;
+        case 2: SolveFactoredParallel(f.factors, f.pivots, f.n, v); break;
+        default: f.single.solve(v); break;
+        }
+        benchmark::DoNotOptimize(v.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    static const char* names[] = {"product", "getrs", "parallel double", "parallel single"};
+    state.SetLabel(names[piece]);
+}
+BENCHMARK(BM_InnerPieces)
+    ->ArgsProduct({{8232}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_Factorisation(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const bool single = state.range(1) != 0;
+    std::vector<double> a = randomSystem(n);
+    for (int i = 0; i < n; ++i)
+        a[static_cast<std::size_t>(i) * n + i] += n;
+    RunControl run;
+    MatrixStorage factors(a.size());
+    std::vector<int> pivots(n);
+    SingleFactors f;
+    for (auto _ : state) {
+        if (single) {
+            f.factor(a, {}, n, run);
+        } else {
+            std::copy(a.begin(), a.end(), factors.begin());
+            FactorMatrix(factors, pivots, n, run);
+        }
+    }
+    state.SetLabel(single ? "single" : "double");
+}
+BENCHMARK(BM_Factorisation)
+    ->ArgsProduct({{8232}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 BENCHMARK(BM_Elimination)->Arg(1000)->Arg(3000)->Arg(6000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Dgesv)->Arg(1000)->Arg(3000)->Arg(6000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

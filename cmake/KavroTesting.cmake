@@ -11,6 +11,8 @@ function(kv_add_test name)
     KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     KV_TEST_TMP="${CMAKE_BINARY_DIR}/testtmp")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # Test fixtures name only the fields a case is about and leave the rest at their defaults.
+  target_compile_options(${name} PRIVATE -Wno-missing-field-initializers)
   set(envs
     "HOME=${CMAKE_BINARY_DIR}/testtmp/home"
     "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testtmp/config"

@@ -34,12 +34,13 @@ using Index = std::ptrdiff_t;
 /// block takes about a tenth of a second at 12,000 unknowns on 8 quiet cores.
 constexpr Index kSlabColumns = 2048;
 
-double largestMagnitude(const double* a, Index count)
+template <class T>
+double largestMagnitude(const T* a, Index count)
 {
     double largest = 0.0;
 #pragma omp parallel for reduction(max : largest) schedule(static) if (count > 65536)
     for (Index i = 0; i < count; ++i)
-        largest = std::max(largest, std::fabs(a[i]));
+        largest = std::max(largest, std::fabs(static_cast<double>(a[i])));
     return largest;
 }
 
@@ -50,14 +51,39 @@ Index defaultBlockSize(Index n) { return n < 256 ? 32 : n < 2048 ? 128 : n < 163
 
 } // namespace
 
-EliminationResult FactorMatrix(std::span<double> matrix, std::span<int> pivots, int order,
-                               RunControl& run, int blockSize)
+namespace {
+
+// The LAPACK/BLAS routines of one precision, so one blocked factorisation serves both.
+void getrf(int m, int n, double* a, int lda, int* ipiv) { LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, m, n, a, lda, ipiv); }
+void getrf(int m, int n, float* a, int lda, int* ipiv) { LAPACKE_sgetrf_work(LAPACK_COL_MAJOR, m, n, a, lda, ipiv); }
+void laswp(int n, double* a, int lda, int k1, int k2, const int* ipiv)
 {
-    const Index n = order;
-    if (n <= 0)
-        return EliminationResult::Solved;
-    double* b = matrix.data(); // column-major view: b[i + j*n] = a[j][i]
-    int* ipiv = pivots.data();
+    LAPACKE_dlaswp_work(LAPACK_COL_MAJOR, n, a, lda, k1, k2, ipiv, 1);
+}
+void laswp(int n, float* a, int lda, int k1, int k2, const int* ipiv)
+{
+    LAPACKE_slaswp_work(LAPACK_COL_MAJOR, n, a, lda, k1, k2, ipiv, 1);
+}
+void trsmLowerUnit(int m, int n, const double* a, int lda, double* b, int ldb)
+{
+    cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, m, n, 1.0, a, lda, b, ldb);
+}
+void trsmLowerUnit(int m, int n, const float* a, int lda, float* b, int ldb)
+{
+    cblas_strsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, m, n, 1.0f, a, lda, b, ldb);
+}
+void gemmMinus(int m, int n, int k, const double* a, int lda, const double* b, int ldb, double* c, int ldc)
+{
+    cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m, n, k, -1.0, a, lda, b, ldb, 1.0, c, ldc);
+}
+void gemmMinus(int m, int n, int k, const float* a, int lda, const float* b, int ldb, float* c, int ldc)
+{
+    cblas_sgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m, n, k, -1.0f, a, lda, b, ldb, 1.0f, c, ldc);
+}
+
+template <class T>
+EliminationResult factorBlocked(T* b, int* ipiv, Index n, RunControl& run, int blockSize)
+{
     const Index nb = blockSize > 0 ? blockSize : defaultBlockSize(n);
 
     // A pivot this small is zero to working precision: the solution would be rounding noise
@@ -66,7 +92,7 @@ EliminationResult FactorMatrix(std::span<double> matrix, std::span<int> pivots, 
     const double largest = largestMagnitude(b, n * n);
     if (!std::isfinite(largest))
         return EliminationResult::ZeroPivot;
-    const double tiny = static_cast<double>(n) * std::numeric_limits<double>::epsilon() * largest;
+    const double tiny = static_cast<double>(n) * std::numeric_limits<T>::epsilon() * largest;
 
     // Below a few hundred unknowns a team of threads costs more than it brings.
     BlasThreads blas(n < 512 ? 1 : 0);
@@ -74,9 +100,8 @@ EliminationResult FactorMatrix(std::span<double> matrix, std::span<int> pivots, 
         run.pollStop();
         const Index w = std::min(nb, n - k0);
         const Index m = n - k0;
-        double* panel = b + k0 * n + k0;
-        LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, static_cast<int>(m), static_cast<int>(w), panel,
-                            static_cast<int>(n), ipiv + k0);
+        T* panel = b + k0 * n + k0;
+        getrf(static_cast<int>(m), static_cast<int>(w), panel, static_cast<int>(n), ipiv + k0);
         for (Index j = k0; j < k0 + w; ++j) {
             const double pivot = b[j * n + j];
             if (!(std::fabs(pivot) > tiny) || !std::isfinite(pivot))
@@ -86,29 +111,161 @@ EliminationResult FactorMatrix(std::span<double> matrix, std::span<int> pivots, 
         const int first = static_cast<int>(k0) + 1;
         const int last = static_cast<int>(k0 + w);
         if (k0 > 0)
-            LAPACKE_dlaswp_work(LAPACK_COL_MAJOR, static_cast<int>(k0), b, static_cast<int>(n),
-                                first, last, ipiv, 1);
+            laswp(static_cast<int>(k0), b, static_cast<int>(n), first, last, ipiv);
         const Index rest = n - k0 - w;
         for (Index c0 = k0 + w; c0 < n; c0 += kSlabColumns) {
             if (c0 > k0 + w)
                 run.pollStop();
             const Index cw = std::min(kSlabColumns, n - c0);
-            double* top = b + c0 * n + k0; // rows k0.., columns c0..c0+cw
-            LAPACKE_dlaswp_work(LAPACK_COL_MAJOR, static_cast<int>(cw), b + c0 * n,
-                                static_cast<int>(n), first, last, ipiv, 1);
+            T* top = b + c0 * n + k0; // rows k0.., columns c0..c0+cw
+            laswp(static_cast<int>(cw), b + c0 * n, static_cast<int>(n), first, last, ipiv);
             // U12 := L11⁻¹ B12, then B22 -= L21 · U12.
-            cblas_dtrsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit,
-                        static_cast<int>(w), static_cast<int>(cw), 1.0, panel, static_cast<int>(n),
-                        top, static_cast<int>(n));
+            trsmLowerUnit(static_cast<int>(w), static_cast<int>(cw), panel, static_cast<int>(n), top,
+                          static_cast<int>(n));
             if (rest > 0 && m > w)
-                cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, static_cast<int>(m - w),
-                            static_cast<int>(cw), static_cast<int>(w), -1.0, panel + w,
-                            static_cast<int>(n), top, static_cast<int>(n), 1.0, top + w,
-                            static_cast<int>(n));
+                gemmMinus(static_cast<int>(m - w), static_cast<int>(cw), static_cast<int>(w), panel + w,
+                          static_cast<int>(n), top, static_cast<int>(n), top + w, static_cast<int>(n));
         }
         run.progressStep(k0 + w);
     }
     return EliminationResult::Solved;
+}
+
+/// Columns per step of the parallel triangular solves. Each step costs one thread-team
+/// synchronisation, which is what a shared machine makes expensive, so the steps are wide;
+/// the step's own triangle (kSolveBlock² / 2 products) is solved by every thread alike.
+constexpr Index kSolveBlock = 512;
+
+/// v := (Bᵀ)⁻¹ v for the factors of factorBlocked (B = P·L·U column-major, that is the
+/// row-major matrix's transpose), as LAPACK's getrs with 'T' does, but with the threads
+/// sharing the long dot products: Uᵀ·y = v forwards, Lᵀ·z = y backwards, then the exchanges
+/// in reverse. Per step, the threads share the dot products of a block of columns with the
+/// part of the solution already known; after one synchronisation each thread solves the
+/// block's own small triangle into its private copy of the solution, so no second
+/// synchronisation is needed. Every sum is formed in one fixed order by one thread, in
+/// double: the result does not depend on the number of threads.
+template <class T>
+void solveTransposedParallel(const T* lu, const int* ipiv, Index n, double* v)
+{
+    // Two buffers of block sums: a thread may start writing the next block's sums while
+    // another still reads this block's; the one before was read before the last barrier.
+    std::vector<double> sums[2] = {std::vector<double>(kSolveBlock), std::vector<double>(kSolveBlock)};
+#pragma omp parallel if (n >= 1024)
+    {
+        std::vector<double> y(v, v + n);
+        int buffer = 0;
+        for (Index j0 = 0; j0 < n; j0 += kSolveBlock, buffer ^= 1) {
+            const Index j1 = std::min(n, j0 + kSolveBlock);
+            double* s = sums[buffer].data();
+#pragma omp for schedule(static)
+            for (Index j = j0; j < j1; ++j) {
+                const T* col = lu + j * n;
+                double t = 0.0;
+#pragma omp simd reduction(+ : t)
+                for (Index i = 0; i < j0; ++i)
+                    t += static_cast<double>(col[i]) * y[i];
+                s[j - j0] = t;
+            }
+            for (Index j = j0; j < j1; ++j) {
+                const T* col = lu + j * n;
+                double t = y[j] - s[j - j0];
+                for (Index i = j0; i < j; ++i)
+                    t -= static_cast<double>(col[i]) * y[i];
+                y[j] = t / static_cast<double>(col[j]);
+            }
+        }
+        for (Index j1 = n; j1 > 0; buffer ^= 1) {
+            const Index j0 = j1 - std::min(j1, kSolveBlock);
+            double* s = sums[buffer].data();
+#pragma omp for schedule(static)
+            for (Index j = j0; j < j1; ++j) {
+                const T* col = lu + j * n;
+                double t = 0.0;
+#pragma omp simd reduction(+ : t)
+                for (Index i = j1; i < n; ++i)
+                    t += static_cast<double>(col[i]) * y[i];
+                s[j - j0] = t;
+            }
+            for (Index j = j1 - 1; j >= j0; --j) {
+                const T* col = lu + j * n;
+                double t = y[j] - s[j - j0];
+                for (Index i = j + 1; i < j1; ++i)
+                    t -= static_cast<double>(col[i]) * y[i];
+                y[j] = t;
+            }
+            j1 = j0;
+        }
+#pragma omp master
+        std::copy(y.begin(), y.end(), v);
+    }
+    for (Index k = n - 1; k >= 0; --k) {
+        const Index p = ipiv[k] - 1;
+        if (p != k)
+            std::swap(v[k], v[p]);
+    }
+}
+
+bool allFinite(std::span<const double> v)
+{
+    return std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); });
+}
+
+} // namespace
+
+EliminationResult FactorMatrix(std::span<double> matrix, std::span<int> pivots, int order,
+                               RunControl& run, int blockSize)
+{
+    if (order <= 0)
+        return EliminationResult::Solved;
+    // Column-major view: b[i + j*n] = a[j][i].
+    return factorBlocked(matrix.data(), pivots.data(), order, run, blockSize);
+}
+
+EliminationResult SingleFactors::factor(std::span<const double> a, std::span<const double> diagonal,
+                                        int order, RunControl& run, int blockSize)
+{
+    n_ = 0;
+    if (order <= 0)
+        return EliminationResult::Solved;
+    const Index n = order;
+    lu_.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+    pivots_.resize(static_cast<std::size_t>(n));
+    // The copy is made in parallel, so the pages are touched first by the threads that use
+    // them, and in pieces, so a stop is seen quickly.
+    constexpr Index kRowsPerPoll = 1024;
+    for (Index r0 = 0; r0 < n; r0 += kRowsPerPoll) {
+        run.pollStop();
+        const Index r1 = std::min(n, r0 + kRowsPerPoll);
+#pragma omp parallel for schedule(static)
+        for (Index r = r0; r < r1; ++r) {
+            const double* from = a.data() + r * n;
+            float* to = lu_.data() + r * n;
+            for (Index c = 0; c < n; ++c)
+                to[c] = static_cast<float>(from[c]);
+            if (!diagonal.empty())
+                to[r] = static_cast<float>(from[r] + diagonal[r]);
+        }
+    }
+    const EliminationResult result = factorBlocked(lu_.data(), pivots_.data(), n, run, blockSize);
+    if (result == EliminationResult::Solved)
+        n_ = order;
+    return result;
+}
+
+bool SingleFactors::solve(std::span<double> v) const
+{
+    solveTransposedParallel(lu_.data(), pivots_.data(), n_, v.data());
+    return allFinite(v.first(static_cast<std::size_t>(n_)));
+}
+
+EliminationResult SolveFactoredParallel(std::span<const double> factors, std::span<const int> pivots,
+                                        int order, std::span<double> v)
+{
+    if (order <= 0)
+        return EliminationResult::Solved;
+    solveTransposedParallel(factors.data(), pivots.data(), order, v.data());
+    return allFinite(v.first(static_cast<std::size_t>(order))) ? EliminationResult::Solved
+                                                                : EliminationResult::ZeroPivot;
 }
 
 EliminationResult SolveFactored(std::span<const double> factors, std::span<const int> pivots,

@@ -3,7 +3,10 @@
 // pivoting on BLAS, solving in place.
 #include "Solver/moment/RunControl.h"
 
+#include "Solver/moment/MatrixStorage.h"
+
 #include <span>
+#include <vector>
 
 namespace kv::solver {
 
@@ -31,6 +34,32 @@ EliminationResult FactorMatrix(std::span<double> a, std::span<int> pivots, int n
 /// finite.
 EliminationResult SolveFactored(std::span<const double> factors, std::span<const int> pivots,
                                 int n, std::span<double> v);
+
+/// As SolveFactored, with the threads sharing the two triangular solves: a solve with the
+/// factors reads them once and is bound by memory, which one thread cannot saturate.
+EliminationResult SolveFactoredParallel(std::span<const double> factors, std::span<const int> pivots,
+                                        int n, std::span<double> v);
+
+/// LU factors in single precision, for a preconditioner: half the memory, half the memory
+/// traffic per solve, and about half the time to factorise. The answer must still be judged
+/// on the double-precision matrix (GMRES around it does).
+class SingleFactors {
+public:
+    /// Factorises a + diag(diagonal) (a row-major n × n; diagonal empty or n entries); a is
+    /// left as it was. The stop polling, progress and ZeroPivot rule of FactorMatrix, with
+    /// the single-precision ε.
+    EliminationResult factor(std::span<const double> a, std::span<const double> diagonal, int n,
+                             RunControl& run, int blockSize = 0);
+    /// v := (a + diag)⁻¹ v to single precision (sums in double); false when the result is not
+    /// finite.
+    bool solve(std::span<double> v) const;
+    bool valid() const { return n_ > 0; }
+
+private:
+    int n_ = 0;
+    std::vector<float, UninitialisedAllocator<float>> lu_;
+    std::vector<int> pivots_;
+};
 
 /// Runs BLAS with `threads` threads for the lifetime of the guard (0: as many as OpenMP
 /// would use), and restores the previous count after.

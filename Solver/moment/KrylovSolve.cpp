@@ -69,7 +69,9 @@ KrylovResult Gmres(const LinearOperator& a, const Preconditioner& m, const Linea
         return result;
     }
     const int restart = std::max(1, options.restart);
-    const double target = options.tolerance * bNorm;
+    const double target = options.absoluteTolerance > 0.0
+                              ? std::min(options.tolerance * bNorm, options.absoluteTolerance)
+                              : options.tolerance * bNorm;
     std::vector<double> r(n), w(n);
     std::vector<std::vector<double>> v(static_cast<std::size_t>(restart) + 1, std::vector<double>(n));
     std::vector<double> h(static_cast<std::size_t>(restart + 1) * restart);
@@ -140,6 +142,11 @@ KrylovResult Gmres(const LinearOperator& a, const Preconditioner& m, const Linea
             ++result.iterations;
             if (std::fabs(g[k]) <= 0.5 * target || next == 0.0 || !std::isfinite(g[k]))
                 break;
+            if (options.giveUpWhenSlow && result.iterations == 1 && std::fabs(g[1]) < rNorm &&
+                std::log(target / rNorm) / std::log(std::fabs(g[1]) / rNorm) > options.maxIterations) {
+                result.relativeResidual = std::fabs(g[1]) / bNorm;
+                return result;
+            }
         }
         // x += M⁻¹ V y with H y = g.
         for (int i = k - 1; i >= 0; --i) {

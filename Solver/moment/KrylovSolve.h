@@ -19,6 +19,12 @@ struct KrylovOptions {
     double tolerance = 1e-12; ///< on ‖b − A·x‖ / ‖b‖
     int maxIterations = 200;  ///< matrix products in all, over every restart
     int restart = 100;        ///< Krylov basis size before a restart
+    /// When positive, the residual must also be below this: for a caller whose right-hand
+    /// sides shrink while the accuracy it needs of the answer does not.
+    double absoluteTolerance = 0.0;
+    /// Give up after the first iteration when its decrease of the residual, were it kept up,
+    /// would need more than maxIterations: for a caller with a cheaper way out.
+    bool giveUpWhenSlow = false;
 };
 
 struct KrylovResult {

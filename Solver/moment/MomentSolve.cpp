@@ -20,12 +20,18 @@ namespace {
 
 constexpr double kDefaultConvergence = 1.0e-5;
 constexpr double kSignificant = 1.0e-6;
-/// GMRES of a Newton correction stops at this relative residual: far below what the
-/// iteration's own tolerance can see, so the iterates are those of the elimination.
-constexpr double kInnerTolerance = 1.0e-12;
-/// A correction taking more GMRES iterations than this has the next one refactorise: at
-/// 5,000-12,000 unknowns a factorisation costs about as much as 25-40 iterations.
+/// GMRES of a Newton correction stops when its residual is below both of these: relative
+/// to its own right-hand side, so that the relative change the iteration shows is that of
+/// the elimination, and relative to the first correction's right-hand side (the scale of
+/// the whole solution), so that the iterates are. The later corrections are small, and the
+/// first bound decides for them.
+constexpr double kInnerTolerance = 1.0e-9;
+constexpr double kSolutionTolerance = 1.0e-12;
+/// The fewest GMRES iterations a correction may take with an older factorisation before the
+/// matrix is refactorised (small systems, where a factorisation is cheap), and the most.
 constexpr int kRefactorAfter = 20;
+constexpr int kMostInner = 120;
+/// Iterations allowed with fresh factors: single-precision ones need a few.
 constexpr int kInnerLimit = 40;
 
 /// The coefficient c and slope dc of every unknown's element at the current solution.
@@ -137,7 +143,7 @@ MomentStatus SolveLinear(const ComModul& model, MomentSystem& sys, RunControl& r
                                         [](double d) { return std::isfinite(d) && d != 0.0; });
         if (usable) {
             KrylovOptions options;
-            options.tolerance = kInnerTolerance;
+            options.tolerance = kSolutionTolerance;
             options.maxIterations = std::max(100, n / 30);
             options.restart = 150;
             std::vector<double> x(static_cast<std::size_t>(n), 0.0);
@@ -179,10 +185,13 @@ namespace {
 /// The Newton corrections with one factorisation kept as the preconditioner of GMRES: the
 /// Newton matrices differ only on the diagonal, so an earlier factorisation is a close
 /// preconditioner, and the matrix is refactorised only when the inner iterations grow.
+/// Large systems keep the factors in single precision (half the time to factorise and half
+/// the memory read per inner iteration); GMRES on the double-precision matrix still judges
+/// every correction, so the iterates are those of double-precision factors.
 class NewtonCorrections {
 public:
-    explicit NewtonCorrections(int n)
-        : n_(n), factors_(static_cast<std::size_t>(n) * n), pivots_(n), diagonal_(n), factorDiagonal_(n), z_(n)
+    NewtonCorrections(int n, bool single)
+        : n_(n), single_(single), diagonal_(n), factorDiagonal_(n), z_(n)
     {
     }
 
@@ -190,25 +199,56 @@ public:
     bool solve(const ComModul& model, MomentSystem& sys, RunControl& run)
     {
         NewtonResidual(model, sys, diagonal_);
-        if (haveFactors_ && lastInner_ <= kRefactorAfter) {
-            KrylovOptions options;
-            options.tolerance = kInnerTolerance;
-            options.maxIterations = kInnerLimit;
-            options.restart = kInnerLimit;
-            std::vector<double> delta(static_cast<std::size_t>(n_), 0.0);
+        if (firstResidual_ == 0.0)
+            firstResidual_ = norm(sys.correction);
+        if (haveFactors_ && iterate(sys, run, false))
+            return true;
+        haveFactors_ = false;
+        if (single_) {
+            if (singleFactors_.factor(sys.a, diagonal_, n_, run) == EliminationResult::Solved) {
+                haveFactors_ = true;
+                factorDiagonal_ = diagonal_;
+                if (iterate(sys, run, true))
+                    return true;
+            }
+            // Too coarse a preconditioner for this matrix: double precision from here on.
+            single_ = false;
+            haveFactors_ = false;
+            singleFactors_ = SingleFactors{};
+        }
+        return factorDouble(sys, run);
+    }
+
+private:
+    /// GMRES on the Newton matrix from a zero start, preconditioned by the factors.
+    bool iterate(MomentSystem& sys, RunControl& run, bool freshFactors)
+    {
+        KrylovOptions options;
+        options.tolerance = kInnerTolerance;
+        options.maxIterations = freshFactors ? kInnerLimit : refactorBudget();
+        options.restart = options.maxIterations;
+        options.absoluteTolerance = kSolutionTolerance * firstResidual_;
+        options.giveUpWhenSlow = !freshFactors;
+        std::vector<double> delta(static_cast<std::size_t>(n_), 0.0);
+        const LinearOperator a = [&](std::span<const double> in, std::span<double> out) {
+            MultiplyDense(sys.a, diagonal_, in, out);
+        };
+        KrylovResult r;
+        if (single_) {
+            r = Gmres(a, [&](std::span<double> v) { return singleFactors_.solve(v); }, sys.correction, delta,
+                      options, run);
+        } else {
             // The factors are those of A + D₀, so (A + D)·(A + D₀)⁻¹·v = v + (D − D₀)·z with
             // z = (A + D₀)⁻¹·v: one solve with the factors and no product with the dense
             // matrix per inner iteration. The true residual on A + D still judges the answer.
-            const KrylovResult r = Gmres(
-                [&](std::span<const double> in, std::span<double> out) {
-                    MultiplyDense(sys.a, diagonal_, in, out);
-                },
+            r = Gmres(
+                a,
                 [&](std::span<double> v) {
-                    return SolveFactored(factors_, pivots_, n_, v) == EliminationResult::Solved;
+                    return SolveFactoredParallel(factors_, pivots_, n_, v) == EliminationResult::Solved;
                 },
                 [&](std::span<const double> in, std::span<double> out) {
                     std::copy(in.begin(), in.end(), z_.begin());
-                    if (SolveFactored(factors_, pivots_, n_, z_) != EliminationResult::Solved) {
+                    if (SolveFactoredParallel(factors_, pivots_, n_, z_) != EliminationResult::Solved) {
                         std::fill(out.begin(), out.end(), std::numeric_limits<double>::quiet_NaN());
                         return;
                     }
@@ -216,16 +256,22 @@ public:
                         out[i] = in[i] + (diagonal_[i] - factorDiagonal_[i]) * z_[i];
                 },
                 sys.correction, delta, options, run);
-            if (r.converged) {
-                lastInner_ = r.iterations;
-                sys.correction = std::move(delta);
-                run.progressStep(n_);
-                return true;
-            }
         }
-        // Refactorise at the current diagonal; the copy is made in parallel, so the pages
-        // of the factors are touched first by the threads that use them.
+        if (!r.converged)
+            return false;
+        sys.correction = std::move(delta);
+        run.progressStep(n_);
+        return true;
+    }
+
+    /// Refactorises in double precision at the current diagonal and solves directly.
+    bool factorDouble(MomentSystem& sys, RunControl& run)
+    {
         const std::ptrdiff_t n = n_;
+        factors_.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+        pivots_.resize(static_cast<std::size_t>(n));
+        // The copy is made in parallel, so the pages of the factors are touched first by the
+        // threads that use them.
         constexpr std::ptrdiff_t kRowsPerPoll = 1024;
         for (std::ptrdiff_t r0 = 0; r0 < n; r0 += kRowsPerPoll) {
             run.pollStop();
@@ -238,22 +284,32 @@ public:
                 to[r] += diagonal_[r];
             }
         }
-        haveFactors_ = false;
         if (FactorMatrix(factors_, pivots_, n_, run) != EliminationResult::Solved)
             return false;
         haveFactors_ = true;
         factorDiagonal_ = diagonal_;
-        lastInner_ = 0;
-        return SolveFactored(factors_, pivots_, n_, sys.correction) == EliminationResult::Solved;
+        return SolveFactoredParallel(factors_, pivots_, n_, sys.correction) == EliminationResult::Solved;
     }
 
-private:
+    /// GMRES iterations worth spending with an older factorisation before a new one pays:
+    /// a factorisation costs about n/128 inner iterations (n³ against n² work) here.
+    int refactorBudget() const { return std::clamp(n_ / 128, kRefactorAfter, kMostInner); }
+    static double norm(std::span<const double> v)
+    {
+        double s = 0.0;
+        for (const double x : v)
+            s += x * x;
+        return std::sqrt(s);
+    }
+
     int n_;
+    double firstResidual_ = 0.0;
+    bool single_;
     MatrixStorage factors_;
     std::vector<int> pivots_;
+    SingleFactors singleFactors_;
     std::vector<double> diagonal_, factorDiagonal_, z_;
     bool haveFactors_ = false;
-    int lastInner_ = 0;
 };
 
 } // namespace
@@ -289,7 +345,7 @@ MomentStatus SolveNonlinear(ComModul& model, MomentSystem& sys, RunControl& run,
     const std::uint64_t factorBytes = 8ull * static_cast<std::uint64_t>(n) * static_cast<std::uint64_t>(n);
     std::optional<NewtonCorrections> corrections;
     if (!options.refactorEveryStep && (available == 0 || factorBytes + factorBytes / 8 < available))
-        corrections.emplace(n);
+        corrections.emplace(n, n >= options.singleFactorsFrom);
     // The preconditioned path never changes the matrix, so its copy in the scratch file is
     // written in the background, beside the first factorisation, and is complete before the
     // first iteration is shown. The writer polls the stop flag too (a stop ends it within

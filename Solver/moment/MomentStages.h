@@ -39,6 +39,9 @@ struct NonlinearOptions {
     /// Factorise the Newton matrix at every iteration instead of reusing a factorisation as
     /// the preconditioner of GMRES (also taken when a second matrix does not fit in memory).
     bool refactorEveryStep = false;
+    /// Order from which the kept factorisation is in single precision: below it the matrix
+    /// fits in cache and the double factors cost little more.
+    int singleFactorsFrom = 2048;
 };
 /// The Newton iteration over the material curves. Sets workingConvergenceValue of
 /// model.analysis and fills `report` (also when it returns an error).

@@ -115,10 +115,23 @@ void computeStartZoom(ModelStore& store)
     store.window.txtScale = singleText(store.view.zoom);
 }
 
+double wrapProgress(double value)
+{
+    if (!std::isfinite(value) || !(value > 0.01))
+        return 0.0;
+    // Taking 1 off while above 1, in one step; an exact whole number stays full.
+    if (value > 1.0) {
+        value = std::fmod(value, 1.0);
+        if (value == 0.0)
+            value = 1.0;
+    }
+    return value;
+}
+
 void showProgress(ModelStore& store, double value)
 {
     // The indicator runs round rather than stopping full.
-    store.window.progress = value > 1.0 ? value - std::floor(value) : value;
+    store.window.progress = wrapProgress(value);
 }
 
 void showModelCounts(ModelStore& store)

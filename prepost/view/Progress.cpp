@@ -1,4 +1,5 @@
 #include "prepost/view/Progress.h"
+#include "prepost/model/Defaults.h"
 
 #include <cmath>
 
@@ -6,16 +7,9 @@ namespace kv::prepost {
 
 ProgressShape progressShape(double fraction)
 {
-    if (!std::isfinite(fraction) || !(fraction > 0.01))
+    const double x = wrapProgress(fraction);
+    if (x == 0.0)
         return {};
-    // Taking 1 off while above 1 leaves a value in (0, 1]; fmod does it in one step, and
-    // an exact whole number stays full rather than empty.
-    double x = fraction;
-    if (x > 1) {
-        x = std::fmod(x, 1.0);
-        if (x == 0)
-            x = 1;
-    }
     return {true, x * kProgressFullWidth};
 }
 

@@ -3,6 +3,7 @@
 #include "Solver/moment/DenseSolve.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <random>
@@ -66,6 +67,68 @@ INSTANTIATE_TEST_SUITE_P(Blocks, GaussJordanSizes,
                                     std::to_string(info.param.block) +
                                     (info.param.diagonal > 0 ? "_dominant" : "_general");
                          });
+
+// The solves of the kept factorisations: the parallel solve against LAPACK's on the same
+// double factors, the single-precision factors of a + diag(d) against the exact answer, and
+// both independent of the number of threads (every sum has one fixed order). Orders cross
+// the solve's block width and the size from which threads are used.
+TEST(FactoredSolves, ParallelAndSingleFactorsAgreeWithTheReference)
+{
+    for (const int n : {1, 5, 513, 1100}) {
+        std::vector<double> a = randomMatrix(n, 5u + n, 0.0);
+        std::vector<double> d(n);
+        for (int i = 0; i < n; ++i)
+            d[i] = 2.0 * std::sqrt(n) * (1.0 + 0.1 * std::cos(i)); // well conditioned for single precision
+        std::vector<double> shifted = a;
+        for (int i = 0; i < n; ++i)
+            shifted[static_cast<std::size_t>(i) * n + i] += d[i];
+        std::vector<double> expected(n);
+        for (int i = 0; i < n; ++i)
+            expected[i] = std::sin(0.37 * i) + 0.5;
+        const std::vector<double> v = multiply(shifted, expected, n);
+
+        RunControl run;
+        std::vector<double> factors = shifted;
+        std::vector<int> pivots(n);
+        ASSERT_EQ(FactorMatrix(factors, pivots, n, run, 64), EliminationResult::Solved);
+        std::vector<double> byLapack = v, byThreads = v;
+        ASSERT_EQ(SolveFactored(factors, pivots, n, byLapack), EliminationResult::Solved);
+        ASSERT_EQ(SolveFactoredParallel(factors, pivots, n, byThreads), EliminationResult::Solved);
+
+        SingleFactors single;
+        ASSERT_EQ(single.factor(a, d, n, run, 64), EliminationResult::Solved);
+        std::vector<double> bySingle = v;
+        ASSERT_TRUE(single.solve(bySingle));
+
+        const int threads = omp_get_max_threads();
+        omp_set_num_threads(threads == 1 ? 3 : 1);
+        std::vector<double> otherCount = v, otherCountSingle = v;
+        SolveFactoredParallel(factors, pivots, n, otherCount);
+        single.solve(otherCountSingle);
+        omp_set_num_threads(threads);
+
+        for (int i = 0; i < n; ++i) {
+            EXPECT_NEAR(byThreads[i], byLapack[i], 1e-12 * (1.0 + std::fabs(byLapack[i]))) << n << " unknown " << i;
+            EXPECT_NEAR(bySingle[i], expected[i], 1e-4) << n << " unknown " << i;
+            EXPECT_EQ(otherCount[i], byThreads[i]) << n << " unknown " << i;
+            EXPECT_EQ(otherCountSingle[i], bySingle[i]) << n << " unknown " << i;
+        }
+    }
+}
+
+TEST(FactoredSolves, SingleFactorsReportASingularMatrixAndNonFiniteEntries)
+{
+    RunControl run;
+    SingleFactors single;
+    const std::vector<double> singular = {1.0, 2.0, 2.0, 4.0};
+    EXPECT_EQ(single.factor(singular, {}, 2, run), EliminationResult::ZeroPivot);
+    EXPECT_FALSE(single.valid());
+    const std::vector<double> broken = {1.0, NAN, 0.0, 1.0};
+    EXPECT_EQ(single.factor(broken, {}, 2, run), EliminationResult::ZeroPivot);
+    // The diagonal is added before factorising: it can make a singular matrix regular.
+    EXPECT_EQ(single.factor(singular, std::vector<double>{1.0, 1.0}, 2, run), EliminationResult::Solved);
+    EXPECT_TRUE(single.valid());
+}
 
 TEST(GaussJordan, NeedsPivotingWhenTheLeadingEntryIsZero)
 {

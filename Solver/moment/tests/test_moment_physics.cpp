@@ -697,10 +697,12 @@ TEST(MomentNonlinear, PreconditionedCorrectionsFollowTheRefactorisingIteration)
     const Case cases[] = {{"boxes, default tolerance", 4, {1e6 / 3, 0, 1e6}, 0.0},
                           {"hexahedra, tight tolerance", 1, {2e5, 1e5, 6e5}, 1e-10},
                           {"compound", 5, {0, 2e5, 8e5}, 0.0}};
+    // Runs: the refactorising iteration (the reference), the kept factorisation in double
+    // precision, and in single precision (forced here; it is meant for large systems).
     for (const Case& c : cases) {
-        ComModul models[2];
-        Solved runs[2];
-        for (int k = 0; k < 2; ++k) {
+        ComModul models[3];
+        Solved runs[3];
+        for (int k = 0; k < 3; ++k) {
             FieldModelBuilder b;
             for (int i = 0; i < 3; ++i)
                 for (int j = 0; j < 2; ++j)
@@ -713,19 +715,26 @@ TEST(MomentNonlinear, PreconditionedCorrectionsFollowTheRefactorisingIteration)
             models[k].analysis.maxIterations = 60;
             models[k].analysis.convergenceValue = c.convergence;
             NonlinearOptions options;
-            options.refactorEveryStep = k == 1;
+            options.refactorEveryStep = k == 0;
+            if (k == 2)
+                options.singleFactorsFrom = 0;
             runs[k] = solve(models[k], false, options);
             ASSERT_EQ(runs[k].status, MomentStatus::Ok) << c.what;
         }
-        const ConvergenceReport &fast = runs[0].report, &former = runs[1].report;
+        const ConvergenceReport& former = runs[0].report;
         EXPECT_TRUE(former.converged) << c.what;
-        EXPECT_EQ(fast.converged, former.converged) << c.what;
-        ASSERT_EQ(fast.iterations, former.iterations) << c.what;
-        for (int i = 0; i < fast.iterations; ++i)
-            EXPECT_NEAR(fast.relativeErrors[i], former.relativeErrors[i], 1e-6 * former.relativeErrors[i])
-                << c.what << " iteration " << i + 1;
-        EXPECT_LT(relativeDifference(runs[0].sys.x, runs[1].sys.x), 1e-9) << c.what;
-        EXPECT_EQ(models[0].analysis.workingConvergenceValue, models[1].analysis.workingConvergenceValue);
+        for (int k = 1; k < 3; ++k) {
+            const ConvergenceReport& fast = runs[k].report;
+            const std::string what = std::string(c.what) + (k == 1 ? ", double factors" : ", single factors");
+            EXPECT_EQ(fast.converged, former.converged) << what;
+            ASSERT_EQ(fast.iterations, former.iterations) << what;
+            for (int i = 0; i < fast.iterations; ++i)
+                EXPECT_NEAR(fast.relativeErrors[i], former.relativeErrors[i], 1e-6 * former.relativeErrors[i])
+                    << what << " iteration " << i + 1;
+            EXPECT_LT(relativeDifference(runs[k].sys.x, runs[0].sys.x), 1e-9) << what;
+            EXPECT_EQ(models[k].analysis.workingConvergenceValue, models[0].analysis.workingConvergenceValue)
+                << what;
+        }
     }
 }
 

@@ -107,9 +107,10 @@ TEST_F(MomentProgram, NonlinearRunWritesItsConvergenceHistoryIntoTheLog)
     EXPECT_LT(m.results.moment[1].z, 2.6); // saturated, not linear
     // No scratch file is left behind.
     const char* tmp = std::getenv("TMPDIR");
-    if (tmp)
+    if (tmp) {
         for (const auto& entry : fs::directory_iterator(tmp))
             EXPECT_NE(entry.path().filename().string().substr(0, 3), "$Fb") << entry.path();
+    }
 }
 
 } // namespace

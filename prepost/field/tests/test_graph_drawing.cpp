@@ -275,9 +275,11 @@ TEST(GraphPrint, printsTheSevenTextsAxesAndCurveOrFailsForAnUnknownSheetOption)
     EXPECT_EQ(std::vector<std::string>(printed.begin(), printed.begin() + 7),
               std::vector<std::string>(names.begin(), names.end()));
     EXPECT_EQ(count(page, Kind::Line, kGraphCurveColour), 4u);
-    for (const auto& p : page.primitives())
-        if (p.kind == Kind::Line)
+    for (const auto& p : page.primitives()) {
+        if (p.kind == Kind::Line) {
             EXPECT_EQ(p.pen.widthPx, 3);
+        }
+    }
     EXPECT_TRUE(notices.messages.empty());
 
     g.sheetOption = 5;

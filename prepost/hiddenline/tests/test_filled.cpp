@@ -148,8 +148,9 @@ TEST_F(FilledTest, permeabilityFillColoursByValueAndBlackWithoutOne)
     for (const Primitive& q : polygons()) {
         level3 += q.fill.color == draw::Color(s.colours.contour[3]);
         black += q.fill.color == 0;
-        if (q.fill.color == 0)
+        if (q.fill.color == 0) {
             EXPECT_EQ(q.pen.color, draw::white);
+        }
     }
     EXPECT_EQ(level3, 2); // +y and +z of the first cube
     EXPECT_EQ(black, 3);

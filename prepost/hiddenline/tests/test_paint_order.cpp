@@ -136,8 +136,9 @@ TEST(PaintOrder, squaresThatOnlyTouchAreApartInBothDirections)
                 const PaintEntry& b = s.drawing.paint.entries[std::size_t(j)];
                 const bool topA = s.nodes.z[std::size_t(a.nodes[0])] == s.nodes.z[std::size_t(a.nodes[2])];
                 const bool topB = s.nodes.z[std::size_t(b.nodes[0])] == s.nodes.z[std::size_t(b.nodes[2])];
-                if (topA && topB)
+                if (topA && topB) {
                     EXPECT_EQ(polygonInFront(s, v, i, j), 0);
+                }
             }
 }
 

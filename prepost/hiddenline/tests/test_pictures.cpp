@@ -223,8 +223,9 @@ TEST(PrintDashedLine, dashesGapsAndShortLines)
             EXPECT_NEAR(p[k].points.back().x, c.dashes[k].second, 1e-9);
             EXPECT_EQ(p[k].pen.color, 0x0000FFu);
         }
-        if (c.length == 4)
+        if (c.length == 4) {
             EXPECT_EQ(p[1].kind, Primitive::Kind::Point);
+        }
     }
 }
 

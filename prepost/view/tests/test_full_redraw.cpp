@@ -139,8 +139,9 @@ TEST_F(Redraw, noMethodPutsANumberThatIsNotFiniteOnTheSurface)
                 });
             redraw();
             EXPECT_TRUE(r.allFinite());
-            if (!codes[static_cast<std::size_t>(method)].empty())
+            if (!codes[static_cast<std::size_t>(method)].empty()) {
                 EXPECT_EQ(shown, (std::vector<std::string>{codes[static_cast<std::size_t>(method)]}));
+            }
         }
     }
 }

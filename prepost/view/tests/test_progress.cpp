@@ -1,5 +1,6 @@
 // The progress indicator: wrap-round and hiding, on a status bar that may be disabled.
 #include "prepost/view/Progress.h"
+#include "prepost/model/Defaults.h"
 
 #include "BlockModel.h"
 
@@ -32,6 +33,10 @@ TEST(Progress, fractionsShowWrapOrHide)
         const ProgressShape p = progressShape(c.fraction);
         EXPECT_EQ(p.visible, c.visible);
         EXPECT_NEAR(p.widthTwips, c.width, 1e-6);
+        // The model's own indicator value wraps the same way.
+        ModelStore s = test::freshStore();
+        prepost::showProgress(s, c.fraction);
+        EXPECT_NEAR(s.window.progress, c.visible ? c.width / 1215 : 0.0, 1e-9);
     }
 }
 
