@@ -141,8 +141,12 @@ void BM_InnerPieces(benchmark::State& state)
 {
     const FactoredSystem& f = factored(static_cast<int>(state.range(0)));
     const int piece = static_cast<int>(state.range(1));
-    std::vector<double> v(f.n, 1.0), out(f.n);
+    const std::vector<double> ones(f.n, 1.0);
+    std::vector<double> v(f.n), out(f.n);
     for (auto _ : state) {
+        // A fresh right-hand side each time: solving again and again would shrink it into
+        // denormal numbers, which are slow for reasons of their own.
+        std::copy(ones.begin(), ones.end(), v.begin());
         switch (piece) {
         case 0: MultiplyDense(f.a, {}, v, out); break;
         case 1: SolveFactored(f.factors, f.pivots, f.n, v); break;

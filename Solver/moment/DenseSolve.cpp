@@ -131,10 +131,43 @@ EliminationResult factorBlocked(T* b, int* ipiv, Index n, RunControl& run, int b
     return EliminationResult::Solved;
 }
 
+/// Σ a[i]·y[i] in double over eight interleaved partial sums, added in a fixed order at the
+/// end: one running sum would wait on the latency of every addition, which for single-
+/// precision factors is slower than reading them from memory.
+template <class T>
+[[gnu::always_inline]] inline double dotProductBody(const T* a, const double* y, Index n)
+{
+    double acc[8] = {};
+    Index i = 0;
+    for (; i + 8 <= n; i += 8) {
+#pragma omp simd
+        for (int k = 0; k < 8; ++k)
+            acc[k] += static_cast<double>(a[i + k]) * y[i + k];
+    }
+    for (int k = 0; i < n; ++i, ++k)
+        acc[k] += static_cast<double>(a[i]) * y[i];
+    return ((acc[0] + acc[4]) + (acc[1] + acc[5])) + ((acc[2] + acc[6]) + (acc[3] + acc[7]));
+}
+
+// Widening single to double precision is the cost of these sums; processors with AVX2 and
+// FMA take a clone that does it four at a time (the program picks one clone at start-up, so
+// every sum of a run has one order).
+__attribute__((target_clones("default", "arch=x86-64-v3"))) double dotProduct(const float* a, const double* y,
+                                                                             Index n)
+{
+    return dotProductBody(a, y, n);
+}
+
+__attribute__((target_clones("default", "arch=x86-64-v3"))) double dotProduct(const double* a, const double* y,
+                                                                             Index n)
+{
+    return dotProductBody(a, y, n);
+}
+
 /// Columns per step of the parallel triangular solves. Each step costs one thread-team
-/// synchronisation, which is what a shared machine makes expensive, so the steps are wide;
-/// the step's own triangle (kSolveBlock² / 2 products) is solved by every thread alike.
-constexpr Index kSolveBlock = 512;
+/// synchronisation, and every thread solves the step's own triangle (kSolveBlock² / 2
+/// products); at 8,000 unknowns 128 columns balance the two best.
+constexpr Index kSolveBlock = 128;
 
 /// v := (Bᵀ)⁻¹ v for the factors of factorBlocked (B = P·L·U column-major, that is the
 /// row-major matrix's transpose), as LAPACK's getrs with 'T' does, but with the threads
@@ -158,40 +191,24 @@ void solveTransposedParallel(const T* lu, const int* ipiv, Index n, double* v)
             const Index j1 = std::min(n, j0 + kSolveBlock);
             double* s = sums[buffer].data();
 #pragma omp for schedule(static)
+            for (Index j = j0; j < j1; ++j)
+                s[j - j0] = dotProduct(lu + j * n, y.data(), j0);
             for (Index j = j0; j < j1; ++j) {
                 const T* col = lu + j * n;
-                double t = 0.0;
-#pragma omp simd reduction(+ : t)
-                for (Index i = 0; i < j0; ++i)
-                    t += static_cast<double>(col[i]) * y[i];
-                s[j - j0] = t;
-            }
-            for (Index j = j0; j < j1; ++j) {
-                const T* col = lu + j * n;
-                double t = y[j] - s[j - j0];
-                for (Index i = j0; i < j; ++i)
-                    t -= static_cast<double>(col[i]) * y[i];
-                y[j] = t / static_cast<double>(col[j]);
+                const double t = dotProduct(col + j0, y.data() + j0, j - j0);
+                y[j] = (y[j] - s[j - j0] - t) / static_cast<double>(col[j]);
             }
         }
         for (Index j1 = n; j1 > 0; buffer ^= 1) {
             const Index j0 = j1 - std::min(j1, kSolveBlock);
             double* s = sums[buffer].data();
 #pragma omp for schedule(static)
-            for (Index j = j0; j < j1; ++j) {
-                const T* col = lu + j * n;
-                double t = 0.0;
-#pragma omp simd reduction(+ : t)
-                for (Index i = j1; i < n; ++i)
-                    t += static_cast<double>(col[i]) * y[i];
-                s[j - j0] = t;
-            }
+            for (Index j = j0; j < j1; ++j)
+                s[j - j0] = dotProduct(lu + j * n + j1, y.data() + j1, n - j1);
             for (Index j = j1 - 1; j >= j0; --j) {
                 const T* col = lu + j * n;
-                double t = y[j] - s[j - j0];
-                for (Index i = j + 1; i < j1; ++i)
-                    t -= static_cast<double>(col[i]) * y[i];
-                y[j] = t;
+                const double t = dotProduct(col + j + 1, y.data() + j + 1, j1 - j - 1);
+                y[j] = y[j] - s[j - j0] - t;
             }
             j1 = j0;
         }

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <future>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -346,15 +345,10 @@ MomentStatus SolveNonlinear(ComModul& model, MomentSystem& sys, RunControl& run,
     std::optional<NewtonCorrections> corrections;
     if (!options.refactorEveryStep && (available == 0 || factorBytes + factorBytes / 8 < available))
         corrections.emplace(n, n >= options.singleFactorsFrom);
-    // The preconditioned path never changes the matrix, so its copy in the scratch file is
-    // written in the background, beside the first factorisation, and is complete before the
-    // first iteration is shown. The writer polls the stop flag too (a stop ends it within
-    // one piece), and on a stop the future's destructor waits for it before the scratch
-    // file goes.
-    std::future<bool> stored;
-    if (corrections)
-        stored = std::async(std::launch::async, [&scratch, &sys, &run] { return scratch->store(sys.a, &run); });
-    else if (!scratch->store(sys.a, &run))
+    // The refactorising path destroys the matrix at every step and reads it back from the
+    // scratch file; the preconditioned path never changes it, so for it the file is only
+    // named (and removed at the end), and no time goes into writing a copy nobody reads.
+    if (!corrections && !scratch->store(sys.a, &run))
         return MomentStatus::ScratchFileFailed;
 
     AnalysisSettings& settings = model.analysis;
@@ -372,11 +366,6 @@ MomentStatus SolveNonlinear(ComModul& model, MomentSystem& sys, RunControl& run,
         if (corrections) {
             run.stageProgress(4, n);
             const bool solved = corrections->solve(model, sys, run);
-            if (stored.valid() && !stored.get()) {
-                report.iterations = iteration - 1;
-                report.workingConvergenceValue = settings.workingConvergenceValue;
-                return MomentStatus::ScratchFileFailed;
-            }
             if (!solved) {
                 report.iterations = iteration - 1;
                 report.workingConvergenceValue = settings.workingConvergenceValue;

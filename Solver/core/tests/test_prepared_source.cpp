@@ -46,9 +46,10 @@ TEST(PreparedSource, RectangularFacesOfHexahedraGiveTheFieldOfTheirTriangles)
         for (int type : {1, 4}) {
             const TriangleFrames frames = MakeTriangleFrames(type, k);
             const PreparedSource s = PrepareSource(type, k, frames);
-            if (type == 1)
+            if (type == 1) {
                 for (int f = 1; f <= 6; ++f)
                     EXPECT_TRUE(s.face[f].rectangle) << c.what << " face " << f;
+            }
             for (const Vec3& p : kPoints) {
                 const std::array<Vec3, 3> unit = PreparedUnitFields(s, p);
                 for (int d = 0; d < 3; ++d) {

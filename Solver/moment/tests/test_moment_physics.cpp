@@ -482,26 +482,33 @@ TEST(MomentNonlinear, IterationLimitZeroWritesAndDeletesTheScratchAndKeepsXZero)
 
 TEST(MomentNonlinear, MatrixScratchLivesDuringTheIterationAndGoesWithAStop)
 {
-    ComModul m = slowModel();
-    RunControl run;
-    std::vector<fs::path> seen;
-    std::vector<int> shown;
-    run.onShowIteration = [&](int iteration, double) {
-        shown.push_back(iteration);
-        for (const fs::path& p : run.scratchFiles()) {
-            EXPECT_TRUE(fs::exists(p));
-            EXPECT_EQ(fs::file_size(p), 24u * 24u * 8u); // 24 unknowns, the pristine matrix
-            seen.push_back(p);
-        }
-        if (iteration == 2)
-            run.stopRequested = 1;
-    };
-    EXPECT_THROW(solve(m, false, {true, nullptr}, &run), StopRequested);
-    EXPECT_EQ(shown, (std::vector<int>{1, 2}));
-    ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.front().filename().string().substr(0, 3), "$Fb");
-    EXPECT_FALSE(fs::exists(seen.front()));
-    EXPECT_TRUE(run.scratchFiles().empty());
+    // The refactorising iteration reads the pristine matrix back from the file at every
+    // step; the preconditioned one never changes the matrix, so its file stays empty.
+    for (const bool refactor : {true, false}) {
+        ComModul m = slowModel();
+        RunControl run;
+        std::vector<fs::path> seen;
+        std::vector<int> shown;
+        run.onShowIteration = [&](int iteration, double) {
+            shown.push_back(iteration);
+            for (const fs::path& p : run.scratchFiles()) {
+                EXPECT_TRUE(fs::exists(p));
+                EXPECT_EQ(fs::file_size(p), refactor ? 24u * 24u * 8u : 0u); // 24 unknowns
+                seen.push_back(p);
+            }
+            if (iteration == 2)
+                run.stopRequested = 1;
+        };
+        NonlinearOptions options;
+        options.detailed = true;
+        options.refactorEveryStep = refactor;
+        EXPECT_THROW(solve(m, false, options, &run), StopRequested);
+        EXPECT_EQ(shown, (std::vector<int>{1, 2}));
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.front().filename().string().substr(0, 3), "$Fb");
+        EXPECT_FALSE(fs::exists(seen.front()));
+        EXPECT_TRUE(run.scratchFiles().empty());
+    }
 }
 
 TEST(MomentNonlinear, NoUnknownsMeansNothingToSolveAndNoScratch)

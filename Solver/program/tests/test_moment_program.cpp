@@ -96,7 +96,18 @@ TEST_F(MomentProgram, NonlinearRunWritesItsConvergenceHistoryIntoTheLog)
     const fs::path model = dir / "pair.kdf";
     b.write(model);
 
-    ASSERT_EQ(runSolver(model, {"-L"}), 0);
+    // A scratch folder of its own: other tests running at the same time have theirs in the
+    // shared one.
+    const fs::path scratch = dir / "tmp";
+    fs::create_directories(scratch);
+    const std::string sharedTmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    ::setenv("TMPDIR", scratch.c_str(), 1);
+    const int exitCode = runSolver(model, {"-L"});
+    if (sharedTmp.empty())
+        ::unsetenv("TMPDIR");
+    else
+        ::setenv("TMPDIR", sharedTmp.c_str(), 1);
+    ASSERT_EQ(exitCode, 0);
     const std::string log = slurp(dir / "pair.LOG");
     ASSERT_FALSE(log.empty());
     EXPECT_NE(log.find("*** 収束過程 ***"), std::string::npos) << log;
@@ -106,11 +117,8 @@ TEST_F(MomentProgram, NonlinearRunWritesItsConvergenceHistoryIntoTheLog)
     EXPECT_GT(m.results.moment[1].z, 0.0);
     EXPECT_LT(m.results.moment[1].z, 2.6); // saturated, not linear
     // No scratch file is left behind.
-    const char* tmp = std::getenv("TMPDIR");
-    if (tmp) {
-        for (const auto& entry : fs::directory_iterator(tmp))
-            EXPECT_NE(entry.path().filename().string().substr(0, 3), "$Fb") << entry.path();
-    }
+    for (const auto& entry : fs::directory_iterator(scratch))
+        ADD_FAILURE() << "left behind: " << entry.path();
 }
 
 } // namespace
