@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace kv::solver {
@@ -76,16 +77,15 @@ std::size_t BatchPointBudget();
 inline constexpr std::size_t kRecordLimit = std::size_t{1} << 21;
 
 /// Runs `compute(e, probe)` (returning a Vec3) for the element indices `elements`, in order,
-/// batch by batch: record, evaluate in parallel, replay. out[k] is the result for
-/// elements[k]. Polls the stop flag before each batch and steps the progress bar to the last
-/// element of each batch.
-template <class Compute>
-void RunInBatches(const ComModul& model, RunControl& run, std::span<const int> elements,
-                  Compute&& compute, std::vector<Vec3>& out, std::size_t recordLimit = kRecordLimit)
+/// batch by batch with the given probe (a FieldProbe or another with its record, evaluate,
+/// replay and direct modes): record up to `budget` points, evaluate them in parallel, replay.
+/// out[k] is the result for elements[k]. Polls the stop flag before each batch and steps the
+/// progress bar to the last element of each batch.
+template <class Probe, class Compute>
+void RunProbeBatches(Probe& probe, RunControl& run, std::span<const int> elements, Compute&& compute,
+                     std::vector<Vec3>& out, std::size_t budget, std::size_t recordLimit = kRecordLimit)
 {
     out.assign(elements.size(), Vec3{});
-    FieldProbe probe(model, &run);
-    const std::size_t budget = BatchPointBudget();
     std::size_t begin = 0;
     while (begin < elements.size()) {
         run.pollStop();
@@ -120,6 +120,15 @@ void RunInBatches(const ComModul& model, RunControl& run, std::span<const int> e
         run.progressStep(elements[end - 1]);
         begin = end;
     }
+}
+
+/// RunProbeBatches with a FieldProbe of the model and the batch size of BatchPointBudget.
+template <class Compute>
+void RunInBatches(const ComModul& model, RunControl& run, std::span<const int> elements,
+                  Compute&& compute, std::vector<Vec3>& out, std::size_t recordLimit = kRecordLimit)
+{
+    FieldProbe probe(model, &run);
+    RunProbeBatches(probe, run, elements, std::forward<Compute>(compute), out, BatchPointBudget(), recordLimit);
 }
 
 } // namespace kv::solver

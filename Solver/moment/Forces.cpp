@@ -329,8 +329,8 @@ public:
     }
 
     /// Evaluates the recorded points in parallel; a stop request skips the rest and throws
-    /// StopRequested after the parallel region.
-    void evaluate()
+    /// StopRequested after the parallel region. (The run given is the one held already.)
+    void evaluate(const RunControl&)
     {
         const long n = static_cast<long>(points_.size());
         values_.assign(points_.size(), Vec3{});
@@ -421,7 +421,7 @@ private:
             run_.pollStop();
             clear();
             slotFor(p, masked);
-            evaluate();
+            evaluate(run_);
             const Vec3 v = values_[0];
             clear();
             return v;
@@ -459,49 +459,17 @@ private:
     bool overflowed_ = false;
 };
 
-/// RunInBatches with a CornerProbe: record a batch of elements, evaluate, replay.
+/// RunProbeBatches with a CornerProbe.
 template <class Compute>
 void runCornerBatches(ComModul& model, RunControl& run, const CornerField& corners, std::span<const int> elements,
                       Compute&& compute, std::vector<Vec3>& out)
 {
-    out.assign(elements.size(), Vec3{});
     CornerProbe probe(model, corners, run);
     // Larger batches than the element rule's: points are cheaper here, and neighbouring
     // targets in one batch share the points of their common faces. The size does not follow
     // the thread count, so neither do the shared points and the results.
     constexpr std::size_t budget = 32768;
-    std::size_t begin = 0;
-    while (begin < elements.size()) {
-        run.pollStop();
-        probe.record(kRecordLimit);
-        std::size_t end = begin;
-        bool alone = false;
-        do {
-            const std::size_t before = probe.pointCount();
-            compute(elements[end], probe);
-            if (probe.overflowed()) {
-                alone = end == begin;
-                if (alone)
-                    ++end;
-                else
-                    probe.truncate(before);
-                break;
-            }
-            ++end;
-        } while (end < elements.size() && probe.pointCount() < budget);
-        if (alone) {
-            probe.direct();
-            out[begin] = compute(elements[begin], probe);
-        } else {
-            if (probe.pointCount() > 0)
-                probe.evaluate();
-            probe.replay();
-            for (std::size_t k = begin; k < end; ++k)
-                out[k] = compute(elements[k], probe);
-        }
-        run.progressStep(elements[end - 1]);
-        begin = end;
-    }
+    RunProbeBatches(probe, run, elements, std::forward<Compute>(compute), out, budget);
 }
 
 /// The force list of one stage over the setting's targets, in element order.

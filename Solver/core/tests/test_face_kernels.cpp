@@ -2,6 +2,7 @@
 // at chosen points (seven significant digits), and against a brute-force quadrature of
 // σ/(4π)∫(P − Q)/|P − Q|³ dA.
 #include "Solver/core/FaceKernels.h"
+#include "TriangleFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,7 @@
 namespace kv::solver {
 namespace {
 
-/// The triangle frame as the element set-up builds it: u along V1V2, v towards V3, n = u × v.
-Frame3 frameOf(const Vec3& a, const Vec3& b, const Vec3& c)
-{
-    const Vec3 e1 = b - a, e2 = c - a;
-    const Vec3 u = e1 * (1.0 / norm(e1));
-    const Vec3 w = e2 - dot(u, e2) * u;
-    const Vec3 v = w * (1.0 / norm(w));
-    return {u, v, cross(u, v)};
-}
+using testing::frameOf;
 
 Vec3 triangleField(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& p, double sigma = 1.0)
 {
