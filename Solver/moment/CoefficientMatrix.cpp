@@ -140,19 +140,6 @@ void unitFieldsAt(const FillSources& src, const Vec3& p, FillScratch& w)
 
 double along(const Vec3& n, const Vec3& h) { return n.x * h.x + n.y * h.y + n.z * h.z; }
 
-/// The matrix of image m's transform, read once per element rather than once per entry.
-Mat3 imageMatrix(const ComModul& model, int image)
-{
-    const Vec3 c0 = seam::imageTransform(model, image, {1, 0, 0});
-    const Vec3 c1 = seam::imageTransform(model, image, {0, 1, 0});
-    const Vec3 c2 = seam::imageTransform(model, image, {0, 0, 1});
-    Mat3 t;
-    t[0] = {c0.x, c1.x, c2.x};
-    t[1] = {c0.y, c1.y, c2.y};
-    t[2] = {c0.z, c1.z, c2.z};
-    return t;
-}
-
 /// Fills (image 0) or adds to (image m) the rows of element i.
 void fillRows(const ComModul& model, MomentSystem& sys, const FillSources& sources, int i, int image,
               FillScratch& w)
@@ -167,7 +154,7 @@ void fillRows(const ComModul& model, MomentSystem& sys, const FillSources& sourc
         double* rx = &sys.at(first, 0);
         double* ry = rx + n;
         double* rz = ry + n;
-        const Mat3 t = image == 0 ? Mat3{} : imageMatrix(model, image);
+        const Mat3 t = image == 0 ? Mat3{} : seam::imageMatrix(model, image);
         for (int c = 0; c < n; ++c) {
             if (image == 0) {
                 rx[c] = -h[c].x;
@@ -189,7 +176,7 @@ void fillRows(const ComModul& model, MomentSystem& sys, const FillSources& sourc
         unitFieldsAt(sources, p, w);
         const std::vector<Vec3>& h = w.h;
         double* row = &sys.at(r, 0);
-        const Mat3 t = image == 0 ? Mat3{} : imageMatrix(model, image);
+        const Mat3 t = image == 0 ? Mat3{} : seam::imageMatrix(model, image);
         for (int c = 0; c < n; ++c) {
             if (image == 0)
                 row[c] = c == r ? 0.0 : -along(normal, h[c]);

@@ -229,6 +229,44 @@ bool allFinite(std::span<const double> v)
 
 } // namespace
 
+namespace {
+
+/// out := a + diag(diagonal), rounded to T. The copy is made in parallel, so the pages are
+/// touched first by the threads that use them, and in pieces, so a stop is seen quickly.
+template <class T>
+void copyWithDiagonal(std::span<const double> a, std::span<const double> diagonal, Index n, T* out,
+                      RunControl& run)
+{
+    constexpr Index kRowsPerPoll = 1024;
+    for (Index r0 = 0; r0 < n; r0 += kRowsPerPoll) {
+        run.pollStop();
+        const Index r1 = std::min(n, r0 + kRowsPerPoll);
+#pragma omp parallel for schedule(static)
+        for (Index r = r0; r < r1; ++r) {
+            const double* from = a.data() + r * n;
+            T* to = out + r * n;
+            for (Index c = 0; c < n; ++c)
+                to[c] = static_cast<T>(from[c]);
+            if (!diagonal.empty())
+                to[r] = static_cast<T>(from[r] + diagonal[r]);
+        }
+    }
+}
+
+} // namespace
+
+void CopyWithDiagonal(std::span<const double> a, std::span<const double> diagonal, int n, double* out,
+                      RunControl& run)
+{
+    copyWithDiagonal(a, diagonal, n, out, run);
+}
+
+void CopyWithDiagonal(std::span<const double> a, std::span<const double> diagonal, int n, float* out,
+                      RunControl& run)
+{
+    copyWithDiagonal(a, diagonal, n, out, run);
+}
+
 EliminationResult FactorMatrix(std::span<double> matrix, std::span<int> pivots, int order,
                                RunControl& run, int blockSize)
 {
@@ -247,22 +285,7 @@ EliminationResult SingleFactors::factor(std::span<const double> a, std::span<con
     const Index n = order;
     lu_.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
     pivots_.resize(static_cast<std::size_t>(n));
-    // The copy is made in parallel, so the pages are touched first by the threads that use
-    // them, and in pieces, so a stop is seen quickly.
-    constexpr Index kRowsPerPoll = 1024;
-    for (Index r0 = 0; r0 < n; r0 += kRowsPerPoll) {
-        run.pollStop();
-        const Index r1 = std::min(n, r0 + kRowsPerPoll);
-#pragma omp parallel for schedule(static)
-        for (Index r = r0; r < r1; ++r) {
-            const double* from = a.data() + r * n;
-            float* to = lu_.data() + r * n;
-            for (Index c = 0; c < n; ++c)
-                to[c] = static_cast<float>(from[c]);
-            if (!diagonal.empty())
-                to[r] = static_cast<float>(from[r] + diagonal[r]);
-        }
-    }
+    CopyWithDiagonal(a, diagonal, order, lu_.data(), run);
     const EliminationResult result = factorBlocked(lu_.data(), pivots_.data(), n, run, blockSize);
     if (result == EliminationResult::Solved)
         n_ = order;

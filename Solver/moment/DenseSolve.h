@@ -35,6 +35,14 @@ EliminationResult FactorMatrix(std::span<double> a, std::span<int> pivots, int n
 EliminationResult SolveFactored(std::span<const double> factors, std::span<const int> pivots,
                                 int n, std::span<double> v);
 
+/// out := a + diag(diagonal) for the row-major n × n matrix a (diagonal empty or n entries),
+/// rounded to the precision of out: the matrix a factorisation starts from. Copied in
+/// parallel (first touch by the threads that use the pages) and in pieces between stop polls.
+void CopyWithDiagonal(std::span<const double> a, std::span<const double> diagonal, int n, double* out,
+                      RunControl& run);
+void CopyWithDiagonal(std::span<const double> a, std::span<const double> diagonal, int n, float* out,
+                      RunControl& run);
+
 /// As SolveFactored, with the threads sharing the two triangular solves: a solve with the
 /// factors reads them once and is bound by memory, which one thread cannot saturate.
 EliminationResult SolveFactoredParallel(std::span<const double> factors, std::span<const int> pivots,

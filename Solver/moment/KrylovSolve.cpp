@@ -20,8 +20,6 @@ double dot(std::span<const double> u, std::span<const double> v)
     return s;
 }
 
-double norm(std::span<const double> v) { return std::sqrt(dot(v, v)); }
-
 void axpy(double alpha, std::span<const double> x, std::span<double> y)
 {
     const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(x.size());
@@ -31,6 +29,8 @@ void axpy(double alpha, std::span<const double> x, std::span<double> y)
 }
 
 } // namespace
+
+double norm(std::span<const double> v) { return std::sqrt(dot(v, v)); }
 
 void MultiplyDense(std::span<const double> a, std::span<const double> d, std::span<const double> in,
                    std::span<double> out)

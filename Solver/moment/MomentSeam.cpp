@@ -50,10 +50,9 @@ Vec3 faceChargeField(const ComModul& m, int e, int f, const Vec3& p, double sigm
 
 int imageCount(const ComModul& m) { return m.symmetry.planeCount > 0 ? m.symmetry.imageCount : 0; }
 
-Vec3 imageTransform(const ComModul& m, int image, const Vec3& v)
-{
-    return Apply(m.symmetry.imageTransform[image], v);
-}
+const Mat3& imageMatrix(const ComModul& m, int image) { return m.symmetry.imageTransform[image]; }
+
+Vec3 imageTransform(const ComModul& m, int image, const Vec3& v) { return Apply(imageMatrix(m, image), v); }
 
 Vec3 imageCentre(const ComModul& m, int e, int image) { return m.symmetry.imageCentre[image][e]; }
 

@@ -25,6 +25,8 @@ Vec3 faceChargeField(const ComModul& m, int e, int f, const Vec3& p, double sigm
 
 /// Images of the symmetry planes: 2^p − 1, or 0 without planes.
 int imageCount(const ComModul& m);
+/// T(image), the product of the image's plane reflections.
+const Mat3& imageMatrix(const ComModul& m, int image);
 /// T(image) applied to v.
 Vec3 imageTransform(const ComModul& m, int image, const Vec3& v);
 Vec3 imageCentre(const ComModul& m, int e, int image);

@@ -269,20 +269,7 @@ private:
         const std::ptrdiff_t n = n_;
         factors_.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
         pivots_.resize(static_cast<std::size_t>(n));
-        // The copy is made in parallel, so the pages of the factors are touched first by the
-        // threads that use them.
-        constexpr std::ptrdiff_t kRowsPerPoll = 1024;
-        for (std::ptrdiff_t r0 = 0; r0 < n; r0 += kRowsPerPoll) {
-            run.pollStop();
-            const std::ptrdiff_t r1 = std::min(n, r0 + kRowsPerPoll);
-#pragma omp parallel for schedule(static)
-            for (std::ptrdiff_t r = r0; r < r1; ++r) {
-                const double* from = sys.a.data() + r * n;
-                double* to = factors_.data() + r * n;
-                std::copy(from, from + n, to);
-                to[r] += diagonal_[r];
-            }
-        }
+        CopyWithDiagonal(sys.a, diagonal_, n_, factors_.data(), run);
         if (FactorMatrix(factors_, pivots_, n_, run) != EliminationResult::Solved)
             return false;
         haveFactors_ = true;
@@ -293,13 +280,6 @@ private:
     /// GMRES iterations worth spending with an older factorisation before a new one pays:
     /// a factorisation costs about n/128 inner iterations (n³ against n² work) here.
     int refactorBudget() const { return std::clamp(n_ / 128, kRefactorAfter, kMostInner); }
-    static double norm(std::span<const double> v)
-    {
-        double s = 0.0;
-        for (const double x : v)
-            s += x * x;
-        return std::sqrt(s);
-    }
 
     int n_;
     double firstResidual_ = 0.0;
