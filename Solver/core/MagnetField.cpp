@@ -111,20 +111,27 @@ Vec3 ChargedTriangleField(int type, int t, const Corners& corners, const Triangl
     return triangleOf(type, t, corners, frames, p, sigma);
 }
 
+QuadRectangle QuadAsRectangle(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d)
+{
+    QuadRectangle q;
+    const Vec3 su = (b - a) + (c - d);
+    const Vec3 sv = (d - a) + (c - b);
+    q.u = su * (1.0 / norm(su));
+    q.v = sv * (1.0 / norm(sv));
+    q.n = cross(q.u, q.v);
+    q.centre = (a + b + c + d) * 0.25;
+    q.halfU = (norm(b - a) + norm(c - d)) * 0.25;
+    q.halfV = (norm(d - a) + norm(c - b)) * 0.25;
+    return q;
+}
+
 Vec3 ChargedQuadField(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Vec3& p,
                       double sigma)
 {
-    const Vec3 su = (b - a) + (c - d);
-    const Vec3 sv = (d - a) + (c - b);
-    const Vec3 eu = su * (1.0 / norm(su));
-    const Vec3 ev = sv * (1.0 / norm(sv));
-    const Vec3 ew = cross(eu, ev);
-    const Vec3 centre = (a + b + c + d) * 0.25;
-    const Vec3 r = p - centre;
-    const double halfU = (norm(b - a) + norm(c - d)) * 0.25;
-    const double halfV = (norm(d - a) + norm(c - b)) * 0.25;
-    const Vec3 g = RectangleKernel(dot(r, eu), dot(r, ev), dot(r, ew), halfU, halfV, sigma);
-    return SolveRows(eu, ev, ew, g);
+    const QuadRectangle q = QuadAsRectangle(a, b, c, d);
+    const Vec3 r = p - q.centre;
+    const Vec3 g = RectangleKernel(dot(r, q.u), dot(r, q.v), dot(r, q.n), q.halfU, q.halfV, sigma);
+    return SolveRows(q.u, q.v, q.n, g);
 }
 
 Vec3 CompoundFaceField(int type, int f, const Corners& c, const TriangleFrames& frames,

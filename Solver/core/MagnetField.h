@@ -27,6 +27,13 @@ Vec3 MagnetFieldBox(const Corners& corners, const Vec3& p, const Vec3& m);
 /// Field of one charged surface triangle t of an element of `type`.
 Vec3 ChargedTriangleField(int type, int t, const Corners& corners, const TriangleFrames& frames,
                           const Vec3& p, double sigma);
+/// The rectangle a quadrilateral A, B, C, D is taken as: axes along the mean of opposite
+/// edges, the normal their product, half sides a quarter of the two opposite edges' sum.
+struct QuadRectangle {
+    Vec3 centre, u, v, n;
+    double halfU = 0.0, halfV = 0.0;
+};
+QuadRectangle QuadAsRectangle(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d);
 /// Field of the quadrilateral A, B, C, D taken as a rectangle with density sigma.
 Vec3 ChargedQuadField(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Vec3& p,
                       double sigma);

@@ -227,17 +227,15 @@ bool CompoundFaceRectangle(const PreparedSource& s, int f, BatchRectangle& out)
     if (f < 1 || f > faceCount(s.type))
         return false;
     if (shapeOf(s.type) == 4) {
-        // The quadrilateral rule: axes from the mean opposite edges, the normal their product.
-        const auto& q = ElementFaceTable(s.type, f).corner;
-        const Vec3 &a = s.corners[q[0]], &b = s.corners[q[1]], &c = s.corners[q[2]], &d = s.corners[q[3]];
-        const Vec3 su = (b - a) + (c - d);
-        const Vec3 sv = (d - a) + (c - b);
-        out.u = su * (1.0 / norm(su));
-        out.v = sv * (1.0 / norm(sv));
-        out.n = cross(out.u, out.v);
-        out.centre = (a + b + c + d) * 0.25;
-        out.a = (norm(b - a) + norm(c - d)) * 0.25;
-        out.b = (norm(d - a) + norm(c - b)) * 0.25;
+        // The quadrilateral rule (ChargedQuadField).
+        const auto& k = ElementFaceTable(s.type, f).corner;
+        const QuadRectangle q = QuadAsRectangle(s.corners[k[0]], s.corners[k[1]], s.corners[k[2]], s.corners[k[3]]);
+        out.u = q.u;
+        out.v = q.v;
+        out.n = q.n;
+        out.centre = q.centre;
+        out.a = q.halfU;
+        out.b = q.halfV;
         out.sigma = 1.0;
         const std::array<Vec3, 3> inv = inverseColumns(out.u, out.v, out.n);
         out.toModel = fromColumns(inv[0], inv[1], inv[2]);
