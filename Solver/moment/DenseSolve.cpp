@@ -6,6 +6,7 @@
 // matrix is updated by one triangular solve and matrix products in column slabs, polling the
 // stop flag between slabs so that a stop is seen quickly even on large matrices.
 #include "Solver/moment/DenseSolve.h"
+#include "Solver/moment/DotKernels.h"
 
 #include <cblas.h>
 #include <lapacke.h>
@@ -131,43 +132,36 @@ EliminationResult factorBlocked(T* b, int* ipiv, Index n, RunControl& run, int b
     return EliminationResult::Solved;
 }
 
-/// Σ a[i]·y[i] in double over eight interleaved partial sums, added in a fixed order at the
-/// end: one running sum would wait on the latency of every addition, which for single-
-/// precision factors is slower than reading them from memory.
-template <class T>
-[[gnu::always_inline]] inline double dotProductBody(const T* a, const double* y, Index n)
-{
-    double acc[8] = {};
-    Index i = 0;
-    for (; i + 8 <= n; i += 8) {
-#pragma omp simd
-        for (int k = 0; k < 8; ++k)
-            acc[k] += static_cast<double>(a[i + k]) * y[i + k];
-    }
-    for (int k = 0; i < n; ++i, ++k)
-        acc[k] += static_cast<double>(a[i]) * y[i];
-    return ((acc[0] + acc[4]) + (acc[1] + acc[5])) + ((acc[2] + acc[6]) + (acc[3] + acc[7]));
-}
-
-// Widening single to double precision is the cost of these sums; processors with AVX2 and
-// FMA take a clone that does it four at a time (the program picks one clone at start-up, so
-// every sum of a run has one order).
-__attribute__((target_clones("default", "arch=x86-64-v3"))) double dotProduct(const float* a, const double* y,
-                                                                             Index n)
-{
-    return dotProductBody(a, y, n);
-}
-
-__attribute__((target_clones("default", "arch=x86-64-v3"))) double dotProduct(const double* a, const double* y,
-                                                                             Index n)
-{
-    return dotProductBody(a, y, n);
-}
-
 /// Columns per step of the parallel triangular solves. Each step costs one thread-team
 /// synchronisation, and every thread solves the step's own triangle (kSolveBlock² / 2
 /// products); at 8,000 unknowns 128 columns balance the two best.
 constexpr Index kSolveBlock = 128;
+
+/// Asks for the step's own triangle (column j from row `from(j)` to `to(j)`) while the
+/// threads share the long sums: each thread solves it alone afterwards, one column after
+/// the other, and would otherwise wait on memory at the start of every column.
+template <class T, class From, class To>
+void prefetchTriangle(const T* lu, Index n, Index j0, Index j1, From from, To to)
+{
+    constexpr Index kLine = 64 / sizeof(T);
+    for (Index j = j0; j < j1; ++j)
+        for (Index i = from(j); i < to(j); i += kLine)
+            __builtin_prefetch(lu + j * n + i);
+}
+
+/// s[j − j0] := column j (rows `first` to `first + length`) · y[first…] for the step's
+/// columns j0…j1, shared by the thread team in groups of four columns.
+template <class T>
+void shareBlockSums(const T* lu, Index n, Index j0, Index j1, Index first, Index length, const double* y,
+                    double* s)
+{
+    const Index groups = (j1 - j0 + 3) / 4;
+#pragma omp for schedule(static)
+    for (Index g = 0; g < groups; ++g) {
+        const Index j = j0 + 4 * g;
+        DotProducts(lu + j * n + first, n, y + first, length, std::min<Index>(4, j1 - j), s + (j - j0));
+    }
+}
 
 /// v := (Bᵀ)⁻¹ v for the factors of factorBlocked (B = P·L·U column-major, that is the
 /// row-major matrix's transpose), as LAPACK's getrs with 'T' does, but with the threads
@@ -190,24 +184,22 @@ void solveTransposedParallel(const T* lu, const int* ipiv, Index n, double* v)
         for (Index j0 = 0; j0 < n; j0 += kSolveBlock, buffer ^= 1) {
             const Index j1 = std::min(n, j0 + kSolveBlock);
             double* s = sums[buffer].data();
-#pragma omp for schedule(static)
-            for (Index j = j0; j < j1; ++j)
-                s[j - j0] = dotProduct(lu + j * n, y.data(), j0);
+            prefetchTriangle(lu, n, j0, j1, [j0](Index) { return j0; }, [](Index j) { return j + 1; });
+            shareBlockSums(lu, n, j0, j1, 0, j0, y.data(), s);
             for (Index j = j0; j < j1; ++j) {
                 const T* col = lu + j * n;
-                const double t = dotProduct(col + j0, y.data() + j0, j - j0);
+                const double t = DotProduct(col + j0, y.data() + j0, j - j0);
                 y[j] = (y[j] - s[j - j0] - t) / static_cast<double>(col[j]);
             }
         }
         for (Index j1 = n; j1 > 0; buffer ^= 1) {
             const Index j0 = j1 - std::min(j1, kSolveBlock);
             double* s = sums[buffer].data();
-#pragma omp for schedule(static)
-            for (Index j = j0; j < j1; ++j)
-                s[j - j0] = dotProduct(lu + j * n + j1, y.data() + j1, n - j1);
+            prefetchTriangle(lu, n, j0, j1, [](Index j) { return j + 1; }, [j1](Index) { return j1; });
+            shareBlockSums(lu, n, j0, j1, j1, n - j1, y.data(), s);
             for (Index j = j1 - 1; j >= j0; --j) {
                 const T* col = lu + j * n;
-                const double t = dotProduct(col + j + 1, y.data() + j + 1, j1 - j - 1);
+                const double t = DotProduct(col + j + 1, y.data() + j + 1, j1 - j - 1);
                 y[j] = y[j] - s[j - j0] - t;
             }
             j1 = j0;

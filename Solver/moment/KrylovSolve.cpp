@@ -1,6 +1,7 @@
 // GMRES with modified Gram-Schmidt and Givens rotations; the solution is updated at every
 // restart and at the end, and convergence is judged on the recomputed true residual.
 #include "Solver/moment/KrylovSolve.h"
+#include "Solver/moment/DotKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,16 +38,17 @@ void MultiplyDense(std::span<const double> a, std::span<const double> d, std::sp
 {
     const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(in.size());
     const double* x = in.data();
+    const std::ptrdiff_t groups = (n + 3) / 4;
     // Small products are done by one thread: GMRES calls this often, and a thread team
     // woken for a millisecond of work costs more than it brings on a shared machine.
 #pragma omp parallel for schedule(static) if (n >= 1024)
-    for (std::ptrdiff_t r = 0; r < n; ++r) {
-        const double* row = a.data() + r * n;
-        double s = 0.0;
-#pragma omp simd reduction(+ : s)
-        for (std::ptrdiff_t c = 0; c < n; ++c)
-            s += row[c] * x[c];
-        out[r] = d.empty() ? s : s + d[r] * x[r];
+    for (std::ptrdiff_t g = 0; g < groups; ++g) {
+        const std::ptrdiff_t r = 4 * g;
+        const std::ptrdiff_t rows = std::min<std::ptrdiff_t>(4, n - r);
+        DotProducts(a.data() + r * n, n, x, n, rows, &out[r]);
+        if (!d.empty())
+            for (std::ptrdiff_t k = r; k < r + rows; ++k)
+                out[k] += d[k] * x[k];
     }
 }
 

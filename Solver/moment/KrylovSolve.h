@@ -49,8 +49,8 @@ KrylovResult Gmres(const LinearOperator& a, const Preconditioner& m, const Linea
 /// The Euclidean norm of v.
 double norm(std::span<const double> v);
 
-/// out := (A + diag(d))·in for the row-major n × n matrix A, rows in parallel, each summed
-/// in column order (d may be empty).
+/// out := (A + diag(d))·in for the row-major n × n matrix A, rows in parallel four at a
+/// time, each summed by DotProduct (d may be empty).
 void MultiplyDense(std::span<const double> a, std::span<const double> d, std::span<const double> in,
                    std::span<double> out);
 
