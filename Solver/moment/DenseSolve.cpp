@@ -170,9 +170,10 @@ void shareBlockSums(const T* lu, Index n, Index j0, Index j1, Index first, Index
 /// part of the solution already known; after one synchronisation each thread solves the
 /// block's own small triangle into its private copy of the solution, so no second
 /// synchronisation is needed. Every sum is formed in one fixed order by one thread, in
-/// double: the result does not depend on the number of threads.
+/// double: the result does not depend on the number of threads. `pivots`, when given,
+/// replaces U's stored diagonal.
 template <class T>
-void solveTransposedParallel(const T* lu, const int* ipiv, Index n, double* v)
+void solveTransposedParallel(const T* lu, const int* ipiv, Index n, double* v, const double* pivots = nullptr)
 {
     // Two buffers of block sums: a thread may start writing the next block's sums while
     // another still reads this block's; the one before was read before the last barrier.
@@ -189,7 +190,7 @@ void solveTransposedParallel(const T* lu, const int* ipiv, Index n, double* v)
             for (Index j = j0; j < j1; ++j) {
                 const T* col = lu + j * n;
                 const double t = DotProduct(col + j0, y.data() + j0, j - j0);
-                y[j] = (y[j] - s[j - j0] - t) / static_cast<double>(col[j]);
+                y[j] = (y[j] - s[j - j0] - t) / (pivots ? pivots[j] : static_cast<double>(col[j]));
             }
         }
         for (Index j1 = n; j1 > 0; buffer ^= 1) {
@@ -272,6 +273,7 @@ EliminationResult SingleFactors::factor(std::span<const double> a, std::span<con
                                         int order, RunControl& run, int blockSize)
 {
     n_ = 0;
+    shiftedPivots_.clear();
     if (order <= 0)
         return EliminationResult::Solved;
     const Index n = order;
@@ -284,9 +286,24 @@ EliminationResult SingleFactors::factor(std::span<const double> a, std::span<con
     return result;
 }
 
+void SingleFactors::shiftDiagonal(std::span<const double> change)
+{
+    const Index n = n_;
+    // Where the exchanges took each equation: the row of the factors it ended in.
+    std::vector<int> row(static_cast<std::size_t>(n));
+    for (Index i = 0; i < n; ++i)
+        row[i] = static_cast<int>(i);
+    for (Index k = 0; k < n; ++k)
+        std::swap(row[k], row[pivots_[k] - 1]);
+    shiftedPivots_.resize(static_cast<std::size_t>(n));
+    for (Index i = 0; i < n; ++i)
+        shiftedPivots_[i] = static_cast<double>(lu_[i * n + i]) + (row[i] == i ? change[i] : 0.0);
+}
+
 bool SingleFactors::solve(std::span<double> v) const
 {
-    solveTransposedParallel(lu_.data(), pivots_.data(), n_, v.data());
+    solveTransposedParallel(lu_.data(), pivots_.data(), n_, v.data(),
+                            shiftedPivots_.empty() ? nullptr : shiftedPivots_.data());
     return allFinite(v.first(static_cast<std::size_t>(n_)));
 }
 

@@ -62,11 +62,18 @@ public:
     /// finite.
     bool solve(std::span<double> v) const;
     bool valid() const { return n_ > 0; }
+    /// Moves the diagonal of the factorised matrix by `change` (n entries) to first order:
+    /// each change is added to the pivot of its own equation where pivoting left that
+    /// equation in place, L·(U + E) for L·U + E. The Newton matrices differ from the
+    /// factorised one only on the diagonal, and this keeps the factors closer to them at no
+    /// cost per solve. Each call replaces the last; factor() clears it.
+    void shiftDiagonal(std::span<const double> change);
 
 private:
     int n_ = 0;
     std::vector<float, UninitialisedAllocator<float>> lu_;
     std::vector<int> pivots_;
+    std::vector<double> shiftedPivots_; ///< empty: the stored ones
 };
 
 /// Runs BLAS with `threads` threads for the lifetime of the guard (0: as many as OpenMP

@@ -11,6 +11,9 @@ namespace kv::solver {
 
 namespace {
 
+/// Iterations after which giveUpWhenSlow judges the rate of decrease.
+constexpr int kJudgeRateAfter = 3;
+
 double dot(std::span<const double> u, std::span<const double> v)
 {
     const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(u.size());
@@ -144,9 +147,11 @@ KrylovResult Gmres(const LinearOperator& a, const Preconditioner& m, const Linea
             ++result.iterations;
             if (std::fabs(g[k]) <= 0.5 * target || next == 0.0 || !std::isfinite(g[k]))
                 break;
-            if (options.giveUpWhenSlow && result.iterations == 1 && std::fabs(g[1]) < rNorm &&
-                std::log(target / rNorm) / std::log(std::fabs(g[1]) / rNorm) > options.maxIterations) {
-                result.relativeResidual = std::fabs(g[1]) / bNorm;
+            if (options.giveUpWhenSlow && result.iterations == kJudgeRateAfter && k == kJudgeRateAfter &&
+                std::fabs(g[k]) < rNorm &&
+                kJudgeRateAfter * std::log(target / rNorm) / std::log(std::fabs(g[k]) / rNorm) >
+                    options.maxIterations) {
+                result.relativeResidual = std::fabs(g[k]) / bNorm;
                 return result;
             }
         }

@@ -22,8 +22,9 @@ struct KrylovOptions {
     /// When positive, the residual must also be below this: for a caller whose right-hand
     /// sides shrink while the accuracy it needs of the answer does not.
     double absoluteTolerance = 0.0;
-    /// Give up after the first iteration when its decrease of the residual, were it kept up,
-    /// would need more than maxIterations: for a caller with a cheaper way out.
+    /// Give up after the third iteration when the decrease of the residual so far, were it
+    /// kept up, would need more than maxIterations: for a caller with a cheaper way out.
+    /// (The first iteration alone often decreases it least.)
     bool giveUpWhenSlow = false;
 };
 

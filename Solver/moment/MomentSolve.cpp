@@ -185,7 +185,8 @@ namespace {
 /// Newton matrices differ only on the diagonal, so an earlier factorisation is a close
 /// preconditioner, and the matrix is refactorised only when the inner iterations grow.
 /// Large systems keep the factors in single precision (half the time to factorise and half
-/// the memory read per inner iteration); GMRES on the double-precision matrix still judges
+/// the memory read per inner iteration), with their pivots moved by the change of the
+/// diagonal since the factorisation; GMRES on the double-precision matrix still judges
 /// every correction, so the iterates are those of double-precision factors.
 class NewtonCorrections {
 public:
@@ -234,6 +235,10 @@ private:
         };
         KrylovResult r;
         if (single_) {
+            std::vector<double> change(static_cast<std::size_t>(n_));
+            for (int i = 0; i < n_; ++i)
+                change[i] = diagonal_[i] - factorDiagonal_[i];
+            singleFactors_.shiftDiagonal(change);
             r = Gmres(a, [&](std::span<double> v) { return singleFactors_.solve(v); }, sys.correction, delta,
                       options, run);
         } else {

@@ -116,6 +116,54 @@ TEST(FactoredSolves, ParallelAndSingleFactorsAgreeWithTheReference)
     }
 }
 
+// A Newton matrix differs from the factorised one on the diagonal only: the shifted factors
+// must be the closer preconditioner for it, and a zero shift must change nothing.
+TEST(FactoredSolves, ShiftedSingleFactorsFollowAChangedDiagonal)
+{
+    const int n = 300;
+    const std::vector<double> a = randomMatrix(n, 11u, 0.0);
+    std::vector<double> d0(n), change(n, 0.0);
+    for (int i = 0; i < n; ++i)
+        d0[i] = 3.0 * std::sqrt(n);
+    RunControl run;
+    SingleFactors single;
+    ASSERT_EQ(single.factor(a, d0, n, run), EliminationResult::Solved);
+    std::vector<double> b(n);
+    for (int i = 0; i < n; ++i)
+        b[i] = std::cos(0.21 * i);
+    std::vector<double> plain = b, zeroShift = b;
+    ASSERT_TRUE(single.solve(plain));
+    single.shiftDiagonal(change);
+    ASSERT_TRUE(single.solve(zeroShift));
+    EXPECT_EQ(zeroShift, plain);
+
+    // The diagonal grows by up to four times its size, unevenly, as saturation makes it.
+    std::vector<double> newton = a;
+    for (int i = 0; i < n; ++i) {
+        change[i] = d0[i] * (1.0 + 3.0 * std::fabs(std::sin(0.7 * i)));
+        newton[static_cast<std::size_t>(i) * n + i] += d0[i] + change[i];
+    }
+    auto residual = [&](std::vector<double> x) {
+        EXPECT_TRUE(single.solve(x));
+        const std::vector<double> ax = multiply(newton, x, n);
+        double s = 0.0;
+        for (int i = 0; i < n; ++i)
+            s += (ax[i] - b[i]) * (ax[i] - b[i]);
+        return std::sqrt(s);
+    };
+    single.shiftDiagonal(std::vector<double>(n, 0.0));
+    const double unshifted = residual(b);
+    single.shiftDiagonal(change);
+    const double shifted = residual(b);
+    EXPECT_LT(shifted, 0.2 * unshifted);
+
+    // A new factorisation forgets the shift.
+    ASSERT_EQ(single.factor(a, d0, n, run), EliminationResult::Solved);
+    std::vector<double> again = b;
+    ASSERT_TRUE(single.solve(again));
+    EXPECT_EQ(again, plain);
+}
+
 TEST(FactoredSolves, SingleFactorsReportASingularMatrixAndNonFiniteEntries)
 {
     RunControl run;
