@@ -10,37 +10,118 @@
 
 namespace kv::solver {
 
+namespace {
+
+/// Every point by FieldAtPoint or SourceFieldAtPoint; the model is prepared at the first
+/// evaluation.
+class ElementRule final : public ProbeEvaluation {
+public:
+    explicit ElementRule(const ComModul& model) : model_(model) {}
+
+    void evaluate(std::span<const Vec3> points, std::span<const std::uint8_t> masked, std::span<Vec3> values,
+                  const RunControl* run) override
+    {
+        const long n = static_cast<long>(points.size());
+        if (!prepared_)
+            prepared_ = PrepareModel(model_);
+        const PreparedModel& ready = *prepared_;
+        bool stopped = false;
+        // A single point (direct evaluation) is not worth a thread team.
+#pragma omp parallel for schedule(dynamic, 2) reduction(|| : stopped) if (n > 1)
+        for (long k = 0; k < n; ++k) {
+            if (stopped || (run && run->stopPending())) {
+                stopped = true;
+                continue;
+            }
+            values[k] = masked[k] ? SourceFieldAtPoint(model_, ready, points[k]) : FieldAtPoint(model_, ready, points[k]);
+        }
+        if (stopped)
+            throw StopRequested{};
+    }
+
+private:
+    const ComModul& model_;
+    std::optional<PreparedModel> prepared_;
+};
+
+} // namespace
+
+FieldProbe::FieldProbe(const ComModul& model, const RunControl* run)
+    : own_(std::make_unique<ElementRule>(model)), evaluation_(*own_), run_(run)
+{
+}
+
+FieldProbe::FieldProbe(ProbeEvaluation& evaluation, const RunControl* run, std::optional<NearPoints> shared)
+    : evaluation_(evaluation), run_(run), shared_(std::move(shared))
+{
+}
+
 Vec3 FieldProbe::at(const Vec3& p, bool masked)
 {
     switch (mode_) {
-    case Mode::Direct:
+    case Mode::Direct: {
         if (run_)
             run_->pollStop();
-        return masked ? SourceFieldAtPoint(model_, prepared(), p) : FieldAtPoint(model_, prepared(), p);
+        const std::uint8_t flag = masked ? 1 : 0;
+        Vec3 value;
+        evaluation_.evaluate({&p, 1}, {&flag, 1}, {&value, 1}, run_);
+        return value;
+    }
     case Mode::Record:
-        if (points_.size() >= limit_) {
+        if (asked_.size() >= limit_) {
             overflowed_ = true;
             return {};
         }
-        points_.push_back(p);
-        masked_.push_back(masked ? 1 : 0);
+        if (shared_)
+            slot_.push_back(slotFor(p, masked));
+        asked_.push_back(p);
+        askedMasked_.push_back(masked ? 1 : 0);
         return {};
-    case Mode::Replay:
+    case Mode::Replay: {
         // A routine that asks for other points on replay than it did while recording would
-        // silently pair fields with the wrong points.
-        if (next_ >= values_.size() || std::memcmp(&points_[next_], &p, sizeof p) != 0 ||
-            (masked_[next_] != 0) != masked)
-            throw std::logic_error("field probe replayed out of step with its recording");
-        return values_[next_++];
+        // silently pair fields with the wrong points; one replayed before evaluation would
+        // read values that do not exist.
+        if (next_ < asked_.size() && std::memcmp(&asked_[next_], &p, sizeof p) == 0 &&
+            (askedMasked_[next_] != 0) == masked) {
+            const std::size_t slot = shared_ ? slot_[next_] : next_;
+            if (slot < values_.size()) {
+                ++next_;
+                return values_[slot];
+            }
+        }
+        throw std::logic_error("field probe replayed out of step with its recording");
+    }
     }
     return {};
 }
 
-const PreparedModel& FieldProbe::prepared()
+std::uint32_t FieldProbe::slotFor(const Vec3& p, bool masked)
 {
-    if (!prepared_)
-        prepared_ = PrepareModel(model_);
-    return *prepared_;
+    if (masked) {
+        const int found = shared_->find(p);
+        if (found >= 0)
+            return static_cast<std::uint32_t>(found);
+    }
+    const auto slot = static_cast<std::uint32_t>(points_.size());
+    points_.push_back(p);
+    masked_.push_back(masked ? 1 : 0);
+    if (masked)
+        shared_->add(p, static_cast<int>(slot));
+    return slot;
+}
+
+void FieldProbe::clear()
+{
+    asked_.clear();
+    askedMasked_.clear();
+    slot_.clear();
+    points_.clear();
+    masked_.clear();
+    values_.clear();
+    if (shared_)
+        shared_->clear();
+    next_ = 0;
+    overflowed_ = false;
 }
 
 std::size_t BatchPointBudget()
@@ -52,39 +133,39 @@ void FieldProbe::record(std::size_t limit)
 {
     mode_ = Mode::Record;
     limit_ = limit;
-    overflowed_ = false;
-    points_.clear();
-    masked_.clear();
-    values_.clear();
-    next_ = 0;
+    clear();
 }
 
 void FieldProbe::truncate(std::size_t count)
 {
-    if (count < points_.size()) {
-        points_.resize(count);
-        masked_.resize(count);
+    if (count < asked_.size()) {
+        asked_.resize(count);
+        askedMasked_.resize(count);
+        if (shared_) {
+            // A slot stays while a kept request reads it; slots are numbered in the order
+            // first asked, so the kept ones are a prefix. The lookup forgets the others.
+            slot_.resize(count);
+            std::size_t kept = 0;
+            for (const std::uint32_t s : slot_)
+                kept = std::max(kept, static_cast<std::size_t>(s) + 1);
+            points_.resize(kept);
+            masked_.resize(kept);
+            shared_->clear();
+            for (std::size_t k = 0; k < kept; ++k)
+                if (masked_[k])
+                    shared_->add(points_[k], static_cast<int>(k));
+        }
     }
     overflowed_ = false;
 }
 
 void FieldProbe::evaluate(const RunControl& run)
 {
-    const long n = static_cast<long>(points_.size());
-    values_.assign(points_.size(), Vec3{});
-    const PreparedModel& ready = prepared();
-    bool stopped = false;
-#pragma omp parallel for schedule(dynamic, 2) reduction(|| : stopped)
-    for (long k = 0; k < n; ++k) {
-        if (stopped || run.stopPending()) {
-            stopped = true;
-            continue;
-        }
-        values_[k] = masked_[k] ? SourceFieldAtPoint(model_, ready, points_[k])
-                                : FieldAtPoint(model_, ready, points_[k]);
-    }
-    if (stopped)
-        throw StopRequested{};
+    // Without sharing every request is a slot of its own.
+    const std::vector<Vec3>& points = shared_ ? points_ : asked_;
+    const std::vector<std::uint8_t>& masked = shared_ ? masked_ : askedMasked_;
+    values_.assign(points.size(), Vec3{});
+    evaluation_.evaluate(points, masked, values_, &run);
 }
 
 void FieldProbe::replay()
@@ -96,11 +177,7 @@ void FieldProbe::replay()
 void FieldProbe::direct()
 {
     mode_ = Mode::Direct;
-    overflowed_ = false;
-    points_.clear();
-    masked_.clear();
-    values_.clear();
-    next_ = 0;
+    clear();
 }
 
 } // namespace kv::solver

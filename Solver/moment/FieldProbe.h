@@ -8,12 +8,16 @@
 // values back in the order they asked for them). Every sum is formed in the same order in
 // both modes, so results do not depend on the thread count and match the serial routines
 // bit for bit.
+//
+// The probe keeps the books of those passes; how the noted points are evaluated is up to a
+// ProbeEvaluation (the element rule unless another is given).
+#include "Solver/moment/NearPoints.h"
 #include "Solver/moment/RunControl.h"
 #include "Solver/core/ComModul.h"
-#include "Solver/core/FieldAtPoint.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
@@ -21,11 +25,30 @@
 
 namespace kv::solver {
 
+/// How a FieldProbe evaluates the points it noted.
+class ProbeEvaluation {
+public:
+    /// values[k] = μ0·H at points[k]: of the sources marked in the model's SourceMask where
+    /// masked[k] is nonzero (SourceFieldAtPoint), of every source and symmetry image otherwise
+    /// (FieldAtPoint). The three spans have one length. In parallel over the points; when
+    /// `run` (may be null) asks to stop, the remaining points are skipped and StopRequested is
+    /// thrown after the parallel region.
+    virtual void evaluate(std::span<const Vec3> points, std::span<const std::uint8_t> masked,
+                          std::span<Vec3> values, const RunControl* run) = 0;
+
+    virtual ~ProbeEvaluation() = default;
+};
+
 class FieldProbe {
 public:
-    /// A probe that evaluates at once. `model` (and `run`, when given) must outlive the probe;
-    /// with `run`, direct evaluations poll its stop flag.
-    explicit FieldProbe(const ComModul& model, const RunControl* run = nullptr) : model_(model), run_(run) {}
+    /// A probe that evaluates by the element rule (FieldAtPoint, SourceFieldAtPoint). `model`
+    /// (and `run`, when given) must outlive the probe; with `run`, direct evaluations poll its
+    /// stop flag.
+    explicit FieldProbe(const ComModul& model, const RunControl* run = nullptr);
+    /// A probe that evaluates through `evaluation`, which (like `run`) must outlive it. With
+    /// `shared`, a masked point within its tolerance of one noted before in the same batch is
+    /// evaluated once: both requests read one value.
+    FieldProbe(ProbeEvaluation& evaluation, const RunControl* run, std::optional<NearPoints> shared = std::nullopt);
 
     /// μ0·H of every source and symmetry image at p (FieldAtPoint).
     Vec3 all(const Vec3& p) { return at(p, false); }
@@ -37,32 +60,42 @@ public:
     void record(std::size_t limit = static_cast<std::size_t>(-1));
     /// True when more points were asked for than the recording could hold.
     bool overflowed() const { return overflowed_; }
-    /// Drops the points noted after the first `count` and the overflow mark.
+    /// Drops the requests noted after the first `count`, the points only they asked for and
+    /// the overflow mark.
     void truncate(std::size_t count);
     /// Evaluates the noted points, in parallel over the points. When a stop is requested the
     /// remaining points are skipped and StopRequested is thrown after the parallel region.
     void evaluate(const RunControl& run);
-    /// Hands the evaluated values back in the order the points were noted.
+    /// Hands the evaluated values back in the order the points were asked for.
     void replay();
     /// Evaluates at once again.
     void direct();
 
-    /// Points noted since record().
-    std::size_t pointCount() const { return points_.size(); }
+    /// Requests noted since record() (a shared point counts once per request).
+    std::size_t pointCount() const { return asked_.size(); }
 
 private:
     enum class Mode { Direct, Record, Replay };
     Vec3 at(const Vec3& p, bool masked);
+    /// The slot that evaluates p for a new request: one noted before within the sharing
+    /// tolerance, or a new one.
+    std::uint32_t slotFor(const Vec3& p, bool masked);
+    void clear();
 
-    const PreparedModel& prepared();
-
-    const ComModul& model_;
+    std::unique_ptr<ProbeEvaluation> own_; ///< the element rule, when no evaluation was given
+    ProbeEvaluation& evaluation_;
     const RunControl* run_;
-    std::optional<PreparedModel> prepared_; ///< made at the first evaluation
+    std::optional<NearPoints> shared_; ///< masked slots noted, by position
     Mode mode_ = Mode::Direct;
+    // Per request, in the order asked. Without sharing every request is its own slot and
+    // these are the points evaluated.
+    std::vector<Vec3> asked_;
+    std::vector<std::uint8_t> askedMasked_;
+    std::vector<std::uint32_t> slot_; ///< with sharing: the slot each request reads
+    // Per slot, with sharing: the points evaluated.
     std::vector<Vec3> points_;
     std::vector<std::uint8_t> masked_;
-    std::vector<Vec3> values_;
+    std::vector<Vec3> values_; ///< per slot
     std::size_t next_ = 0;
     std::size_t limit_ = 0;
     bool overflowed_ = false;
@@ -77,12 +110,12 @@ std::size_t BatchPointBudget();
 inline constexpr std::size_t kRecordLimit = std::size_t{1} << 21;
 
 /// Runs `compute(e, probe)` (returning a Vec3) for the element indices `elements`, in order,
-/// batch by batch with the given probe (a FieldProbe or another with its record, evaluate,
-/// replay and direct modes): record up to `budget` points, evaluate them in parallel, replay.
+/// batch by batch with the given probe: record up to `budget` requests, evaluate them in
+/// parallel, replay.
 /// out[k] is the result for elements[k]. Polls the stop flag before each batch and steps the
 /// progress bar to the last element of each batch.
-template <class Probe, class Compute>
-void RunProbeBatches(Probe& probe, RunControl& run, std::span<const int> elements, Compute&& compute,
+template <class Compute>
+void RunProbeBatches(FieldProbe& probe, RunControl& run, std::span<const int> elements, Compute&& compute,
                      std::vector<Vec3>& out, std::size_t budget, std::size_t recordLimit = kRecordLimit)
 {
     out.assign(elements.size(), Vec3{});

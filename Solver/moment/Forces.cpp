@@ -5,15 +5,15 @@
 #include "Solver/moment/CornerField.h"
 #include "Solver/moment/FluxDensity.h"
 #include "Solver/moment/Stages.h"
+#include "Solver/core/FieldAtPoint.h"
 #include "Solver/core/Geometry.h"
 #include "Solver/core/MaterialLookup.h"
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <cstdint>
 #include <optional>
 #include <span>
-#include <stdexcept>
 
 namespace kv::solver {
 
@@ -36,8 +36,7 @@ void addFace(Vec3& f, double invMu0, double sigma, Rule&& integral)
 }
 
 /// The integral over one face of a box: n × n sub-rectangle centres O + (i + ½)·u + (j + ½)·v.
-template <class Probe>
-Vec3 boxFace(const Vec3& o, const Vec3& u, const Vec3& v, double area, int n, Probe& probe)
+Vec3 boxFace(const Vec3& o, const Vec3& u, const Vec3& v, double area, int n, FieldProbe& probe)
 {
     Vec3 sum;
     for (int i = 0; i < n; ++i)
@@ -56,8 +55,9 @@ Vec3 meanEdgeStep(const CornerPoints& p, std::array<int, 4> to, std::array<int, 
     return {d.x / n * 0.25, d.y / n * 0.25, d.z / n * 0.25};
 }
 
-template <class Probe>
-Vec3 quadFace(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, int n, Probe& probe)
+} // namespace
+
+Vec3 QuadFaceForce(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, int n, FieldProbe& probe)
 {
     const double nn = static_cast<double>(n) * n;
     const double w1 = norm(cross(a - c, b - c)) / nn;
@@ -78,8 +78,7 @@ Vec3 quadFace(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, int n,
     return s;
 }
 
-template <class Probe>
-Vec3 triFace(const Vec3& a, const Vec3& b, const Vec3& c, int n, Probe& probe)
+Vec3 TriFaceForce(const Vec3& a, const Vec3& b, const Vec3& c, int n, FieldProbe& probe)
 {
     const double w = norm(cross(b - a, c - a)) / (2.0 * n * n);
     Vec3 sum;
@@ -97,8 +96,7 @@ Vec3 triFace(const Vec3& a, const Vec3& b, const Vec3& c, int n, Probe& probe)
     return sum * w;
 }
 
-template <class Probe>
-Vec3 hexaSurface(const ComModul& model, double invMu0, int n, int e, Probe& probe)
+Vec3 HexaSurfaceForce(const ComModul& model, double invMu0, int n, int e, FieldProbe& probe)
 {
     const CornerPoints p = ElementCorners(model, e);
     // Per face: the diagonal A-B, then the two other corners (ElementFaceTable's faces).
@@ -108,26 +106,24 @@ Vec3 hexaSurface(const ComModul& model, double invMu0, int n, int e, Probe& prob
     for (int face = 1; face <= 6; ++face) {
         const int* q = kFaces[face];
         addFace(f, invMu0, FaceChargeOf(model, e, face),
-                [&] { return quadFace(p[q[0]], p[q[1]], p[q[2]], p[q[3]], n, probe); });
+                [&] { return QuadFaceForce(p[q[0]], p[q[1]], p[q[2]], p[q[3]], n, probe); });
     }
     return f;
 }
 
-template <class Probe>
-Vec3 prismSurface(const ComModul& model, double invMu0, int n, int e, Probe& probe)
+Vec3 PrismSurfaceForce(const ComModul& model, double invMu0, int n, int e, FieldProbe& probe)
 {
     const CornerPoints p = ElementCorners(model, e);
     Vec3 f;
-    addFace(f, invMu0, FaceChargeOf(model, e, 1), [&] { return triFace(p[1], p[3], p[2], n, probe); });
-    addFace(f, invMu0, FaceChargeOf(model, e, 2), [&] { return triFace(p[4], p[6], p[5], n, probe); });
-    addFace(f, invMu0, FaceChargeOf(model, e, 3), [&] { return quadFace(p[1], p[5], p[2], p[4], n, probe); });
-    addFace(f, invMu0, FaceChargeOf(model, e, 4), [&] { return quadFace(p[2], p[6], p[3], p[5], n, probe); });
-    addFace(f, invMu0, FaceChargeOf(model, e, 5), [&] { return quadFace(p[1], p[6], p[3], p[4], n, probe); });
+    addFace(f, invMu0, FaceChargeOf(model, e, 1), [&] { return TriFaceForce(p[1], p[3], p[2], n, probe); });
+    addFace(f, invMu0, FaceChargeOf(model, e, 2), [&] { return TriFaceForce(p[4], p[6], p[5], n, probe); });
+    addFace(f, invMu0, FaceChargeOf(model, e, 3), [&] { return QuadFaceForce(p[1], p[5], p[2], p[4], n, probe); });
+    addFace(f, invMu0, FaceChargeOf(model, e, 4), [&] { return QuadFaceForce(p[2], p[6], p[3], p[5], n, probe); });
+    addFace(f, invMu0, FaceChargeOf(model, e, 5), [&] { return QuadFaceForce(p[1], p[6], p[3], p[4], n, probe); });
     return f;
 }
 
-template <class Probe>
-Vec3 tetraSurface(const ComModul& model, double invMu0, int n, int e, Probe& probe)
+Vec3 TetraSurfaceForce(const ComModul& model, double invMu0, int n, int e, FieldProbe& probe)
 {
     const CornerPoints p = ElementCorners(model, e);
     static constexpr int kFaces[5][3] = {{}, {1, 2, 3}, {1, 3, 4}, {1, 4, 2}, {2, 4, 3}};
@@ -135,13 +131,12 @@ Vec3 tetraSurface(const ComModul& model, double invMu0, int n, int e, Probe& pro
     for (int face = 1; face <= 4; ++face) {
         const int* q = kFaces[face];
         addFace(f, invMu0, FaceChargeOf(model, e, face),
-                [&] { return triFace(p[q[0]], p[q[1]], p[q[2]], n, probe); });
+                [&] { return TriFaceForce(p[q[0]], p[q[1]], p[q[2]], n, probe); });
     }
     return f;
 }
 
-template <class Probe>
-Vec3 boxSurface(const ComModul& model, double invMu0, int n, int e, Probe& probe)
+Vec3 BoxSurfaceForce(const ComModul& model, double invMu0, int n, int e, FieldProbe& probe)
 {
     const CornerPoints p = ElementCorners(model, e);
     const Vec3 a = meanEdgeStep(p, {2, 4, 6, 8}, {1, 3, 5, 7}, n);
@@ -160,23 +155,21 @@ Vec3 boxSurface(const ComModul& model, double invMu0, int n, int e, Probe& probe
     return f;
 }
 
-template <class Probe>
-Vec3 magneticForce(const ComModul& model, int n, int e, Probe& probe)
+Vec3 ElementMagneticForce(const ComModul& model, int n, int e, FieldProbe& probe)
 {
     const Element& el = model.elements.element[e];
     if (MaterialKindOf(model.materials, el.material) < 3)
         return {};
     switch (el.type) {
-    case 1: case 5: return hexaSurface(model, kInvMu0, n, e, probe);
-    case 2: case 6: return prismSurface(model, kInvMu0, n, e, probe);
-    case 3: case 7: return tetraSurface(model, kInvMu0, n, e, probe);
-    case 4: case 8: return boxSurface(model, kInvMu0, n, e, probe);
+    case 1: case 5: return HexaSurfaceForce(model, kInvMu0, n, e, probe);
+    case 2: case 6: return PrismSurfaceForce(model, kInvMu0, n, e, probe);
+    case 3: case 7: return TetraSurfaceForce(model, kInvMu0, n, e, probe);
+    case 4: case 8: return BoxSurfaceForce(model, kInvMu0, n, e, probe);
     default: return {}; // surface types carry no face charges
     }
 }
 
-template <class Probe>
-Vec3 emForce(const ComModul& model, int e, Probe& probe)
+Vec3 ElementEmForce(const ComModul& model, int e, FieldProbe& probe)
 {
     const Element& el = model.elements.element[e];
     const Vec3 j = groupVector(model.sources.current, el.group);
@@ -204,8 +197,6 @@ Vec3 emForce(const ComModul& model, int e, Probe& probe)
     return {(j.y * b.z - j.z * b.y) * v, (j.z * b.x - j.x * b.z) * v, (j.x * b.y - j.y * b.x) * v};
 }
 
-} // namespace
-
 std::vector<int> ForceTargets(const ComModul& model, const ForceSetting& setting)
 {
     std::vector<int> targets;
@@ -229,125 +220,39 @@ double FaceChargeOf(const ComModul& model, int e, int f)
     return dot(model.elements.element[e].faceNormal[f], StoredMoment(model, e));
 }
 
-Vec3 ElementEmForce(const ComModul& model, int e, FieldProbe& probe)
-{
-    return emForce(model, e, probe);
-}
-
-Vec3 QuadFaceForce(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, int n, FieldProbe& probe)
-{
-    return quadFace(a, b, c, d, n, probe);
-}
-
-Vec3 TriFaceForce(const Vec3& a, const Vec3& b, const Vec3& c, int n, FieldProbe& probe)
-{
-    return triFace(a, b, c, n, probe);
-}
-
-Vec3 HexaSurfaceForce(const ComModul& model, double invMu0, int n, int e, FieldProbe& probe)
-{
-    return hexaSurface(model, invMu0, n, e, probe);
-}
-
-Vec3 PrismSurfaceForce(const ComModul& model, double invMu0, int n, int e, FieldProbe& probe)
-{
-    return prismSurface(model, invMu0, n, e, probe);
-}
-
-Vec3 TetraSurfaceForce(const ComModul& model, double invMu0, int n, int e, FieldProbe& probe)
-{
-    return tetraSurface(model, invMu0, n, e, probe);
-}
-
-Vec3 BoxSurfaceForce(const ComModul& model, double invMu0, int n, int e, FieldProbe& probe)
-{
-    return boxSurface(model, invMu0, n, e, probe);
-}
-
-Vec3 ElementMagneticForce(const ComModul& model, int n, int e, FieldProbe& probe)
-{
-    return magneticForce(model, n, e, probe);
-}
-
 namespace {
 
 enum class ForceKind { Electromagnetic, Magnetic, Total };
 
-/// The stage's probe when some sources take the corner sums (CornerField): it records, then
-/// evaluates and replays as FieldProbe does, but takes the masked field as the corner sums
-/// plus the element rule over the remaining sources. A masked point within rounding of one
-/// recorded before (the same point of a face two targets share) is evaluated once.
-/// Evaluation swaps the model's SourceMask for the remaining sources' mask and back; the stage
-/// owns the model meanwhile.
-class CornerProbe {
+/// The masked field where some sources take the corner sums (CornerField): the corner sums
+/// plus the element rule over the remaining sources, or the element rule over every masked
+/// source where the corner sums cannot serve. Evaluation swaps the model's SourceMask for the
+/// remaining sources' mask and back; the stage owns the model meanwhile.
+class CornerEvaluation final : public ProbeEvaluation {
 public:
-    CornerProbe(ComModul& model, const CornerField& corners, const RunControl& run)
-        : model_(model), corners_(corners), run_(run), rest_(corners.restMask()), ready_(PrepareModel(model)),
-          seen_(1e-13 * corners.extent(), 1e-7 * corners.extent())
+    CornerEvaluation(ComModul& model, const CornerField& corners)
+        : model_(model), corners_(corners), rest_(corners.restMask()), ready_(PrepareModel(model))
     {
     }
 
-    Vec3 all(const Vec3& p) { return at(p, false); }
-    Vec3 masked(const Vec3& p) { return at(p, true); }
-
-    void record(std::size_t limit)
+    void evaluate(std::span<const Vec3> points, std::span<const std::uint8_t> masked, std::span<Vec3> values,
+                  const RunControl* run) override
     {
-        mode_ = Mode::Record;
-        limit_ = limit;
-        overflowed_ = false;
-        clear();
-    }
-    bool overflowed() const { return overflowed_; }
-    /// Drops the requests after the first `count` and the points only they asked for.
-    void truncate(std::size_t count)
-    {
-        if (count < request_.size()) {
-            request_.resize(count);
-            std::size_t kept = 0;
-            for (const Request& r : request_)
-                kept = std::max(kept, static_cast<std::size_t>(r.slot) + 1);
-            points_.resize(kept);
-            masked_.resize(kept);
-            seen_.clear();
-            for (std::size_t k = 0; k < kept; ++k)
-                if (masked_[k])
-                    seen_.add(points_[k], static_cast<int>(k));
-        }
-        overflowed_ = false;
-    }
-    std::size_t pointCount() const { return request_.size(); }
-    void replay()
-    {
-        mode_ = Mode::Replay;
-        next_ = 0;
-    }
-    void direct()
-    {
-        mode_ = Mode::Direct;
-        overflowed_ = false;
-        clear();
-    }
-
-    /// Evaluates the recorded points in parallel; a stop request skips the rest and throws
-    /// StopRequested after the parallel region. (The run given is the one held already.)
-    void evaluate(const RunControl&)
-    {
-        const long n = static_cast<long>(points_.size());
-        values_.assign(points_.size(), Vec3{});
-        std::vector<std::uint8_t> whole(points_.size(), 0);
+        const long n = static_cast<long>(points.size());
+        std::vector<std::uint8_t> whole(points.size(), 0);
         bool stopped = false;
         {
             MaskSwap swap(model_, rest_);
             const bool rest = corners_.hasRest();
 #pragma omp parallel for schedule(dynamic, 2) reduction(|| : stopped)
             for (long k = 0; k < n; ++k) {
-                if (stopped || run_.stopPending()) {
+                if (stopped || (run && run->stopPending())) {
                     stopped = true;
                     continue;
                 }
-                const Vec3& p = points_[k];
-                if (!masked_[k]) {
-                    values_[k] = FieldAtPoint(model_, ready_, p);
+                const Vec3& p = points[k];
+                if (!masked[k]) {
+                    values[k] = FieldAtPoint(model_, ready_, p);
                     continue;
                 }
                 Vec3 h;
@@ -357,7 +262,7 @@ public:
                 }
                 if (rest)
                     h += SourceFieldAtPoint(model_, ready_, p);
-                values_[k] = h;
+                values[k] = h;
             }
         }
         if (stopped)
@@ -370,17 +275,10 @@ public:
         const long m = static_cast<long>(left.size());
 #pragma omp parallel for schedule(dynamic, 1) if (m > 1)
         for (long q = 0; q < m; ++q)
-            values_[left[q]] = SourceFieldAtPoint(model_, ready_, points_[left[q]]);
+            values[left[q]] = SourceFieldAtPoint(model_, ready_, points[left[q]]);
     }
 
 private:
-    enum class Mode { Direct, Record, Replay };
-    struct Request {
-        Vec3 at;
-        int slot; ///< index of the point evaluated for it
-        bool masked;
-    };
-
     /// Exchanges the model's SourceMask with `mask` for its lifetime.
     struct MaskSwap {
         MaskSwap(ComModul& m, std::vector<std::uint8_t>& mask) : model(m), other(mask) { model.sourceMask.swap(other); }
@@ -389,82 +287,20 @@ private:
         std::vector<std::uint8_t>& other;
     };
 
-    void clear()
-    {
-        request_.clear();
-        points_.clear();
-        masked_.clear();
-        values_.clear();
-        seen_.clear();
-        next_ = 0;
-    }
-
-    int slotFor(const Vec3& p, bool masked)
-    {
-        if (masked) {
-            const int found = seen_.find(p);
-            if (found >= 0)
-                return found;
-        }
-        const int slot = static_cast<int>(points_.size());
-        points_.push_back(p);
-        masked_.push_back(masked ? 1 : 0);
-        if (masked)
-            seen_.add(p, slot);
-        return slot;
-    }
-
-    Vec3 at(const Vec3& p, bool masked)
-    {
-        switch (mode_) {
-        case Mode::Direct: {
-            run_.pollStop();
-            clear();
-            slotFor(p, masked);
-            evaluate(run_);
-            const Vec3 v = values_[0];
-            clear();
-            return v;
-        }
-        case Mode::Record:
-            if (request_.size() >= limit_) {
-                overflowed_ = true;
-                return {};
-            }
-            request_.push_back({p, slotFor(p, masked), masked});
-            return {};
-        case Mode::Replay: {
-            if (next_ >= request_.size() || std::memcmp(&request_[next_].at, &p, sizeof p) != 0 ||
-                request_[next_].masked != masked)
-                throw std::logic_error("force probe replayed out of step with its recording");
-            return values_[request_[next_++].slot];
-        }
-        }
-        return {};
-    }
-
     ComModul& model_;
     const CornerField& corners_;
-    const RunControl& run_;
     std::vector<std::uint8_t> rest_;
     const PreparedModel ready_;
-    NearPoints seen_; ///< masked points recorded, by position
-    Mode mode_ = Mode::Direct;
-    std::vector<Request> request_;
-    std::vector<Vec3> points_;
-    std::vector<std::uint8_t> masked_;
-    std::vector<Vec3> values_;
-    std::size_t next_ = 0;
-    std::size_t limit_ = 0;
-    bool overflowed_ = false;
 };
 
-/// RunProbeBatches with a CornerProbe.
+/// RunProbeBatches with the corner sums. A masked point within rounding of one asked for
+/// before in the batch (the same point of a face two targets share) is evaluated once.
 template <class Compute>
 void runCornerBatches(ComModul& model, RunControl& run, const CornerField& corners, std::span<const int> elements,
                       Compute&& compute, std::vector<Vec3>& out)
 {
-    CornerProbe probe(model, corners, run);
+    CornerEvaluation evaluation(model, corners);
+    FieldProbe probe(evaluation, &run, NearPoints(1e-13 * corners.extent(), 1e-7 * corners.extent()));
     // Larger batches than the element rule's: points are cheaper here, and neighbouring
     // targets in one batch share the points of their common faces. The size does not follow
     // the thread count, so neither do the shared points and the results.
@@ -478,13 +314,13 @@ std::vector<IndexedVector> forceList(ComModul& model, RunControl& run, const For
     const std::vector<int> targets = ForceTargets(model, setting);
     // The reader refuses division counts below 1; a model built in memory is held to it too.
     const int n = std::max(1, model.analysis.surfaceDivisionCount);
-    auto compute = [&](int e, auto& probe) -> Vec3 {
+    auto compute = [&](int e, FieldProbe& probe) -> Vec3 {
         switch (kind) {
-        case ForceKind::Electromagnetic: return emForce(model, e, probe);
-        case ForceKind::Magnetic: return magneticForce(model, n, e, probe);
+        case ForceKind::Electromagnetic: return ElementEmForce(model, e, probe);
+        case ForceKind::Magnetic: return ElementMagneticForce(model, n, e, probe);
         case ForceKind::Total: {
-            const Vec3 em = emForce(model, e, probe);
-            return em + magneticForce(model, n, e, probe);
+            const Vec3 em = ElementEmForce(model, e, probe);
+            return em + ElementMagneticForce(model, n, e, probe);
         }
         }
         return {};
