@@ -39,6 +39,8 @@ public:
     virtual ~ProbeEvaluation() = default;
 };
 
+/// The field at the points a routine asks for, at once or through record, evaluate and replay
+/// (see above). A direct request is evaluated alone, as a batch of one point.
 class FieldProbe {
 public:
     /// A probe that evaluates by the element rule (FieldAtPoint, SourceFieldAtPoint). `model`
