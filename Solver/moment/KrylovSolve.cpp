@@ -79,6 +79,8 @@ KrylovResult Gmres(const LinearOperator& a, const Preconditioner& m, const Linea
                               : options.tolerance * bNorm;
     std::vector<double> r(n), w(n);
     std::vector<std::vector<double>> v(static_cast<std::size_t>(restart) + 1, std::vector<double>(n));
+    const bool keep = options.keepPreconditioned && m && !am;
+    std::vector<std::vector<double>> z; // made as the basis grows: most solves stop early
     std::vector<double> h(static_cast<std::size_t>(restart + 1) * restart);
     std::vector<double> cs(restart), sn(restart), g(restart + 1), y(restart);
     auto H = [&](int i, int j) -> double& { return h[static_cast<std::size_t>(j) * (restart + 1) + i]; };
@@ -117,10 +119,13 @@ KrylovResult Gmres(const LinearOperator& a, const Preconditioner& m, const Linea
             if (am) {
                 am(v[k], r); // r as scratch: A·M⁻¹·v_k
             } else {
-                w = v[k];
-                if (m && !m(w))
+                if (keep && z.size() <= static_cast<std::size_t>(k))
+                    z.emplace_back(n);
+                std::vector<double>& mv = keep ? z[k] : w;
+                mv = v[k];
+                if (m && !m(mv))
                     return result;
-                a(w, r);
+                a(mv, r);
             }
             for (int i = 0; i <= k; ++i) {
                 H(i, k) = dot(r, v[i]);
@@ -163,10 +168,15 @@ KrylovResult Gmres(const LinearOperator& a, const Preconditioner& m, const Linea
             y[i] = H(i, i) != 0.0 ? s / H(i, i) : 0.0;
         }
         std::fill(w.begin(), w.end(), 0.0);
-        for (int j = 0; j < k; ++j)
-            axpy(y[j], v[j], w);
-        if (m && !m(w))
-            return result;
+        if (keep) {
+            for (int j = 0; j < k; ++j)
+                axpy(y[j], z[j], w);
+        } else {
+            for (int j = 0; j < k; ++j)
+                axpy(y[j], v[j], w);
+            if (m && !m(w))
+                return result;
+        }
         for (std::size_t i = 0; i < n; ++i)
             x[i] += w[i];
         rNorm = residual();

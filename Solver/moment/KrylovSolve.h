@@ -26,6 +26,10 @@ struct KrylovOptions {
     /// kept up, would need more than maxIterations: for a caller with a cheaper way out.
     /// (The first iteration alone often decreases it least.)
     bool giveUpWhenSlow = false;
+    /// Keep M⁻¹·v of every basis vector (n more numbers each), so the answer is assembled
+    /// without one more preconditioner solve: worth it when a solve costs about as much as a
+    /// product with the matrix. Not used with a given A·M⁻¹.
+    bool keepPreconditioned = false;
 };
 
 struct KrylovResult {

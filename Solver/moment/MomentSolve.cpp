@@ -229,6 +229,7 @@ private:
         options.restart = options.maxIterations;
         options.absoluteTolerance = kSolutionTolerance * firstResidual_;
         options.giveUpWhenSlow = !freshFactors;
+        options.keepPreconditioned = single_;
         std::vector<double> delta(static_cast<std::size_t>(n_), 0.0);
         const LinearOperator a = [&](std::span<const double> in, std::span<double> out) {
             MultiplyDense(sys.a, diagonal_, in, out);
