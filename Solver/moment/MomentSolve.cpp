@@ -191,7 +191,7 @@ namespace {
 class NewtonCorrections {
 public:
     NewtonCorrections(int n, bool single)
-        : n_(n), single_(single), diagonal_(n), factorDiagonal_(n), z_(n)
+        : n_(n), single_(single), diagonal_(n), factorDiagonal_(n), change_(n), z_(n)
     {
     }
 
@@ -230,16 +230,15 @@ private:
         options.absoluteTolerance = kSolutionTolerance * firstResidual_;
         options.giveUpWhenSlow = !freshFactors;
         options.keepPreconditioned = single_;
+        for (int i = 0; i < n_; ++i)
+            change_[i] = diagonal_[i] - factorDiagonal_[i];
         std::vector<double> delta(static_cast<std::size_t>(n_), 0.0);
         const LinearOperator a = [&](std::span<const double> in, std::span<double> out) {
             MultiplyDense(sys.a, diagonal_, in, out);
         };
         KrylovResult r;
         if (single_) {
-            std::vector<double> change(static_cast<std::size_t>(n_));
-            for (int i = 0; i < n_; ++i)
-                change[i] = diagonal_[i] - factorDiagonal_[i];
-            singleFactors_.shiftDiagonal(change);
+            singleFactors_.shiftDiagonal(change_);
             r = Gmres(a, [&](std::span<double> v) { return singleFactors_.solve(v); }, sys.correction, delta,
                       options, run);
         } else {
@@ -258,7 +257,7 @@ private:
                         return;
                     }
                     for (int i = 0; i < n_; ++i)
-                        out[i] = in[i] + (diagonal_[i] - factorDiagonal_[i]) * z_[i];
+                        out[i] = in[i] + change_[i] * z_[i];
                 },
                 sys.correction, delta, options, run);
         }
@@ -293,7 +292,9 @@ private:
     MatrixStorage factors_;
     std::vector<int> pivots_;
     SingleFactors singleFactors_;
-    std::vector<double> diagonal_, factorDiagonal_, z_;
+    /// The Newton diagonal, the one factorised, their difference for the current step, and
+    /// scratch for the double-precision path.
+    std::vector<double> diagonal_, factorDiagonal_, change_, z_;
     bool haveFactors_ = false;
 };
 
