@@ -151,16 +151,7 @@ std::array<Vec3, 3> inverseColumns(const Vec3& e0, const Vec3& e1, const Vec3& e
 /// A prepared rectangular face in the batch's form: the kernel's axes are the face's own.
 BatchRectangle faceRectangle(const PreparedFace& pf, double sigma)
 {
-    BatchRectangle r;
-    r.centre = pf.centre;
-    r.u = pf.u;
-    r.v = pf.v;
-    r.n = pf.normal;
-    r.a = pf.a;
-    r.b = pf.b;
-    r.sigma = sigma;
-    r.toModel = fromColumns(pf.u, pf.v, pf.normal);
-    return r;
+    return {pf.centre, pf.u, pf.v, pf.normal, pf.a, pf.b, sigma, fromColumns(pf.u, pf.v, pf.normal)};
 }
 
 } // namespace
@@ -196,15 +187,8 @@ int SourceRectangles(const PreparedSource& s, std::array<SourceRectangle, 6>& ou
         for (int axis = 0; axis < 3; ++axis) {
             const int u = (axis + 1) % 3, v = (axis + 2) % 3;
             for (int side = 0; side < 2; ++side) {
-                BatchRectangle& r = out[count].rect;
-                r.centre = s.boxCentre[2 * axis + side];
-                r.u = e[u];
-                r.v = e[v];
-                r.n = e[axis];
-                r.a = s.half[u];
-                r.b = s.half[v];
-                r.sigma = side == 0 ? -1.0 : 1.0;
-                r.toModel = fromColumns(inv[u], inv[v], inv[axis]);
+                out[count].rect = {s.boxCentre[2 * axis + side], e[u], e[v], e[axis], s.half[u], s.half[v],
+                                   side == 0 ? -1.0 : 1.0, fromColumns(inv[u], inv[v], inv[axis])};
                 out[count].weight = e[axis];
                 ++count;
             }
@@ -230,15 +214,8 @@ bool CompoundFaceRectangle(const PreparedSource& s, int f, BatchRectangle& out)
         // The quadrilateral rule (ChargedQuadField).
         const auto& k = ElementFaceTable(s.type, f).corner;
         const QuadRectangle q = QuadAsRectangle(s.corners[k[0]], s.corners[k[1]], s.corners[k[2]], s.corners[k[3]]);
-        out.u = q.u;
-        out.v = q.v;
-        out.n = q.n;
-        out.centre = q.centre;
-        out.a = q.halfU;
-        out.b = q.halfV;
-        out.sigma = 1.0;
-        const std::array<Vec3, 3> inv = inverseColumns(out.u, out.v, out.n);
-        out.toModel = fromColumns(inv[0], inv[1], inv[2]);
+        const std::array<Vec3, 3> inv = inverseColumns(q.u, q.v, q.n);
+        out = {q.centre, q.u, q.v, q.n, q.halfU, q.halfV, 1.0, fromColumns(inv[0], inv[1], inv[2])};
         return true;
     }
     if (!s.face[f].rectangle)
