@@ -115,6 +115,16 @@ struct NodeTable {
     /// Makes room for nodes 1..n without changing any list: an edit that appends node by
     /// node then copies each list once instead of at every doubling.
     void reserve(std::int64_t n);
+    /// Calls f on every per-node list, so that sizing them cannot miss one.
+    template <class F>
+    void forEachList(F&& f)
+    {
+        f(x);
+        f(y);
+        f(z);
+        f(live);
+        f(used);
+    }
 };
 
 using ElementSlots = std::array<std::int32_t, 9>; ///< node numbers in slots 1..8; [0] unused
@@ -137,6 +147,20 @@ struct ElementTable {
     void resize(std::int32_t n);
     /// Makes room for elements 1..n without changing any list (see NodeTable::reserve).
     void reserve(std::int64_t n);
+    /// Calls f on every per-element list, so that sizing them cannot miss one.
+    template <class F>
+    void forEachList(F&& f)
+    {
+        f(live);
+        f(group);
+        f(material);
+        f(type);
+        f(nodes);
+        f(centre);
+        f(faceCentre);
+        f(faceNormal);
+        f(displayed);
+    }
 };
 
 /// Results and sources per element or group (each with its symmetry-image twin).
