@@ -2,6 +2,7 @@
 // restart and at the end, and convergence is judged on the recomputed true residual.
 #include "Solver/moment/KrylovSolve.h"
 #include "Solver/moment/DotKernels.h"
+#include "Solver/moment/KrylovSteps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,14 +10,8 @@
 
 namespace kv::solver {
 
-namespace {
-
-/// Iterations after which giveUpWhenSlow judges the rate of decrease.
-constexpr int kJudgeRateAfter = 3;
-
-double dot(std::span<const double> u, std::span<const double> v)
+double Dot(const double* u, const double* v, std::ptrdiff_t n)
 {
-    const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(u.size());
     double s = 0.0;
 #pragma omp simd reduction(+ : s)
     for (std::ptrdiff_t i = 0; i < n; ++i)
@@ -24,12 +19,23 @@ double dot(std::span<const double> u, std::span<const double> v)
     return s;
 }
 
-void axpy(double alpha, std::span<const double> x, std::span<double> y)
+void Axpy(double alpha, const double* x, double* y, std::ptrdiff_t n)
 {
-    const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(x.size());
 #pragma omp simd
     for (std::ptrdiff_t i = 0; i < n; ++i)
         y[i] += alpha * x[i];
+}
+
+namespace {
+
+double dot(std::span<const double> u, std::span<const double> v)
+{
+    return Dot(u.data(), v.data(), static_cast<std::ptrdiff_t>(u.size()));
+}
+
+void axpy(double alpha, std::span<const double> x, std::span<double> y)
+{
+    Axpy(alpha, x.data(), y.data(), static_cast<std::ptrdiff_t>(x.size()));
 }
 
 } // namespace
@@ -78,12 +84,15 @@ KrylovResult Gmres(const LinearOperator& a, const Preconditioner& m, const Linea
                               ? std::min(options.tolerance * bNorm, options.absoluteTolerance)
                               : options.tolerance * bNorm;
     std::vector<double> r(n), w(n);
-    std::vector<std::vector<double>> v(static_cast<std::size_t>(restart) + 1, std::vector<double>(n));
+    // The basis and the kept solves are made as they are needed: most solves stop early.
+    std::vector<std::vector<double>> v, z;
+    auto grow = [n](std::vector<std::vector<double>>& columns, int count) {
+        while (columns.size() < static_cast<std::size_t>(count))
+            columns.emplace_back(n);
+    };
     const bool keep = options.keepPreconditioned && m && !am;
-    std::vector<std::vector<double>> z; // made as the basis grows: most solves stop early
-    std::vector<double> h(static_cast<std::size_t>(restart + 1) * restart);
-    std::vector<double> cs(restart), sn(restart), g(restart + 1), y(restart);
-    auto H = [&](int i, int j) -> double& { return h[static_cast<std::size_t>(j) * (restart + 1) + i]; };
+    HessenbergLeastSquares ls(restart);
+    std::vector<double> y(restart);
 
     auto residual = [&] {
         a(x, r);
@@ -109,18 +118,19 @@ KrylovResult Gmres(const LinearOperator& a, const Preconditioner& m, const Linea
         }
         if (result.iterations >= options.maxIterations)
             break;
-        std::fill(g.begin(), g.end(), 0.0);
-        g[0] = rNorm;
+        ls.start(rNorm);
+        grow(v, 1);
         for (std::size_t i = 0; i < n; ++i)
             v[0][i] = r[i] / rNorm;
         int k = 0; // basis vectors used in this cycle
         while (k < restart && result.iterations < options.maxIterations) {
             run.pollStop();
+            grow(v, k + 2);
             if (am) {
                 am(v[k], r); // r as scratch: A·M⁻¹·v_k
             } else {
-                if (keep && z.size() <= static_cast<std::size_t>(k))
-                    z.emplace_back(n);
+                if (keep)
+                    grow(z, k + 1);
                 std::vector<double>& mv = keep ? z[k] : w;
                 mv = v[k];
                 if (m && !m(mv))
@@ -128,45 +138,27 @@ KrylovResult Gmres(const LinearOperator& a, const Preconditioner& m, const Linea
                 a(mv, r);
             }
             for (int i = 0; i <= k; ++i) {
-                H(i, k) = dot(r, v[i]);
-                axpy(-H(i, k), v[i], r);
+                ls.h(i, k) = dot(r, v[i]);
+                axpy(-ls.h(i, k), v[i], r);
             }
             const double next = norm(r);
-            H(k + 1, k) = next;
+            ls.h(k + 1, k) = next;
             if (next > 0.0)
                 for (std::size_t i = 0; i < n; ++i)
                     v[k + 1][i] = r[i] / next;
-            for (int i = 0; i < k; ++i) {
-                const double t = cs[i] * H(i, k) + sn[i] * H(i + 1, k);
-                H(i + 1, k) = -sn[i] * H(i, k) + cs[i] * H(i + 1, k);
-                H(i, k) = t;
-            }
-            const double rho = std::hypot(H(k, k), H(k + 1, k));
-            cs[k] = rho > 0.0 ? H(k, k) / rho : 1.0;
-            sn[k] = rho > 0.0 ? H(k + 1, k) / rho : 0.0;
-            H(k, k) = rho;
-            H(k + 1, k) = 0.0;
-            g[k + 1] = -sn[k] * g[k];
-            g[k] = cs[k] * g[k];
+            const double estimate = ls.reduce(k);
             ++k;
             ++result.iterations;
-            if (std::fabs(g[k]) <= 0.5 * target || next == 0.0 || !std::isfinite(g[k]))
+            if (estimate <= 0.5 * target || next == 0.0 || !std::isfinite(estimate))
                 break;
             if (options.giveUpWhenSlow && result.iterations == kJudgeRateAfter && k == kJudgeRateAfter &&
-                std::fabs(g[k]) < rNorm &&
-                kJudgeRateAfter * std::log(target / rNorm) / std::log(std::fabs(g[k]) / rNorm) >
-                    options.maxIterations) {
-                result.relativeResidual = std::fabs(g[k]) / bNorm;
+                TooSlowForBudget(rNorm, estimate, target, options.maxIterations)) {
+                result.relativeResidual = estimate / bNorm;
                 return result;
             }
         }
         // x += M⁻¹ V y with H y = g.
-        for (int i = k - 1; i >= 0; --i) {
-            double s = g[i];
-            for (int j = i + 1; j < k; ++j)
-                s -= H(i, j) * y[j];
-            y[i] = H(i, i) != 0.0 ? s / H(i, i) : 0.0;
-        }
+        ls.solve(k, y);
         std::fill(w.begin(), w.end(), 0.0);
         if (keep) {
             for (int j = 0; j < k; ++j)

@@ -4,6 +4,7 @@
 #include "Solver/moment/KrylovSolve.h"
 #include "Solver/moment/MomentSeam.h"
 #include "Solver/moment/MomentStages.h"
+#include "Solver/moment/RecycledKrylov.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,9 @@ constexpr int kRefactorAfter = 20;
 constexpr int kMostInner = 120;
 /// Iterations allowed with fresh factors: single-precision ones need a few.
 constexpr int kInnerLimit = 40;
+/// Directions the corrections with older single-precision factors keep for the next ones
+/// (at most 32·n·256 bytes, small beside the matrix at the sizes that use them).
+constexpr int kRecycledDirections = 256;
 
 /// The coefficient c and slope dc of every unknown's element at the current solution.
 struct MaterialTerms {
@@ -187,11 +191,16 @@ namespace {
 /// Large systems keep the factors in single precision (half the time to factorise and half
 /// the memory read per inner iteration), with their pivots moved by the change of the
 /// diagonal since the factorisation; GMRES on the double-precision matrix still judges
-/// every correction, so the iterates are those of double-precision factors.
+/// every correction, so the iterates are those of double-precision factors. The corrections
+/// with older factors share the directions they searched: successive Newton matrices are
+/// nearly equal, and each correction would otherwise search most of the last one's space
+/// again. A solve with fresh factors needs a few iterations and adds none: its directions
+/// belong to a diagonal the later corrections have left.
 class NewtonCorrections {
 public:
     NewtonCorrections(int n, bool single)
-        : n_(n), single_(single), diagonal_(n), factorDiagonal_(n), change_(n), z_(n)
+        : n_(n), single_(single), diagonal_(n), factorDiagonal_(n), change_(n), z_(n),
+          kept_(single ? static_cast<std::size_t>(n) : 0, kRecycledDirections)
     {
     }
 
@@ -239,8 +248,12 @@ private:
         KrylovResult r;
         if (single_) {
             singleFactors_.shiftDiagonal(change_);
-            r = Gmres(a, [&](std::span<double> v) { return singleFactors_.solve(v); }, sys.correction, delta,
-                      options, run);
+            const Preconditioner m = [&](std::span<double> v) { return singleFactors_.solve(v); };
+            if (freshFactors)
+                r = Gmres(a, m, sys.correction, delta, options, run);
+            else
+                r = GmresRecycled([&](std::span<const double> in, std::span<double> out) { MultiplyDense(sys.a, {}, in, out); },
+                                  diagonal_, m, sys.correction, delta, options, run, kept_);
         } else {
             // The factors are those of A + D₀, so (A + D)·(A + D₀)⁻¹·v = v + (D − D₀)·z with
             // z = (A + D₀)⁻¹·v: one solve with the factors and no product with the dense
@@ -296,6 +309,7 @@ private:
     /// scratch for the double-precision path.
     std::vector<double> diagonal_, factorDiagonal_, change_, z_;
     bool haveFactors_ = false;
+    RecycledSpace kept_;
 };
 
 } // namespace
