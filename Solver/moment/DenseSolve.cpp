@@ -7,6 +7,7 @@
 // stop flag between slabs so that a stop is seen quickly even on large matrices.
 #include "Solver/moment/DenseSolve.h"
 #include "Solver/moment/DotKernels.h"
+#include "Solver/moment/PackedGemm.h"
 
 #include <cblas.h>
 #include <lapacke.h>
@@ -73,13 +74,19 @@ void trsmLowerUnit(int m, int n, const float* a, int lda, float* b, int ldb)
 {
     cblas_strsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, m, n, 1.0f, a, lda, b, ldb);
 }
-void gemmMinus(int m, int n, int k, const double* a, int lda, const double* b, int ldb, double* c, int ldc)
+void gemmMinus(int m, int n, int k, const double* a, int lda, const double* b, int ldb, double* c, int ldc,
+               GemmWorkspace&)
 {
     cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m, n, k, -1.0, a, lda, b, ldb, 1.0, c, ldc);
 }
-void gemmMinus(int m, int n, int k, const float* a, int lda, const float* b, int ldb, float* c, int ldc)
+void gemmMinus(int m, int n, int k, const float* a, int lda, const float* b, int ldb, float* c, int ldc,
+               GemmWorkspace& work)
 {
-    cblas_sgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m, n, k, -1.0f, a, lda, b, ldb, 1.0f, c, ldc);
+    static const bool packed = PackedGemmAvailable();
+    if (packed)
+        PackedGemmMinus(m, n, k, a, lda, b, ldb, c, ldc, work);
+    else
+        cblas_sgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m, n, k, -1.0f, a, lda, b, ldb, 1.0f, c, ldc);
 }
 
 template <class T>
@@ -97,6 +104,7 @@ EliminationResult factorBlocked(T* b, int* ipiv, Index n, RunControl& run, int b
 
     // Below a few hundred unknowns a team of threads costs more than it brings.
     BlasThreads blas(n < 512 ? 1 : 0);
+    GemmWorkspace gemmWork;
     for (Index k0 = 0; k0 < n; k0 += nb) {
         run.pollStop();
         const Index w = std::min(nb, n - k0);
@@ -125,7 +133,7 @@ EliminationResult factorBlocked(T* b, int* ipiv, Index n, RunControl& run, int b
                           static_cast<int>(n));
             if (rest > 0 && m > w)
                 gemmMinus(static_cast<int>(m - w), static_cast<int>(cw), static_cast<int>(w), panel + w,
-                          static_cast<int>(n), top, static_cast<int>(n), top + w, static_cast<int>(n));
+                          static_cast<int>(n), top, static_cast<int>(n), top + w, static_cast<int>(n), gemmWork);
         }
         run.progressStep(k0 + w);
     }

@@ -1,0 +1,24 @@
+#pragma once
+// C := C − A·B for column-major single-precision matrices with an AVX-512 kernel: the
+// trailing update of the single-precision factorisation, which is nearly all of its work.
+// The installed BLAS may be told (by the environment) to use narrower kernels than the
+// processor has; this update runs at the processor's own width whatever the BLAS does.
+#include <vector>
+
+namespace kv::solver {
+
+/// Packed copies of the operands, kept from call to call so that their storage is taken once.
+struct GemmWorkspace {
+    std::vector<float> a, b;
+};
+
+/// True when this processor runs the packed kernel (AVX-512F); otherwise callers use BLAS.
+bool PackedGemmAvailable();
+
+/// C := C − A·B with A m × k (leading dimension lda), B k × n (ldb) and C m × n (ldc),
+/// column-major; the threads of the OpenMP team share the blocks of C. Only when
+/// PackedGemmAvailable().
+void PackedGemmMinus(int m, int n, int k, const float* a, int lda, const float* b, int ldb, float* c, int ldc,
+                     GemmWorkspace& work);
+
+} // namespace kv::solver

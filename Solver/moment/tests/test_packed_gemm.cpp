@@ -1,0 +1,60 @@
+// The packed single-precision update C −= A·B against a plain triple loop in double, over
+// shapes that leave partial row and column panels, sub-matrices of larger storage, and a
+// workspace reused by calls of different shapes.
+#include "Solver/moment/PackedGemm.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace kv::solver {
+namespace {
+
+struct Shape {
+    int m, n, k;
+};
+
+TEST(PackedGemm, MatchesPlainLoopsOnEveryEdgeShape)
+{
+    if (!PackedGemmAvailable())
+        GTEST_SKIP() << "processor without AVX-512";
+    std::mt19937 gen(3);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    GemmWorkspace work;
+    // Full panels, partial ones on each side, a single row and column, 16 and 17 rows
+    // (the two halves of a row panel), and one large enough for the thread team.
+    for (const Shape s : {Shape{64, 24, 8}, Shape{33, 13, 5}, Shape{1, 1, 1}, Shape{16, 12, 3}, Shape{17, 11, 7},
+                          Shape{300, 250, 64}, Shape{31, 200, 2}}) {
+        const int lda = s.m + 3, ldb = s.k + 2, ldc = s.m + 5;
+        std::vector<float> a(static_cast<std::size_t>(lda) * s.k), b(static_cast<std::size_t>(ldb) * s.n),
+            c(static_cast<std::size_t>(ldc) * s.n);
+        for (float& x : a)
+            x = u(gen);
+        for (float& x : b)
+            x = u(gen);
+        for (float& x : c)
+            x = u(gen);
+        const std::vector<float> before = c;
+        PackedGemmMinus(s.m, s.n, s.k, a.data(), lda, b.data(), ldb, c.data(), ldc, work);
+        for (int j = 0; j < s.n; ++j) {
+            for (int i = 0; i < ldc; ++i) {
+                const std::size_t at = static_cast<std::size_t>(j) * ldc + i;
+                if (i >= s.m) {
+                    ASSERT_EQ(c[at], before[at]) << "outside C changed at " << i << ", " << j;
+                    continue;
+                }
+                double expected = before[at];
+                for (int p = 0; p < s.k; ++p)
+                    expected -= static_cast<double>(a[static_cast<std::size_t>(p) * lda + i]) *
+                                b[static_cast<std::size_t>(j) * ldb + p];
+                ASSERT_NEAR(c[at], expected, 1e-5 * (1.0 + s.k)) << s.m << "x" << s.n << "x" << s.k << " at " << i
+                                                                  << ", " << j;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace kv::solver
