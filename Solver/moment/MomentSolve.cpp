@@ -76,9 +76,10 @@ std::vector<char> faceUnknowns(const MomentSystem& sys)
 
 /// The Newton pass of NewtonStep and NewtonResidual: correction := residual at the current x,
 /// and the Newton diagonal is written to diagonal[q * stride]; with `keepOld` it is added to
-/// what is stored there (A's own diagonal), otherwise it replaces it.
+/// what is stored there (A's own diagonal), otherwise it replaces it. A·x is taken from
+/// `product` when `known`, and written to it when given.
 void newtonRows(const ComModul& model, MomentSystem& sys, double* diagonal, std::ptrdiff_t stride,
-                bool keepOld)
+                bool keepOld, double* product = nullptr, bool known = false)
 {
     const MaterialTerms t = newtonTerms(model, sys);
     const std::vector<char> face = faceUnknowns(sys);
@@ -88,10 +89,16 @@ void newtonRows(const ComModul& model, MomentSystem& sys, double* diagonal, std:
     // rows are independent, so they run in parallel, each summed in unknown order.
 #pragma omp parallel for schedule(static) if (n > 64)
     for (std::ptrdiff_t q = 0; q < n; ++q) {
-        const double* row = &sys.a[static_cast<std::size_t>(q) * n];
         double s = 0.0;
-        for (std::ptrdiff_t p = 0; p < n; ++p)
-            s += row[p] * x[p];
+        if (known) {
+            s = product[q];
+        } else {
+            const double* row = &sys.a[static_cast<std::size_t>(q) * n];
+            for (std::ptrdiff_t p = 0; p < n; ++p)
+                s += row[p] * x[p];
+            if (product)
+                product[q] = s;
+        }
         const double c = t.c[q], dc = t.dc[q], xq = x[q];
         double& diag = diagonal[q * stride];
         // Adding 0.0 leaves the sum unchanged, so both callers get the same rounding.
@@ -178,9 +185,11 @@ void NewtonStep(const ComModul& model, MomentSystem& sys)
     newtonRows(model, sys, sys.a.data(), n + 1, true);
 }
 
-void NewtonResidual(const ComModul& model, MomentSystem& sys, std::span<double> diagonal)
+void NewtonResidual(const ComModul& model, MomentSystem& sys, std::span<double> diagonal,
+                    std::span<double> product, bool known)
 {
-    newtonRows(model, sys, diagonal.data(), 1, false);
+    newtonRows(model, sys, diagonal.data(), 1, false, product.empty() ? nullptr : product.data(),
+               known && !product.empty());
 }
 
 namespace {
@@ -200,14 +209,21 @@ class NewtonCorrections {
 public:
     NewtonCorrections(int n, bool single)
         : n_(n), single_(single), diagonal_(n), factorDiagonal_(n), change_(n), z_(n),
-          kept_(single ? static_cast<std::size_t>(n) : 0, kRecycledDirections)
+          kept_(single ? static_cast<std::size_t>(n) : 0, kRecycledDirections), product_(n), correctionProduct_(n)
     {
     }
 
     /// correction := the Newton correction at sys.x. False on a singular matrix.
     bool solve(const ComModul& model, MomentSystem& sys, RunControl& run)
     {
-        NewtonResidual(model, sys, diagonal_);
+        // A·x from the last residual's product and the last correction's, when x moved by
+        // exactly that correction: one product with the dense matrix less per step.
+        const bool known = productKnown_ && movedByLastCorrection(sys.x);
+        if (known)
+            for (int i = 0; i < n_; ++i)
+                product_[i] += correctionProduct_[i];
+        NewtonResidual(model, sys, diagonal_, product_, known);
+        productKnown_ = false;
         if (firstResidual_ == 0.0)
             firstResidual_ = norm(sys.correction);
         if (haveFactors_ && iterate(sys, run, false))
@@ -253,7 +269,8 @@ private:
                 r = Gmres(a, m, sys.correction, delta, options, run);
             else
                 r = GmresRecycled([&](std::span<const double> in, std::span<double> out) { MultiplyDense(sys.a, {}, in, out); },
-                                  diagonal_, m, sys.correction, delta, options, run, kept_);
+                                  diagonal_, m, sys.correction, delta, options, run, kept_, correctionProduct_);
+            productKnown_ = r.converged && !freshFactors;
         } else {
             // The factors are those of A + D₀, so (A + D)·(A + D₀)⁻¹·v = v + (D − D₀)·z with
             // z = (A + D₀)⁻¹·v: one solve with the factors and no product with the dense
@@ -277,7 +294,20 @@ private:
         if (!r.converged)
             return false;
         sys.correction = std::move(delta);
+        if (productKnown_) {
+            lastX_ = sys.x;
+            lastCorrection_ = sys.correction;
+        }
         run.progressStep(n_);
+        return true;
+    }
+
+    /// x = x₀ + δ to the bit for the x₀ and δ of the last correction.
+    bool movedByLastCorrection(std::span<const double> x) const
+    {
+        for (int i = 0; i < n_; ++i)
+            if (x[i] != lastX_[i] + lastCorrection_[i])
+                return false;
         return true;
     }
 
@@ -310,6 +340,10 @@ private:
     std::vector<double> diagonal_, factorDiagonal_, change_, z_;
     bool haveFactors_ = false;
     RecycledSpace kept_;
+    /// A·x at the last residual, A·δ of the last correction (valid when productKnown_), and
+    /// the x and δ of that correction.
+    std::vector<double> product_, correctionProduct_, lastX_, lastCorrection_;
+    bool productKnown_ = false;
 };
 
 } // namespace

@@ -50,8 +50,10 @@ MomentStatus SolveNonlinear(ComModul& model, MomentSystem& sys, RunControl& run,
 /// correction := residual, A += Newton diagonal, at the current x.
 void NewtonStep(const ComModul& model, MomentSystem& sys);
 /// The same without touching A: correction := residual, and `diagonal` (n entries) := what
-/// NewtonStep would add to A's diagonal.
-void NewtonResidual(const ComModul& model, MomentSystem& sys, std::span<double> diagonal);
+/// NewtonStep would add to A's diagonal. `product`, when given, holds A·x on entry if
+/// `known`, and A·x on return either way.
+void NewtonResidual(const ComModul& model, MomentSystem& sys, std::span<double> diagonal,
+                    std::span<double> product = {}, bool known = false);
 /// |H|² at the centroid of compound element e of the field of its own face charges
 /// x[first .. first + faces − 1] (0-based first unknown).
 double FaceChargeMoment(const ComModul& model, int e, int firstUnknown, std::span<const double> x);

@@ -168,7 +168,7 @@ int RecycledSpace::rebase(std::span<const double> d)
 
 KrylovResult GmresRecycled(const LinearOperator& a, std::span<const double> d, const Preconditioner& m,
                            std::span<const double> b, std::span<double> x, const KrylovOptions& options,
-                           RunControl& run, RecycledSpace& kept)
+                           RunControl& run, RecycledSpace& kept, std::span<double> product)
 {
     const Index n = static_cast<Index>(b.size());
     const std::size_t nn = b.size();
@@ -276,9 +276,10 @@ KrylovResult GmresRecycled(const LinearOperator& a, std::span<const double> d, c
             return result;
         }
         // The true residual judges the answer.
-        a(x, r);
+        const std::span<double> ax = product.empty() ? std::span<double>(r) : product;
+        a(x, ax);
         for (Index i = 0; i < n; ++i)
-            r[i] = b[i] - (r[i] + d[i] * x[i]);
+            r[i] = b[i] - (ax[i] + d[i] * x[i]);
         rNorm = norm(r);
         if (!std::isfinite(rNorm))
             break;

@@ -49,9 +49,10 @@ private:
 /// alone. The kept directions are first re-based for this diagonal (dependent ones dropped)
 /// and this solve's directions are added to them. Tolerances, the iteration limit,
 /// giveUpWhenSlow and the stop polling are those of Gmres; the answer is judged on the true
-/// residual.
+/// residual. `product`, when given, receives A·x of the answer (the one the true residual
+/// used; valid when the solve converged).
 KrylovResult GmresRecycled(const LinearOperator& a, std::span<const double> d, const Preconditioner& m,
                            std::span<const double> b, std::span<double> x, const KrylovOptions& options,
-                           RunControl& run, RecycledSpace& kept);
+                           RunControl& run, RecycledSpace& kept, std::span<double> product = {});
 
 } // namespace kv::solver
