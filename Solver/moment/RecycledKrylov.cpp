@@ -95,6 +95,18 @@ void multiplyTransform(const double* in, Index n, int m, const std::vector<doubl
                 t.data(), m, 0.0, out, static_cast<int>(n));
 }
 
+/// to_j := from_j + sign·D·w_j for the m columns, column after column.
+void addDiagonalTerms(const double* from, const double* w, std::span<const double> d, double sign, Index n, int m,
+                      double* to)
+{
+#pragma omp parallel for schedule(static) if (n * m >= kParallelFrom)
+    for (int j = 0; j < m; ++j) {
+        const Index at = static_cast<Index>(j) * n;
+        for (Index i = 0; i < n; ++i)
+            to[at + i] = from[at + i] + sign * d[i] * w[at + i];
+    }
+}
+
 std::unique_ptr<double[]> uninitialised(std::size_t count)
 {
     return std::make_unique_for_overwrite<double[]>(count);
@@ -133,17 +145,10 @@ int RecycledSpace::rebase(std::span<const double> d)
     const int m = count_;
     if (m == 0)
         return 0;
-#pragma omp parallel for schedule(static) if (n * m >= kParallelFrom)
-    for (int j = 0; j < m; ++j) {
-        const double* w = w_.get() + static_cast<std::size_t>(j) * n_;
-        const double* aw = aw_.get() + static_cast<std::size_t>(j) * n_;
-        double* c = c_.get() + static_cast<std::size_t>(j) * n_;
-        for (Index i = 0; i < n; ++i)
-            c[i] = aw[i] + d[i] * w[i];
-    }
+    addDiagonalTerms(aw_.get(), w_.get(), d, 1.0, n, m, c_.get());
     // Orthonormalisation through the Gram matrix loses orthogonality with the square of the
-    // images' condition, so it is run twice; the second pass starts from nearly orthonormal
-    // columns and makes them orthonormal to rounding.
+    // images' condition, so a second pass follows unless the first found them well
+    // conditioned; it starts from nearly orthonormal columns and makes them so to rounding.
     std::vector<double> t;
     bool wellConditioned = false;
     for (int pass = 0; pass < 2 && count_ > 0 && !wellConditioned; ++pass) {
@@ -155,14 +160,7 @@ int RecycledSpace::rebase(std::span<const double> d)
         count_ = k;
     }
     // The products by A of the new directions, kept exact through C = A·W + D·W.
-#pragma omp parallel for schedule(static) if (n * count_ >= kParallelFrom)
-    for (int j = 0; j < count_; ++j) {
-        const double* w = w_.get() + static_cast<std::size_t>(j) * n_;
-        const double* c = c_.get() + static_cast<std::size_t>(j) * n_;
-        double* aw = aw_.get() + static_cast<std::size_t>(j) * n_;
-        for (Index i = 0; i < n; ++i)
-            aw[i] = c[i] - d[i] * w[i];
-    }
+    addDiagonalTerms(c_.get(), w_.get(), d, -1.0, n, count_, aw_.get());
     return count_;
 }
 
