@@ -1,6 +1,6 @@
 #pragma once
-// C := C − A·B for column-major single-precision matrices with an AVX-512 kernel: the
-// trailing update of the single-precision factorisation, which is nearly all of its work.
+// C := C − A·B for column-major matrices with an AVX-512 kernel: the trailing update of the
+// blocked factorisations, which is nearly all of their work.
 // The installed BLAS may be told (by the environment) to use narrower kernels than the
 // processor has; this update runs at the processor's own width whatever the BLAS does.
 #include <vector>
@@ -10,6 +10,7 @@ namespace kv::solver {
 /// Packed copies of the operands, kept from call to call so that their storage is taken once.
 struct GemmWorkspace {
     std::vector<float> a, b;
+    std::vector<double> da, db;
 };
 
 /// True when this processor runs the packed kernel (AVX-512F); otherwise callers use BLAS.
@@ -19,6 +20,8 @@ bool PackedGemmAvailable();
 /// column-major; the threads of the OpenMP team share the blocks of C. Only when
 /// PackedGemmAvailable().
 void PackedGemmMinus(int m, int n, int k, const float* a, int lda, const float* b, int ldb, float* c, int ldc,
+                     GemmWorkspace& work);
+void PackedGemmMinus(int m, int n, int k, const double* a, int lda, const double* b, int ldb, double* c, int ldc,
                      GemmWorkspace& work);
 
 } // namespace kv::solver

@@ -1,4 +1,4 @@
-// The packed single-precision update C −= A·B against a plain triple loop in double, over
+// The packed update C −= A·B in both precisions against a plain triple loop in double, over
 // shapes that leave partial row and column panels, sub-matrices of larger storage, and a
 // workspace reused by calls of different shapes.
 #include "Solver/moment/PackedGemm.h"
@@ -16,27 +16,34 @@ struct Shape {
     int m, n, k;
 };
 
-TEST(PackedGemm, MatchesPlainLoopsOnEveryEdgeShape)
+template <class T>
+class PackedGemmTest : public ::testing::Test {};
+using Precisions = ::testing::Types<float, double>;
+TYPED_TEST_SUITE(PackedGemmTest, Precisions);
+
+TYPED_TEST(PackedGemmTest, MatchesPlainLoopsOnEveryEdgeShape)
 {
+    using T = TypeParam;
     if (!PackedGemmAvailable())
         GTEST_SKIP() << "processor without AVX-512";
     std::mt19937 gen(3);
-    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    std::uniform_real_distribution<T> u(-1, 1);
+    const double tolerance = sizeof(T) == 4 ? 1e-5 : 1e-13;
     GemmWorkspace work;
-    // Full panels, partial ones on each side, a single row and column, 16 and 17 rows
-    // (the two halves of a row panel), and one large enough for the thread team.
-    for (const Shape s : {Shape{64, 24, 8}, Shape{33, 13, 5}, Shape{1, 1, 1}, Shape{16, 12, 3}, Shape{17, 11, 7},
-                          Shape{300, 250, 64}, Shape{31, 200, 2}}) {
+    // Full panels, partial ones on each side, a single row and column, 8, 9, 16 and 17 rows
+    // (across the halves of a row panel), and one large enough for the thread team.
+    for (const Shape s : {Shape{64, 24, 8}, Shape{33, 13, 5}, Shape{1, 1, 1}, Shape{8, 12, 4}, Shape{9, 5, 2},
+                          Shape{16, 12, 3}, Shape{17, 11, 7}, Shape{300, 250, 64}, Shape{31, 200, 2}}) {
         const int lda = s.m + 3, ldb = s.k + 2, ldc = s.m + 5;
-        std::vector<float> a(static_cast<std::size_t>(lda) * s.k), b(static_cast<std::size_t>(ldb) * s.n),
+        std::vector<T> a(static_cast<std::size_t>(lda) * s.k), b(static_cast<std::size_t>(ldb) * s.n),
             c(static_cast<std::size_t>(ldc) * s.n);
-        for (float& x : a)
+        for (T& x : a)
             x = u(gen);
-        for (float& x : b)
+        for (T& x : b)
             x = u(gen);
-        for (float& x : c)
+        for (T& x : c)
             x = u(gen);
-        const std::vector<float> before = c;
+        const std::vector<T> before = c;
         PackedGemmMinus(s.m, s.n, s.k, a.data(), lda, b.data(), ldb, c.data(), ldc, work);
         for (int j = 0; j < s.n; ++j) {
             for (int i = 0; i < ldc; ++i) {
@@ -49,8 +56,8 @@ TEST(PackedGemm, MatchesPlainLoopsOnEveryEdgeShape)
                 for (int p = 0; p < s.k; ++p)
                     expected -= static_cast<double>(a[static_cast<std::size_t>(p) * lda + i]) *
                                 b[static_cast<std::size_t>(j) * ldb + p];
-                ASSERT_NEAR(c[at], expected, 1e-5 * (1.0 + s.k)) << s.m << "x" << s.n << "x" << s.k << " at " << i
-                                                                  << ", " << j;
+                ASSERT_NEAR(c[at], expected, tolerance * (1.0 + s.k))
+                    << s.m << "x" << s.n << "x" << s.k << " at " << i << ", " << j;
             }
         }
     }
