@@ -3,8 +3,9 @@
 // factorised with row exchanges (exchanges of unknowns of A), and A·x = v is solved as
 // Bᵀ·x = v. No copy and no transposition pass are needed. Per block of columns the panel
 // is factorised by LAPACK, the exchanges are applied to the other columns, and the trailing
-// matrix is updated by one triangular solve and matrix products in column slabs, polling the
-// stop flag between slabs so that a stop is seen quickly even on large matrices.
+// matrix is updated by one triangular solve and matrix products in column slabs (the packed
+// kernel where the processor has AVX-512, BLAS elsewhere), polling the stop flag between
+// slabs so that a stop is seen quickly even on large matrices.
 #include "Solver/moment/DenseSolve.h"
 #include "Solver/moment/DotKernels.h"
 #include "Solver/moment/PackedGemm.h"
