@@ -76,20 +76,20 @@ void trsmLowerUnit(int m, int n, const float* a, int lda, float* b, int ldb)
     cblas_strsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, m, n, 1.0f, a, lda, b, ldb);
 }
 void gemmMinus(int m, int n, int k, const double* a, int lda, const double* b, int ldb, double* c, int ldc,
-               GemmWorkspace& work)
+               GemmWorkspace& work, bool threads)
 {
     static const bool packed = PackedGemmAvailable();
     if (packed)
-        PackedGemmMinus(m, n, k, a, lda, b, ldb, c, ldc, work);
+        PackedGemmMinus(m, n, k, a, lda, b, ldb, c, ldc, work, threads);
     else
         cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m, n, k, -1.0, a, lda, b, ldb, 1.0, c, ldc);
 }
 void gemmMinus(int m, int n, int k, const float* a, int lda, const float* b, int ldb, float* c, int ldc,
-               GemmWorkspace& work)
+               GemmWorkspace& work, bool threads)
 {
     static const bool packed = PackedGemmAvailable();
     if (packed)
-        PackedGemmMinus(m, n, k, a, lda, b, ldb, c, ldc, work);
+        PackedGemmMinus(m, n, k, a, lda, b, ldb, c, ldc, work, threads);
     else
         cblas_sgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m, n, k, -1.0f, a, lda, b, ldb, 1.0f, c, ldc);
 }
@@ -108,7 +108,8 @@ EliminationResult factorBlocked(T* b, int* ipiv, Index n, RunControl& run, int b
     const double tiny = static_cast<double>(n) * std::numeric_limits<T>::epsilon() * largest;
 
     // Below a few hundred unknowns a team of threads costs more than it brings.
-    BlasThreads blas(n < 512 ? 1 : 0);
+    const bool threads = n >= 512;
+    BlasThreads blas(threads ? 0 : 1);
     GemmWorkspace gemmWork;
     for (Index k0 = 0; k0 < n; k0 += nb) {
         run.pollStop();
@@ -138,7 +139,7 @@ EliminationResult factorBlocked(T* b, int* ipiv, Index n, RunControl& run, int b
                           static_cast<int>(n));
             if (rest > 0 && m > w)
                 gemmMinus(static_cast<int>(m - w), static_cast<int>(cw), static_cast<int>(w), panel + w,
-                          static_cast<int>(n), top, static_cast<int>(n), top + w, static_cast<int>(n), gemmWork);
+                          static_cast<int>(n), top, static_cast<int>(n), top + w, static_cast<int>(n), gemmWork, threads);
         }
         run.progressStep(k0 + w);
     }

@@ -24,7 +24,7 @@ constexpr int kColumns = 12;       // columns of C per kernel call
 constexpr int kTileRowPanels = 8;  // row panels per tile
 constexpr int kTileColPanels = 10; // column panels per tile
 /// Below this many multiply-adds one thread does the update.
-constexpr double kParallelFrom = 1.0e6;
+constexpr double kThreadsFrom = 1.0e6;
 
 /// Rows of C per kernel call: two AVX-512 vectors.
 template <class T>
@@ -154,7 +154,7 @@ void kernel(int, const T*, const T*, T*, Index, int, int)
 
 template <class T>
 void packedGemmMinus(int m, int n, int k, const T* a, int lda, const T* b, int ldb, T* c, int ldc,
-                     std::vector<T>& packedA, std::vector<T>& packedB)
+                     std::vector<T>& packedA, std::vector<T>& packedB, bool threads)
 {
     if (m <= 0 || n <= 0 || k <= 0)
         return;
@@ -169,7 +169,7 @@ void packedGemmMinus(int m, int n, int k, const T* a, int lda, const T* b, int l
     T* pb = packedB.data();
     const int tileRows = (rowPanels + kTileRowPanels - 1) / kTileRowPanels;
     const int tileCols = (colPanels + kTileColPanels - 1) / kTileColPanels;
-    const bool parallel = static_cast<double>(m) * n * k >= kParallelFrom;
+    const bool parallel = threads && static_cast<double>(m) * n * k >= kThreadsFrom;
 #pragma omp parallel if (parallel)
     {
 #pragma omp for schedule(static) nowait
@@ -209,15 +209,15 @@ bool PackedGemmAvailable()
 }
 
 void PackedGemmMinus(int m, int n, int k, const float* a, int lda, const float* b, int ldb, float* c, int ldc,
-                     GemmWorkspace& work)
+                     GemmWorkspace& work, bool threads)
 {
-    packedGemmMinus(m, n, k, a, lda, b, ldb, c, ldc, work.a, work.b);
+    packedGemmMinus(m, n, k, a, lda, b, ldb, c, ldc, work.a, work.b, threads);
 }
 
 void PackedGemmMinus(int m, int n, int k, const double* a, int lda, const double* b, int ldb, double* c, int ldc,
-                     GemmWorkspace& work)
+                     GemmWorkspace& work, bool threads)
 {
-    packedGemmMinus(m, n, k, a, lda, b, ldb, c, ldc, work.da, work.db);
+    packedGemmMinus(m, n, k, a, lda, b, ldb, c, ldc, work.da, work.db, threads);
 }
 
 } // namespace kv::solver

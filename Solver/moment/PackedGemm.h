@@ -17,11 +17,11 @@ struct GemmWorkspace {
 bool PackedGemmAvailable();
 
 /// C := C − A·B with A m × k (leading dimension lda), B k × n (ldb) and C m × n (ldc),
-/// column-major; the threads of the OpenMP team share the blocks of C. Only when
-/// PackedGemmAvailable().
+/// column-major; with `threads` those of the OpenMP team share the blocks of C (small
+/// updates stay on the calling thread either way). Only when PackedGemmAvailable().
 void PackedGemmMinus(int m, int n, int k, const float* a, int lda, const float* b, int ldb, float* c, int ldc,
-                     GemmWorkspace& work);
+                     GemmWorkspace& work, bool threads = true);
 void PackedGemmMinus(int m, int n, int k, const double* a, int lda, const double* b, int ldb, double* c, int ldc,
-                     GemmWorkspace& work);
+                     GemmWorkspace& work, bool threads = true);
 
 } // namespace kv::solver
