@@ -75,23 +75,25 @@ void trsmLowerUnit(int m, int n, const float* a, int lda, float* b, int ldb)
 {
     cblas_strsm(CblasColMajor, CblasLeft, CblasLower, CblasNoTrans, CblasUnit, m, n, 1.0f, a, lda, b, ldb);
 }
-void gemmMinus(int m, int n, int k, const double* a, int lda, const double* b, int ldb, double* c, int ldc,
-               GemmWorkspace& work, bool threads)
+void blasGemmMinus(int m, int n, int k, const double* a, int lda, const double* b, int ldb, double* c, int ldc)
 {
-    static const bool packed = PackedGemmAvailable();
-    if (packed)
-        PackedGemmMinus(m, n, k, a, lda, b, ldb, c, ldc, work, threads);
-    else
-        cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m, n, k, -1.0, a, lda, b, ldb, 1.0, c, ldc);
+    cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m, n, k, -1.0, a, lda, b, ldb, 1.0, c, ldc);
 }
-void gemmMinus(int m, int n, int k, const float* a, int lda, const float* b, int ldb, float* c, int ldc,
-               GemmWorkspace& work, bool threads)
+void blasGemmMinus(int m, int n, int k, const float* a, int lda, const float* b, int ldb, float* c, int ldc)
+{
+    cblas_sgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m, n, k, -1.0f, a, lda, b, ldb, 1.0f, c, ldc);
+}
+
+/// C −= A·B on the packed kernel where the processor has it, by BLAS elsewhere.
+template <class T>
+void gemmMinus(int m, int n, int k, const T* a, int lda, const T* b, int ldb, T* c, int ldc, GemmWorkspace& work,
+               bool threads)
 {
     static const bool packed = PackedGemmAvailable();
     if (packed)
         PackedGemmMinus(m, n, k, a, lda, b, ldb, c, ldc, work, threads);
     else
-        cblas_sgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m, n, k, -1.0f, a, lda, b, ldb, 1.0f, c, ldc);
+        blasGemmMinus(m, n, k, a, lda, b, ldb, c, ldc);
 }
 
 template <class T>
