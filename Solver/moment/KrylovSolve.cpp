@@ -26,21 +26,10 @@ void Axpy(double alpha, const double* x, double* y, std::ptrdiff_t n)
         y[i] += alpha * x[i];
 }
 
-namespace {
-
-double dot(std::span<const double> u, std::span<const double> v)
+double norm(std::span<const double> v)
 {
-    return Dot(u.data(), v.data(), static_cast<std::ptrdiff_t>(u.size()));
+    return std::sqrt(Dot(v.data(), v.data(), static_cast<std::ptrdiff_t>(v.size())));
 }
-
-void axpy(double alpha, std::span<const double> x, std::span<double> y)
-{
-    Axpy(alpha, x.data(), y.data(), static_cast<std::ptrdiff_t>(x.size()));
-}
-
-} // namespace
-
-double norm(std::span<const double> v) { return std::sqrt(dot(v, v)); }
 
 void MultiplyDense(std::span<const double> a, std::span<const double> d, std::span<const double> in,
                    std::span<double> out)
@@ -80,16 +69,9 @@ KrylovResult Gmres(const LinearOperator& a, const Preconditioner& m, const Linea
         return result;
     }
     const int restart = std::max(1, options.restart);
-    const double target = options.absoluteTolerance > 0.0
-                              ? std::min(options.tolerance * bNorm, options.absoluteTolerance)
-                              : options.tolerance * bNorm;
+    const double target = ResidualTarget(options, bNorm);
     std::vector<double> r(n), w(n);
-    // The basis and the kept solves are made as they are needed: most solves stop early.
-    std::vector<std::vector<double>> v, z;
-    auto grow = [n](std::vector<std::vector<double>>& columns, int count) {
-        while (columns.size() < static_cast<std::size_t>(count))
-            columns.emplace_back(n);
-    };
+    std::vector<std::vector<double>> v, z; // the basis and, when kept, its solves
     const bool keep = options.keepPreconditioned && m && !am;
     HessenbergLeastSquares ls(restart);
     std::vector<double> y(restart);
@@ -119,33 +101,25 @@ KrylovResult Gmres(const LinearOperator& a, const Preconditioner& m, const Linea
         if (result.iterations >= options.maxIterations)
             break;
         ls.start(rNorm);
-        grow(v, 1);
+        GrowColumns(v, 1, n);
         for (std::size_t i = 0; i < n; ++i)
             v[0][i] = r[i] / rNorm;
         int k = 0; // basis vectors used in this cycle
         while (k < restart && result.iterations < options.maxIterations) {
             run.pollStop();
-            grow(v, k + 2);
+            GrowColumns(v, k + 2, n);
             if (am) {
-                am(v[k], r); // r as scratch: A·M⁻¹·v_k
+                am(v[k], v[k + 1]); // A·M⁻¹·v_k
             } else {
                 if (keep)
-                    grow(z, k + 1);
+                    GrowColumns(z, k + 1, n);
                 std::vector<double>& mv = keep ? z[k] : w;
                 mv = v[k];
                 if (m && !m(mv))
                     return result;
-                a(mv, r);
+                a(mv, v[k + 1]);
             }
-            for (int i = 0; i <= k; ++i) {
-                ls.h(i, k) = dot(r, v[i]);
-                axpy(-ls.h(i, k), v[i], r);
-            }
-            const double next = norm(r);
-            ls.h(k + 1, k) = next;
-            if (next > 0.0)
-                for (std::size_t i = 0; i < n; ++i)
-                    v[k + 1][i] = r[i] / next;
+            const double next = OrthonormaliseAgainst(v[k + 1].data(), v, k, static_cast<std::ptrdiff_t>(n), ls);
             const double estimate = ls.reduce(k);
             ++k;
             ++result.iterations;
@@ -162,10 +136,10 @@ KrylovResult Gmres(const LinearOperator& a, const Preconditioner& m, const Linea
         std::fill(w.begin(), w.end(), 0.0);
         if (keep) {
             for (int j = 0; j < k; ++j)
-                axpy(y[j], z[j], w);
+                Axpy(y[j], z[j].data(), w.data(), static_cast<std::ptrdiff_t>(n));
         } else {
             for (int j = 0; j < k; ++j)
-                axpy(y[j], v[j], w);
+                Axpy(y[j], v[j].data(), w.data(), static_cast<std::ptrdiff_t>(n));
             if (m && !m(w))
                 return result;
         }

@@ -1,6 +1,10 @@
 #pragma once
 // The pieces both GMRES solvers share: vector kernels, the small least-squares problem of
-// the Arnoldi process, and the rule for giving up on a slow preconditioner.
+// the Arnoldi process and its orthogonalisation step, the basis storage, the target residual,
+// and the rule for giving up on a slow preconditioner.
+#include "Solver/moment/KrylovSolve.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <span>
@@ -67,6 +71,40 @@ private:
     int size_;
     std::vector<double> h_, cs_, sn_, g_;
 };
+
+/// The residual norm a solve must reach: the relative tolerance of ‖b‖, and the absolute one
+/// too when it is set.
+inline double ResidualTarget(const KrylovOptions& options, double bNorm)
+{
+    return options.absoluteTolerance > 0.0 ? std::min(options.tolerance * bNorm, options.absoluteTolerance)
+                                           : options.tolerance * bNorm;
+}
+
+/// Grows `columns` to at least `count` vectors of n zeros: the Krylov bases are made as they
+/// are needed, since most solves stop early.
+inline void GrowColumns(std::vector<std::vector<double>>& columns, int count, std::size_t n)
+{
+    while (columns.size() < static_cast<std::size_t>(count))
+        columns.emplace_back(n);
+}
+
+/// One Arnoldi step by modified Gram–Schmidt: w (the operator applied to basis vector k) is
+/// made orthogonal to basis vectors 0…k, its coefficients going into column k of `ls`, and
+/// is then normalised in place unless it vanished. Returns its norm before normalising.
+inline double OrthonormaliseAgainst(double* w, const std::vector<std::vector<double>>& basis, int k,
+                                    std::ptrdiff_t n, HessenbergLeastSquares& ls)
+{
+    for (int i = 0; i <= k; ++i) {
+        ls.h(i, k) = Dot(w, basis[i].data(), n);
+        Axpy(-ls.h(i, k), basis[i].data(), w, n);
+    }
+    const double norm = std::sqrt(Dot(w, w, n));
+    ls.h(k + 1, k) = norm;
+    if (norm > 0.0)
+        for (std::ptrdiff_t i = 0; i < n; ++i)
+            w[i] /= norm;
+    return norm;
+}
 
 /// Iterations after which a GMRES told to give up when slow judges the rate of decrease
 /// (the first iteration alone often decreases the residual least).

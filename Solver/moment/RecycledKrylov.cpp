@@ -177,15 +177,9 @@ KrylovResult GmresRecycled(const LinearOperator& a, std::span<const double> d, c
         result.converged = true;
         return result;
     }
-    const double target = options.absoluteTolerance > 0.0
-                              ? std::min(options.tolerance * bNorm, options.absoluteTolerance)
-                              : options.tolerance * bNorm;
+    const double target = ResidualTarget(options, bNorm);
     const int most = std::max(1, std::min(options.restart, options.maxIterations));
     RecycledSpace::Workspace& work = kept.workspace();
-    auto grow = [nn](std::vector<std::vector<double>>& columns, int count) {
-        while (columns.size() < static_cast<std::size_t>(count))
-            columns.emplace_back(nn);
-    };
     std::vector<double> r(b.begin(), b.end()), y(most);
     HessenbergLeastSquares ls(most);
 
@@ -210,14 +204,14 @@ KrylovResult GmresRecycled(const LinearOperator& a, std::span<const double> d, c
         double estimate = rNorm;
         if (rNorm > target && result.iterations < options.maxIterations) {
             ls.start(rNorm);
-            grow(work.v, 1);
+            GrowColumns(work.v, 1, nn);
             for (Index i = 0; i < n; ++i)
                 work.v[0][i] = r[i] / rNorm;
             while (used < most && result.iterations < options.maxIterations) {
                 run.pollStop();
-                grow(work.v, used + 2);
-                grow(work.z, used + 1);
-                grow(work.az, used + 1);
+                GrowColumns(work.v, used + 2, nn);
+                GrowColumns(work.z, used + 1, nn);
+                GrowColumns(work.az, used + 1, nn);
                 double* zj = work.z[used].data();
                 double* azj = work.az[used].data();
                 double* next = work.v[used + 1].data();
@@ -232,15 +226,7 @@ KrylovResult GmresRecycled(const LinearOperator& a, std::span<const double> d, c
                     columnDots(images, n, k, next, sj);
                     addColumns(images, n, k, sj, -1.0, next);
                 }
-                for (int i = 0; i <= used; ++i) {
-                    ls.h(i, used) = Dot(next, work.v[i].data(), n);
-                    Axpy(-ls.h(i, used), work.v[i].data(), next, n);
-                }
-                const double nextNorm = std::sqrt(Dot(next, next, n));
-                ls.h(used + 1, used) = nextNorm;
-                if (nextNorm > 0.0)
-                    for (Index i = 0; i < n; ++i)
-                        next[i] /= nextNorm;
+                const double nextNorm = OrthonormaliseAgainst(next, work.v, used, n, ls);
                 estimate = ls.reduce(used);
                 ++used;
                 ++result.iterations;
