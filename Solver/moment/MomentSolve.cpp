@@ -218,7 +218,7 @@ public:
     {
         // A·x from the last residual's product and the last correction's, when x moved by
         // exactly that correction: one product with the dense matrix less per step.
-        const bool known = productKnown_ && movedByLastCorrection(sys.x);
+        const bool known = productKnown_ && std::equal(sys.x.begin(), sys.x.end(), expectedX_.begin());
         if (known)
             for (int i = 0; i < n_; ++i)
                 product_[i] += correctionProduct_[i];
@@ -295,19 +295,11 @@ private:
             return false;
         sys.correction = std::move(delta);
         if (productKnown_) {
-            lastX_ = sys.x;
-            lastCorrection_ = sys.correction;
+            expectedX_.resize(sys.x.size());
+            for (std::size_t i = 0; i < sys.x.size(); ++i)
+                expectedX_[i] = sys.x[i] + sys.correction[i];
         }
         run.progressStep(n_);
-        return true;
-    }
-
-    /// x = x₀ + δ to the bit for the x₀ and δ of the last correction.
-    bool movedByLastCorrection(std::span<const double> x) const
-    {
-        for (int i = 0; i < n_; ++i)
-            if (x[i] != lastX_[i] + lastCorrection_[i])
-                return false;
         return true;
     }
 
@@ -341,8 +333,8 @@ private:
     bool haveFactors_ = false;
     RecycledSpace kept_;
     /// A·x at the last residual, A·δ of the last correction (valid when productKnown_), and
-    /// the x and δ of that correction.
-    std::vector<double> product_, correctionProduct_, lastX_, lastCorrection_;
+    /// x + δ for that correction, as the iteration will form it.
+    std::vector<double> product_, correctionProduct_, expectedX_;
     bool productKnown_ = false;
 };
 
