@@ -52,10 +52,6 @@ double largestMagnitude(const T* a, Index count)
 /// 8,000-12,000 unknowns 512 columns make the serial panel too large a share of the time.
 Index defaultBlockSize(Index n) { return n < 256 ? 32 : n < 2048 ? 128 : n < 16384 ? 256 : 512; }
 
-} // namespace
-
-namespace {
-
 // The LAPACK/BLAS routines of one precision, so one blocked factorisation serves both.
 void getrf(int m, int n, double* a, int lda, int* ipiv) { LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, m, n, a, lda, ipiv); }
 void getrf(int m, int n, float* a, int lda, int* ipiv) { LAPACKE_sgetrf_work(LAPACK_COL_MAJOR, m, n, a, lda, ipiv); }
@@ -235,10 +231,6 @@ bool allFinite(std::span<const double> v)
 {
     return std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); });
 }
-
-} // namespace
-
-namespace {
 
 /// out := a + diag(diagonal), rounded to T. The copy is made in parallel, so the pages are
 /// touched first by the threads that use them, and in pieces, so a stop is seen quickly.
