@@ -205,6 +205,18 @@ ModelBuilder electromagnetWithSmallTarget(int refine)
     return b;
 }
 
+/// The file name of an iron cube written by --write: cube-<n>-<box|hex>-<lin|nonlin>.kdf.
+std::string cubeFileName(int n, int type, bool linear)
+{
+    return "cube-" + std::to_string(n) + (type == 4 ? "-box" : "-hex") + (linear ? "-lin" : "-nonlin") + ".kdf";
+}
+
+/// "<boxes|hexahedra>, <linear, 1 kA/m|non-linear, 200 kA/m>": the cube's kind in a title.
+std::string cubeKind(int type, bool linear)
+{
+    return std::string(type == 4 ? "boxes" : "hexahedra") + ", " + (linear ? "linear, 1 kA/m" : "non-linear, 200 kA/m");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -240,9 +252,7 @@ int main(int argc, char** argv)
         for (int n : sizes)
             for (int type : {4, 1})
                 for (bool linear : {true, false})
-                    ironCube(n, type, linear)
-                        .write(fs::path(writeDir) / ("cube-" + std::to_string(n) + (type == 4 ? "-box" : "-hex") +
-                                                     (linear ? "-lin" : "-nonlin") + ".kdf"));
+                    ironCube(n, type, linear).write(fs::path(writeDir) / cubeFileName(n, type, linear));
         for (int r : {2, 3})
             exampleElectromagnet(r).write(fs::path(writeDir) / ("electromagnet-" + std::to_string(r) + ".kdf"));
         for (int n : sizes)
@@ -250,8 +260,7 @@ int main(int argc, char** argv)
                 for (int type : {4, 1})
                     for (bool linear : {true, false})
                         ironCubeWithForce(n, type, linear)
-                            .write(fs::path(writeDir) / ("force-cube-" + std::to_string(n) + (type == 4 ? "-box" : "-hex") +
-                                                         (linear ? "-lin" : "-nonlin") + ".kdf"));
+                            .write(fs::path(writeDir) / ("force-" + cubeFileName(n, type, linear)));
         for (int r : {2, 3})
             electromagnetWithSmallTarget(r).write(fs::path(writeDir) /
                                                   ("force-electromagnet-" + std::to_string(r) + ".kdf"));
@@ -279,9 +288,7 @@ int main(int argc, char** argv)
                     const fs::path model = dir / "cube.kdf";
                     ironCube(n, type, linear).write(model);
                     std::ostringstream title;
-                    title << "Iron cube n = " << n << " (" << 3 * n * n * n << " unknowns), "
-                          << (type == 4 ? "boxes" : "hexahedra") << ", "
-                          << (linear ? "linear, 1 kA/m" : "non-linear, 200 kA/m");
+                    title << "Iron cube n = " << n << " (" << 3 * n * n * n << " unknowns), " << cubeKind(type, linear);
                     report(title.str(), runTorvane(model, dir));
                 }
     }
@@ -303,8 +310,7 @@ int main(int argc, char** argv)
                         ironCubeWithForce(n, type, linear).write(model);
                         std::ostringstream title;
                         title << "Force on the top " << targetLayers(n) << " of " << n << " layers, iron cube n = " << n
-                              << ", " << (type == 4 ? "boxes" : "hexahedra") << ", "
-                              << (linear ? "linear, 1 kA/m" : "non-linear, 200 kA/m");
+                              << ", " << cubeKind(type, linear);
                         report(title.str(), runTorvane(model, dir));
                     }
         for (int r : {2, 3}) {
