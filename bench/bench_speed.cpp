@@ -13,9 +13,10 @@
 //                                           coil-forces.kdf, team13.kdf)
 //                                           into DIR, for runs by hand
 //   build/bench/bench_speed --program PATH  start another Torvane build (figures before a change)
-//   build/bench/bench_speed --only coil --baseline PATH
+//   build/bench/bench_speed --only coil --baseline PATH [--busy-core]
 //                                           that Torvane and this build in turn on the divided coil,
-//                                           with the largest difference of their results
+//                                           with the largest difference of their results (and a busy
+//                                           loop on one core meanwhile)
 //   build/bench/bench_speed --under-load    the Torvane models on one thread and on the default count in
 //                                           turn while a busy loop holds one core
 //
@@ -518,7 +519,7 @@ int main(int argc, char** argv)
 {
     std::string only, writeDir, baseline;
     int maxN = 16, repeat = 3;
-    bool loaded = false, repeatGiven = false;
+    bool loaded = false, repeatGiven = false, busyCore = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--only" && i + 1 < argc)
@@ -536,8 +537,10 @@ int main(int argc, char** argv)
             repeatGiven = true;
         } else if (a == "--under-load")
             loaded = true;
+        else if (a == "--busy-core")
+            busyCore = true;
         else {
-            std::fprintf(stderr, "usage: bench_speed [--only elimination|cubes|example|forces|coil|team13] [--max-n N] [--repeat R] [--under-load] [--write DIR] [--program PATH] [--baseline PATH]\n");
+            std::fprintf(stderr, "usage: bench_speed [--only elimination|cubes|example|forces|coil|team13] [--max-n N] [--repeat R] [--under-load] [--write DIR] [--program PATH] [--baseline PATH] [--busy-core]\n");
             return 2;
         }
     }
@@ -627,8 +630,14 @@ int main(int argc, char** argv)
                    runTorvane(model, dir));
         }
     }
-    if (only.empty() || only == "coil")
+    if (only.empty() || only == "coil") {
+        std::optional<BusyCore> busy;
+        if (busyCore) {
+            busy.emplace();
+            std::printf("\nA busy loop holds processor %d during the divided-coil runs\n", busy->cpu());
+        }
         dividedCoilForces(dir, repeat, baseline);
+    }
     if (only.empty() || only == "team13")
         runTeam13(dir);
     fs::remove_all(dir);
