@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <cstddef>
 #include <limits>
 #include <vector>
@@ -80,18 +81,58 @@ void blasGemmMinus(int m, int n, int k, const float* a, int lda, const float* b,
     cblas_sgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, m, n, k, -1.0f, a, lda, b, ldb, 1.0f, c, ldc);
 }
 
-/// C −= A·B on the packed kernel where the processor has it, by BLAS elsewhere.
+/// C −= A·B on the packed kernel where the processor has it, by BLAS elsewhere; `aside` as
+/// PackedGemmMinus takes it (with BLAS, first).
 template <class T>
 void gemmMinus(int m, int n, int k, const T* a, int lda, const T* b, int ldb, T* c, int ldc, GemmWorkspace& work,
-               bool threads)
+               bool threads, const std::function<void()>& aside)
 {
     static const bool packed = PackedGemmAvailable();
-    if (packed)
-        PackedGemmMinus(m, n, k, a, lda, b, ldb, c, ldc, work, threads);
-    else
+    if (packed) {
+        PackedGemmMinus(m, n, k, a, lda, b, ldb, c, ldc, work, threads, aside);
+    } else {
+        if (aside)
+            aside();
         blasGemmMinus(m, n, k, a, lda, b, ldb, c, ldc);
+    }
 }
 
+/// LAPACK's factorisation of the panel of columns k0…k0+w (rows k0…n) on the calling thread
+/// alone: its threads on a tall, narrow panel synchronise more than they share (a fifth to a
+/// third slower from 3,000 to 5,000 unknowns, no faster at 8,000). Inside a parallel region
+/// BLAS runs on the calling thread anyway.
+template <class T>
+void factorPanel(T* b, int* ipiv, Index n, Index k0, Index w)
+{
+    const auto panel = [&] {
+        getrf(static_cast<int>(n - k0), static_cast<int>(w), b + k0 * n + k0, static_cast<int>(n), ipiv + k0);
+    };
+    if (omp_in_parallel()) {
+        panel();
+    } else {
+        BlasThreads one(1);
+        panel();
+    }
+}
+
+/// The exchanges, the triangular solve and the product of step k0 (panel width w) on the
+/// columns c0…c0+cw: U12 := L11⁻¹ B12, then B22 −= L21 · U12.
+template <class T>
+void updateColumns(T* b, const int* ipiv, Index n, Index k0, Index w, Index c0, Index cw, GemmWorkspace& work,
+                   bool threads, const std::function<void()>& aside = {})
+{
+    const T* panel = b + k0 * n + k0;
+    T* top = b + c0 * n + k0; // rows k0.., columns c0..c0+cw
+    laswp(static_cast<int>(cw), b + c0 * n, static_cast<int>(n), static_cast<int>(k0) + 1, static_cast<int>(k0 + w),
+          ipiv);
+    trsmLowerUnit(static_cast<int>(w), static_cast<int>(cw), panel, static_cast<int>(n), top, static_cast<int>(n));
+    gemmMinus(static_cast<int>(n - k0 - w), static_cast<int>(cw), static_cast<int>(w), panel + w, static_cast<int>(n),
+              top, static_cast<int>(n), top + w, static_cast<int>(n), work, threads, aside);
+}
+
+/// The blocked factorisation, looking one panel ahead: once a step has updated the next
+/// panel's columns, the calling thread factorises that panel while the other threads update
+/// the rest, so the panels (one thread's work) no longer stand between the updates.
 template <class T>
 EliminationResult factorBlocked(T* b, int* ipiv, Index n, RunControl& run, int blockSize)
 {
@@ -109,42 +150,35 @@ EliminationResult factorBlocked(T* b, int* ipiv, Index n, RunControl& run, int b
     const bool threads = n >= 512;
     BlasThreads blas(threads ? 0 : 1);
     GemmWorkspace gemmWork;
+    factorPanel(b, ipiv, n, 0, std::min(nb, n));
     for (Index k0 = 0; k0 < n; k0 += nb) {
         run.pollStop();
         const Index w = std::min(nb, n - k0);
-        const Index m = n - k0;
-        T* panel = b + k0 * n + k0;
-        {
-            // The panel on this thread alone: LAPACK's threads on a tall, narrow panel
-            // synchronise more than they share (a fifth to a third slower from 3,000 to 5,000
-            // unknowns, no faster at 8,000), and a team that waits at every column of it is
-            // held up by any of its threads the machine's other work has taken.
-            BlasThreads one(1);
-            getrf(static_cast<int>(m), static_cast<int>(w), panel, static_cast<int>(n), ipiv + k0);
-        }
         for (Index j = k0; j < k0 + w; ++j) {
             const double pivot = b[j * n + j];
             if (!(std::fabs(pivot) > tiny) || !std::isfinite(pivot))
                 return EliminationResult::ZeroPivot;
             ipiv[j] += static_cast<int>(k0); // panel-relative to global, 1-based
         }
-        const int first = static_cast<int>(k0) + 1;
-        const int last = static_cast<int>(k0 + w);
         if (k0 > 0)
-            laswp(static_cast<int>(k0), b, static_cast<int>(n), first, last, ipiv);
-        const Index rest = n - k0 - w;
-        for (Index c0 = k0 + w; c0 < n; c0 += kSlabColumns) {
-            if (c0 > k0 + w)
-                run.pollStop();
-            const Index cw = std::min(kSlabColumns, n - c0);
-            T* top = b + c0 * n + k0; // rows k0.., columns c0..c0+cw
-            laswp(static_cast<int>(cw), b + c0 * n, static_cast<int>(n), first, last, ipiv);
-            // U12 := L11⁻¹ B12, then B22 -= L21 · U12.
-            trsmLowerUnit(static_cast<int>(w), static_cast<int>(cw), panel, static_cast<int>(n), top,
-                          static_cast<int>(n));
-            if (rest > 0 && m > w)
-                gemmMinus(static_cast<int>(m - w), static_cast<int>(cw), static_cast<int>(w), panel + w,
-                          static_cast<int>(n), top, static_cast<int>(n), top + w, static_cast<int>(n), gemmWork, threads);
+            laswp(static_cast<int>(k0), b, static_cast<int>(n), static_cast<int>(k0) + 1, static_cast<int>(k0 + w),
+                  ipiv);
+        const Index next = k0 + w, nextWidth = std::min(nb, n - next);
+        if (nextWidth > 0) {
+            updateColumns(b, ipiv, n, k0, w, next, nextWidth, gemmWork, threads);
+            bool factored = false;
+            const auto factorNext = [&] {
+                factorPanel(b, ipiv, n, next, nextWidth);
+                factored = true;
+            };
+            for (Index c0 = next + nextWidth; c0 < n; c0 += kSlabColumns) {
+                if (factored)
+                    run.pollStop();
+                updateColumns(b, ipiv, n, k0, w, c0, std::min(kSlabColumns, n - c0), gemmWork, threads,
+                              factored ? std::function<void()>{} : std::function<void()>(factorNext));
+            }
+            if (!factored)
+                factorPanel(b, ipiv, n, next, nextWidth);
         }
         run.progressStep(k0 + w);
     }

@@ -154,10 +154,14 @@ void kernel(int, const T*, const T*, T*, Index, int, int)
 
 template <class T>
 void packedGemmMinus(int m, int n, int k, const T* a, int lda, const T* b, int ldb, T* c, int ldc,
-                     std::vector<T>& packedA, std::vector<T>& packedB, bool threads)
+                     std::vector<T>& packedA, std::vector<T>& packedB, bool threads,
+                     const std::function<void()>& aside)
 {
-    if (m <= 0 || n <= 0 || k <= 0)
+    if (m <= 0 || n <= 0 || k <= 0) {
+        if (aside)
+            aside();
         return;
+    }
     constexpr int rowsPerPanel = kRows<T>;
     const int rowPanels = (m + rowsPerPanel - 1) / rowsPerPanel;
     const int colPanels = (n + kColumns - 1) / kColumns;
@@ -178,6 +182,10 @@ void packedGemmMinus(int m, int n, int k, const T* a, int lda, const T* b, int l
 #pragma omp for schedule(static)
         for (int j = 0; j < colPanels; ++j)
             packB(b, ldb, n, k, j, pb + j * bPanel);
+        // The other threads take the blocks meanwhile, and this one takes what is left.
+#pragma omp master
+        if (aside)
+            aside();
 #pragma omp for collapse(2) schedule(dynamic)
         for (int ti = 0; ti < tileRows; ++ti) {
             for (int tj = 0; tj < tileCols; ++tj) {
@@ -209,15 +217,15 @@ bool PackedGemmAvailable()
 }
 
 void PackedGemmMinus(int m, int n, int k, const float* a, int lda, const float* b, int ldb, float* c, int ldc,
-                     GemmWorkspace& work, bool threads)
+                     GemmWorkspace& work, bool threads, const std::function<void()>& aside)
 {
-    packedGemmMinus(m, n, k, a, lda, b, ldb, c, ldc, work.a, work.b, threads);
+    packedGemmMinus(m, n, k, a, lda, b, ldb, c, ldc, work.a, work.b, threads, aside);
 }
 
 void PackedGemmMinus(int m, int n, int k, const double* a, int lda, const double* b, int ldb, double* c, int ldc,
-                     GemmWorkspace& work, bool threads)
+                     GemmWorkspace& work, bool threads, const std::function<void()>& aside)
 {
-    packedGemmMinus(m, n, k, a, lda, b, ldb, c, ldc, work.da, work.db, threads);
+    packedGemmMinus(m, n, k, a, lda, b, ldb, c, ldc, work.da, work.db, threads, aside);
 }
 
 } // namespace kv::solver

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace kv::solver {
@@ -60,6 +62,33 @@ TYPED_TEST(PackedGemmTest, MatchesPlainLoopsOnEveryEdgeShape)
                     << s.m << "x" << s.n << "x" << s.k << " at " << i << ", " << j;
             }
         }
+    }
+}
+
+// The work set aside for the calling thread (the factorisation's next panel) runs once, on
+// that thread, whether the team shares the update or not, and changes none of its numbers.
+TYPED_TEST(PackedGemmTest, WorkAsideRunsOnceOnTheCallingThread)
+{
+    using T = TypeParam;
+    if (!PackedGemmAvailable())
+        GTEST_SKIP() << "processor without AVX-512";
+    GemmWorkspace work;
+    for (const Shape s : {Shape{300, 250, 64}, Shape{9, 5, 2}, Shape{0, 4, 4}}) {
+        std::vector<T> a(static_cast<std::size_t>(std::max(1, s.m)) * s.k, T(0.5)),
+            b(static_cast<std::size_t>(s.k) * s.n, T(0.25)), c(static_cast<std::size_t>(std::max(1, s.m)) * s.n, T(1));
+        std::vector<T> plain = c;
+        PackedGemmMinus(s.m, s.n, s.k, a.data(), std::max(1, s.m), b.data(), s.k, plain.data(), std::max(1, s.m), work);
+        int runs = 0;
+        const std::thread::id caller = std::this_thread::get_id();
+        bool onCaller = false;
+        PackedGemmMinus(s.m, s.n, s.k, a.data(), std::max(1, s.m), b.data(), s.k, c.data(), std::max(1, s.m), work,
+                        true, [&] {
+                            ++runs;
+                            onCaller = std::this_thread::get_id() == caller;
+                        });
+        EXPECT_EQ(runs, 1) << s.m << "x" << s.n;
+        EXPECT_TRUE(onCaller) << s.m << "x" << s.n;
+        EXPECT_EQ(c, plain) << s.m << "x" << s.n;
     }
 }
 
