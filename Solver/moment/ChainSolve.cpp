@@ -49,6 +49,31 @@ void relax()
 #endif
 }
 
+/// The pieces' flags and sums of both chains, kept by the walking thread from solve to solve:
+/// GMRES solves hundreds of times with the same factors, and fresh storage would cost the
+/// memory's first touch every time.
+struct ChainStorage {
+    std::size_t pieces = 0;
+    std::unique_ptr<std::atomic<std::uint8_t>[]> state[2];
+    std::unique_ptr<double[]> sums[2]; ///< kBlock per piece
+
+    void prepare(std::size_t count)
+    {
+        if (count > pieces) {
+            for (int c = 0; c < 2; ++c) {
+                state[c] = std::make_unique<std::atomic<std::uint8_t>[]>(count);
+                sums[c] = std::make_unique_for_overwrite<double[]>(count * static_cast<std::size_t>(kBlock));
+            }
+            pieces = count;
+        }
+        for (int c = 0; c < 2; ++c)
+            for (std::size_t k = 0; k < count; ++k)
+                state[c][k].store(kFree, std::memory_order_relaxed);
+    }
+};
+
+thread_local ChainStorage tStorage;
+
 template <class T>
 class ChainSolver {
 public:
@@ -57,9 +82,10 @@ public:
           pieces_(blocks_ * (blocks_ - 1) / 2), y_(static_cast<std::size_t>(n)), z_(static_cast<std::size_t>(n)),
           own_(static_cast<std::size_t>(blocks_ * kBlock)), ready_(static_cast<std::size_t>(blocks_))
     {
-        for (auto& c : chains_) {
-            c.state = std::make_unique<std::atomic<std::uint8_t>[]>(static_cast<std::size_t>(pieces_));
-            c.sums = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(pieces_ * kBlock));
+        tStorage.prepare(static_cast<std::size_t>(pieces_));
+        for (int c = 0; c < 2; ++c) {
+            chains_[c].state = tStorage.state[c].get();
+            chains_[c].sums = tStorage.sums[c].get();
         }
     }
 
@@ -81,8 +107,8 @@ public:
 
 private:
     struct Chain {
-        std::unique_ptr<std::atomic<std::uint8_t>[]> state;
-        std::unique_ptr<double[]> sums; ///< kBlock per piece
+        std::atomic<std::uint8_t>* state;
+        double* sums; ///< kBlock per piece
     };
 
     /// The block chain c works on at step s: forwards 0, 1, …; backwards from the last.
@@ -155,7 +181,7 @@ private:
         }
         std::fill(sums, sums + w, 0.0);
         for (Index p = 0; p < s; ++p) {
-            const double* from = ready_[p] ? chain.sums.get() + pieceIndex(p, s) * kBlock : own_.data() + p * kBlock;
+            const double* from = ready_[p] ? chain.sums + pieceIndex(p, s) * kBlock : own_.data() + p * kBlock;
             for (Index i = 0; i < w; ++i)
                 sums[i] += from[i];
         }
@@ -243,7 +269,7 @@ private:
             std::uint8_t expected = kFree;
             if (!state.compare_exchange_strong(expected, kTaken, std::memory_order_relaxed))
                 continue;
-            piece(c, p, s, chains_[c].sums.get() + pieceIndex(p, s) * kBlock);
+            piece(c, p, s, chains_[c].sums + pieceIndex(p, s) * kBlock);
             state.store(kDone, std::memory_order_release);
         }
     }
