@@ -96,33 +96,13 @@ void drawOutlines(ModelStore& store, draw::Surface& surface, const ElementMarkDr
 void paintQuantity(ModelStore& store, draw::Surface& surface, const ViewTransform& view, DrawTarget target,
                    const Quantity& q)
 {
-    store.drawing.hiddenLineTolerance = fillToleranceFor(store.view.zoom);
-    ensureStages(store, view, CacheSet::Mesh, Stage::EdgeClasses);
-    store.window.busyPointer = true;
-    const SurfacePolygonList& polys = store.drawing.polygons;
-    const ElementTable& el = store.elements;
-    std::vector<std::int32_t> own(polys.own.polygons.size(), 0);
-    for (std::size_t i = 0; i < own.size(); ++i) {
-        const std::int32_t e = polys.own.polygons[i].owner;
-        const auto k = std::size_t(e);
-        if (e < 1 || e > el.count || k >= el.live.size() || el.live[k] != 1 || el.displayed[k] != 1)
-            continue;
-        if (const auto v = q.value(store, e, false))
-            own[i] = static_cast<std::int32_t>(contourColour(store, q, *v));
-    }
-    std::vector<std::int32_t> image;
-    if (store.draw.wholeSymmetricModel == 1) {
-        image.assign(polys.image.polygons.size(), 0);
-        for (std::size_t j = 0; j < image.size(); ++j) {
-            const std::int32_t e = -polys.image.polygons[j].owner;
-            if (e <= 0)
-                continue;
-            if (const auto v = q.value(store, e, true))
-                image[j] = static_cast<std::int32_t>(contourColour(store, q, *v));
-        }
-    }
-    paintWithColours(store, surface, view, target, own, image);
-    store.window.busyPointer = false;
+    const auto colour = [&](std::int32_t e, bool image) {
+        const auto v = q.value(store, e, image);
+        return v ? static_cast<std::int32_t>(contourColour(store, q, *v)) : 0;
+    };
+    paintElementColours(
+        store, surface, view, target, [&](std::int32_t e) { return colour(e, false); },
+        [&](std::int32_t e) { return colour(e, true); });
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <exception>
+#include <span>
+#include <vector>
 
 namespace kv::prepost {
 
@@ -54,18 +56,8 @@ void paintPolygonList(ModelStore& store, draw::Surface& surface, const ViewTrans
     surface.fillStyle = draw::FillStyle::Transparent;
 }
 
-void paintWithColours(ModelStore& store, draw::Surface& surface, const ViewTransform& view, DrawTarget target,
-                      std::span<const std::int32_t> ownColours, std::span<const std::int32_t> imageColours)
-{
-    buildPaintList(store, view, ownColours, imageColours);
-    if (store.caches.paintOrderValid != 1) {
-        sortPaintList(store, view);
-        store.caches.paintOrderValid = 1;
-    }
-    paintPolygonList(store, surface, view, target);
-}
-
-void drawFilledModel(ModelStore& store, draw::Surface& surface, const ViewTransform& view, DrawTarget target)
+void paintElementColours(ModelStore& store, draw::Surface& surface, const ViewTransform& view, DrawTarget target,
+                         const ElementColour& ownColour, const ElementColour& imageColour)
 {
     store.drawing.hiddenLineTolerance = fillToleranceFor(store.view.zoom);
     ensureStages(store, view, CacheSet::Mesh, Stage::EdgeClasses);
@@ -77,20 +69,36 @@ void drawFilledModel(ModelStore& store, draw::Surface& surface, const ViewTransf
         const std::int32_t e = polys.own.polygons[i].owner;
         const auto k = std::size_t(e);
         if (e >= 1 && e <= el.count && k < el.live.size() && el.live[k] == 1 && el.displayed[k] == 1)
-            own[i] = groupColour(store.colours, el.group[k]);
+            own[i] = ownColour(e);
     }
     std::vector<std::int32_t> image;
     if (store.draw.wholeSymmetricModel == 1) {
         image.assign(polys.image.polygons.size(), 0);
-        const ElementTable& im = store.image.elements;
         for (std::size_t j = 0; j < image.size(); ++j) {
             const std::int32_t e = -polys.image.polygons[j].owner;
-            if (e > 0 && e <= store.image.elementCount && std::size_t(e) < im.group.size())
-                image[j] = groupColour(store.colours, im.group[std::size_t(e)]);
+            if (e > 0)
+                image[j] = imageColour(e);
         }
     }
-    paintWithColours(store, surface, view, target, own, image);
+    buildPaintList(store, view, own, image);
+    if (store.caches.paintOrderValid != 1) {
+        sortPaintList(store, view);
+        store.caches.paintOrderValid = 1;
+    }
+    paintPolygonList(store, surface, view, target);
     store.window.busyPointer = false;
+}
+
+void drawFilledModel(ModelStore& store, draw::Surface& surface, const ViewTransform& view, DrawTarget target)
+{
+    const auto group = [&store](const ElementTable& elements, std::int32_t count, std::int32_t e) {
+        return e <= count && std::size_t(e) < elements.group.size()
+                   ? groupColour(store.colours, elements.group[std::size_t(e)])
+                   : 0;
+    };
+    paintElementColours(
+        store, surface, view, target, [&](std::int32_t e) { return group(store.elements, store.elements.count, e); },
+        [&](std::int32_t e) { return group(store.image.elements, store.image.elementCount, e); });
 }
 
 void paintElementFaces(ModelStore& store, draw::Surface& surface, const ViewTransform& view, std::int32_t e)

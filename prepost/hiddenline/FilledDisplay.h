@@ -4,7 +4,8 @@
 #include "prepost/model/WindowTypes.h"
 #include "prepost/hiddenline/ViewTransform.h"
 
-#include <span>
+#include <cstdint>
+#include <functional>
 
 namespace kv::prepost {
 
@@ -15,10 +16,17 @@ namespace kv::prepost {
 void drawFilledModel(ModelStore& store, draw::Surface& surface, const ViewTransform& view,
                      DrawTarget target = DrawTarget::Window);
 
-/// The colour-coded and group fills share this: the colour lists in, build the paint list,
-/// sort when needed, paint. Expects the polygon list current and the tolerance set.
-void paintWithColours(ModelStore& store, draw::Surface& surface, const ViewTransform& view, DrawTarget target,
-                      std::span<const std::int32_t> ownColours, std::span<const std::int32_t> imageColours);
+/// The colour of an element's faces (an element number of the model or of its image), 0 for
+/// none.
+using ElementColour = std::function<std::int32_t(std::int32_t element)>;
+
+/// The filled pictures' one path, for the group and the colour-coded fills: tolerance 0.01
+/// twip, the mesh lists built when not current, each polygon of a live displayed element in
+/// `ownColour` (0 for a deleted or hidden one) and, with the whole symmetric model shown, each
+/// image polygon in `imageColour`; the paint list built, sorted when the paint-order flag is
+/// clear, and painted. The busy pointer shows meanwhile.
+void paintElementColours(ModelStore& store, draw::Surface& surface, const ViewTransform& view, DrawTarget target,
+                         const ElementColour& ownColour, const ElementColour& imageColour);
 
 /// Paints the paint list from its last rank to its first: each polygon filled in its colour
 /// and outlined in the complementary colour (white minus the fill), corners mapped to device

@@ -50,21 +50,6 @@ void resetStatusLabels(ModelStore& store)
     store.window.statusEnabled = store.window.statusVisible = true;
 }
 
-void fillPalettes(ColourSettings& colours)
-{
-    colours.contour = contourColourScale();
-    colours.groupPalette = {0,
-                            rgb(0, 0, 128),
-                            rgb(0, 128, 0),
-                            rgb(0, 128, 128),
-                            rgb(128, 0, 0),
-                            rgb(128, 0, 128),
-                            rgb(0, 0, 0),
-                            rgb(0, 128, 255),
-                            rgb(128, 255, 0),
-                            rgb(255, 128, 0),
-                            rgb(255, 0, 128)};
-}
 
 std::string helpFilePath(const ProgramEnvironment& env)
 {
@@ -82,6 +67,22 @@ std::array<Colour, 17> contourColourScale()
             rgb(0, 159, 95),  rgb(0, 191, 63),  rgb(0, 223, 31),  rgb(0, 255, 0),   rgb(31, 223, 0),
             rgb(63, 191, 0),  rgb(95, 159, 0),  rgb(127, 127, 0), rgb(159, 95, 0),  rgb(191, 63, 0),
             rgb(223, 31, 0),  rgb(255, 0, 0)};
+}
+
+void fillPalettes(ColourSettings& colours)
+{
+    colours.contour = contourColourScale();
+    colours.groupPalette = {0,
+                            rgb(0, 0, 128),
+                            rgb(0, 128, 0),
+                            rgb(0, 128, 128),
+                            rgb(128, 0, 0),
+                            rgb(128, 0, 128),
+                            rgb(0, 0, 0),
+                            rgb(0, 128, 255),
+                            rgb(128, 255, 0),
+                            rgb(255, 128, 0),
+                            rgb(255, 0, 128)};
 }
 
 Colour groupColour(const ColourSettings& colours, std::int32_t group)

@@ -54,6 +54,9 @@ void showModelCounts(ModelStore& store);
 /// The 17 entries of the contour colour scale, blue to red.
 std::array<Colour, 17> contourColourScale();
 
+/// The start-up colours of the group palette (entries 1 to 10) and the contour scale.
+void fillPalettes(ColourSettings& colours);
+
 /// Group colour of an element: palette entry (group mod 10), remainder 0 the tenth.
 Colour groupColour(const ColourSettings& colours, std::int32_t group);
 

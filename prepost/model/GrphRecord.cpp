@@ -142,6 +142,20 @@ void finishDisplayRecord(ModelStore& s)
     s.window.statusEnabled = s.window.statusVisible = s.app.statusBarShown == 1;
 }
 
+/// The start both layouts share: the record header (a count that `countFits`, no item
+/// size) and the toolbar and status-bar flags.
+template <class CountFits>
+void readGrphStart(BinaryReader& r, ModelStore& s, CountFits countFits)
+{
+    const auto h = mf::readRecordHeaderAfterTag(r);
+    if (!countFits(h.count))
+        fail("UK531", kBadFormat);
+    if (h.itemSize != 0)
+        fail("UK532", kBadFormat);
+    s.app.toolbarShown = flag(r, "UK533");
+    s.app.statusBarShown = flag(r, "UK534");
+}
+
 std::int16_t clampTo(std::int16_t v, int lo, int hi) { return v < lo || v > hi ? 0 : v; }
 
 /// A new-element group the dialogs could not have given (below 1, above the limit) takes
@@ -182,14 +196,8 @@ std::vector<std::int32_t> selectedGroups(const ModelStore& s)
 void readGrphRecord(BinaryReader& r, ModelStore& s, ReadWork& work)
 {
     try {
-        const auto h = mf::readRecordHeaderAfterTag(r);
-        if (h.count < mf::kGrphMinCount)
-            fail("UK531", kBadFormat);
-        if (h.itemSize != 0)
-            fail("UK532", kBadFormat);
+        readGrphStart(r, s, [](std::int32_t count) { return count >= mf::kGrphMinCount; });
         auto& c = s.colours;
-        s.app.toolbarShown = flag(r, "UK533");
-        s.app.statusBarShown = flag(r, "UK534");
         for (int i = 1; i <= 10; ++i)
             c.groupPalette[static_cast<std::size_t>(i)] = r.int32();
         for (Colour* target : listedColours(c))
@@ -271,14 +279,8 @@ void readGrphRecord(BinaryReader& r, ModelStore& s, ReadWork& work)
 void readGrphRecordV3(BinaryReader& r, ModelStore& s, ReadWork& work)
 {
     try {
-        const auto h = mf::readRecordHeaderAfterTag(r);
-        if (h.count != mf::kGrphCountV3)
-            fail("UK531", kBadFormat);
-        if (h.itemSize != 0)
-            fail("UK532", kBadFormat);
+        readGrphStart(r, s, [](std::int32_t count) { return count == mf::kGrphCountV3; });
         auto& c = s.colours;
-        s.app.toolbarShown = flag(r, "UK533");
-        s.app.statusBarShown = flag(r, "UK534");
         for (int i = 1; i <= 6; ++i)
             c.groupPalette[static_cast<std::size_t>(i)] = colourNumber(r);
         for (Colour* target : listedColours(c))

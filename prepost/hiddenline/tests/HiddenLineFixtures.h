@@ -102,21 +102,7 @@ inline void setView(ModelStore& s, double ax, double ay, double az, double zoom 
     s.caches = DrawCacheFlags{};
 }
 
-inline void usePalettes(ModelStore& s)
-{
-    s.colours.contour = contourColourScale();
-    s.colours.groupPalette = {0,
-                              rgb(0, 0, 128),
-                              rgb(0, 128, 0),
-                              rgb(0, 128, 128),
-                              rgb(128, 0, 0),
-                              rgb(128, 0, 128),
-                              rgb(0, 0, 0),
-                              rgb(0, 128, 255),
-                              rgb(128, 255, 0),
-                              rgb(255, 128, 0),
-                              rgb(255, 0, 128)};
-}
+inline void usePalettes(ModelStore& s) { fillPalettes(s.colours); }
 
 /// A headless host for the tests whose pictures may report a failure.
 struct HostFixture : ::testing::Test {
