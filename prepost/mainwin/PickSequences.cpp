@@ -33,7 +33,6 @@ constexpr const char* kNoNodeNear = "近くに節点がありません";
 constexpr const char* kSeveralNodes = "節点が複数選ばれました";
 constexpr const char* kNoElementNear = "近くに要素がありません";
 constexpr const char* kSeveralElements = "要素が複数選ばれました";
-/// Group numbers the source tables take: 1 up to the tables' 16-bit limit.
 
 std::string code(int n) { return "UK" + std::to_string(n); }
 

@@ -8,6 +8,7 @@
 #include "prepost/edit/SymmetryPlanes.h"
 #include "prepost/model/ElementGeometry.h"
 #include "prepost/model/ModelStore.h"
+#include "prepost/model/tests/StoreAppend.h"
 
 #include <gtest/gtest.h>
 
@@ -41,13 +42,7 @@ struct SourcesDialogFixture : ::testing::Test {
 
 inline std::int32_t addNode(ModelStore& s, const Point3& p, std::int16_t live = 1)
 {
-    NodeTable& n = s.nodes;
-    const std::int32_t k = n.count + 1;
-    n.resize(k);
-    n.count = k;
-    const auto i = static_cast<std::size_t>(k);
-    n.x[i] = p.x, n.y[i] = p.y, n.z[i] = p.z, n.live[i] = live;
-    return k;
+    return prepost::test::appendNode(s.nodes, p, live);
 }
 
 /// Appends a live, displayed element with these node cornerNodes and computes its geometry.
@@ -55,15 +50,9 @@ inline std::int32_t addElement(ModelStore& s, std::int16_t type, std::int32_t gr
                                std::vector<std::int32_t> cornerNodes, std::int16_t live = 1)
 {
     ElementTable& el = s.elements;
-    const std::int32_t e = el.count + 1;
-    el.resize(e);
-    el.count = e;
+    const std::int32_t e = prepost::test::appendElement(el, type, group, material);
     const auto i = static_cast<std::size_t>(e);
     el.live[i] = live;
-    el.displayed[i] = 1;
-    el.group[i] = group;
-    el.material[i] = material;
-    el.type[i] = type;
     for (std::size_t k = 0; k < cornerNodes.size() && k < 8; ++k)
         el.nodes[i][k + 1] = cornerNodes[k];
     if (cornerCount(type) > 0) {

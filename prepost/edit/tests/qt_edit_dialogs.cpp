@@ -1,6 +1,7 @@
 // The editing dialogs on the Qt host, offscreen: the node, element and copy/move dialogs are
 // rendered to PNG files in the build folder, with ink where their labels and boxes stand.
 #include "platform/qt/QtHost.h"
+#include "platform/qt/tests/FormSnapshot.h"
 #include "platform/qt/tests/QtTestMain.h"
 #include "prepost/edit/EditDialogs.h"
 
@@ -14,21 +15,6 @@ using namespace kv::prepost;
 int main(int argc, char** argv) { return runQtTests(argc, argv); }
 
 namespace {
-
-/// Saves the form's client area and returns how many pixels differ from its corner colour.
-int shoot(qt::QtHost& host, ui::Form& form, const char* file)
-{
-    const QImage shot = host.grabClient(form);
-    const std::filesystem::path png = std::filesystem::path(KV_TEST_TMP) / file;
-    std::filesystem::create_directories(png.parent_path());
-    EXPECT_TRUE(shot.save(QString::fromStdString(png.string()))) << png;
-    const QRgb paper = shot.pixel(shot.width() - 2, shot.height() - 2);
-    int ink = 0;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            ink += shot.pixel(x, y) != paper;
-    return ink;
-}
 
 struct Model {
     ModelStore store;
@@ -55,7 +41,7 @@ TEST(EditDialogsOnQt, theNodeElementAndCopyMoveDialogsRenderToPng)
         d.Text1.setText("0.1");
         d.Text2.setText("0.25");
         d.Text3.setText("-0.05");
-        EXPECT_GT(shoot(host, d, "frmNodein.png"), 500);
+        EXPECT_GT(qt::testing::saveClientInk(host, d, "frmNodein.png"), 500);
         d.unload();
     }
     {
@@ -63,7 +49,7 @@ TEST(EditDialogsOnQt, theNodeElementAndCopyMoveDialogsRenderToPng)
         FrmElemcon d(m.store, m.env);
         d.show();
         EXPECT_TRUE(d.optType1.value());
-        EXPECT_GT(shoot(host, d, "frmElemcon.png"), 2000);
+        EXPECT_GT(qt::testing::saveClientInk(host, d, "frmElemcon.png"), 2000);
         d.unload();
     }
     {
@@ -73,7 +59,7 @@ TEST(EditDialogsOnQt, theNodeElementAndCopyMoveDialogsRenderToPng)
         FrmCopymove d(m.store, m.env);
         d.show();
         EXPECT_TRUE(d.txtTheta.visible);
-        EXPECT_GT(shoot(host, d, "frmCopymove.png"), 2000);
+        EXPECT_GT(qt::testing::saveClientInk(host, d, "frmCopymove.png"), 2000);
         d.unload();
     }
 }

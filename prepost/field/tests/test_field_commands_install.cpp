@@ -6,7 +6,7 @@
 #include "prepost/field/FrmBCal.h"
 #include "prepost/field/FrmCrossSection.h"
 #include "prepost/field/FrmGraphCond.h"
-#include "prepost/mainwin/FrmMain.h"
+#include "prepost/mainwin/tests/MainWindowFixture.h"
 #include "prepost/windowapi/CommandRegistry.h"
 #include "prepost/windowapi/FrmInf.h"
 
@@ -17,15 +17,12 @@
 namespace kv::prepost {
 namespace {
 
-class FieldMenu : public ::testing::Test {
+class FieldMenu : public mainwin::testing::MainWindowTest {
 protected:
     FieldMenu()
     {
-        host.onUnexpected = [](const std::string& what) { ADD_FAILURE() << what; };
         installFieldCommands();
-        w = std::make_unique<mainwin::FrmMain>(store, ProgramEnvironment{}, settings);
-        w->setMessageSink(messages);
-        w->show();
+        start();
         // As reading a solved model leaves them.
         for (const char* item : {"mnuBCal", "mnuBgraph", "mnuGraph", "mnuCrossFlux"})
             store.window.setEnabled(item, true);
@@ -33,17 +30,10 @@ protected:
     }
     ~FieldMenu() override
     {
-        w.reset();
-        prepost::setMessagePointerOwner(nullptr);
+        // The command table is global: leave it as the other tests expect it.
         for (const char* item : {"mnuBCal", "mnuGraph", "mnuCrossFlux"})
             prepost::installCommandHandler(item, nullptr);
     }
-    ui::HeadlessHost host;
-    ui::HostScope scope{host};
-    ModelStore store;
-    MemorySettingsStore settings;
-    RecordingMessageSink messages;
-    std::unique_ptr<mainwin::FrmMain> w;
 };
 
 TEST_F(FieldMenu, pointAndLineItemsOpenTheirDialogsWithoutLeavingAPickMode)

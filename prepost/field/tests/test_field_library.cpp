@@ -18,7 +18,22 @@
 namespace kv::prepost::test {
 namespace {
 
-using LibraryTest = FieldTest;
+struct LibraryTest : FieldTest {
+    /// A 1 cm copper cube at the origin, carrying 1 MA/m² along z when `withCurrent`, opened
+    /// and packed as a request for the library.
+    FieldRequest copperCube(bool withCurrent)
+    {
+        ModelBuilder b;
+        b.material(1, "COPPER");
+        b.box({0, 0, 0}, {0.01, 0.01, 0.01}, 1, 1, 1);
+        if (withCurrent)
+            b.current(1, {0, 0, 1e6});
+        open(b);
+        FieldRequest q;
+        EXPECT_TRUE(PackFieldRequest(store, q));
+        return q;
+    }
+};
 
 TEST_F(LibraryTest, missingOrBrokenLibrariesAreReportedNotLoaded)
 {
@@ -46,13 +61,7 @@ TEST_F(LibraryTest, missingOrBrokenLibrariesAreReportedNotLoaded)
 
 TEST_F(LibraryTest, bindsFromItsFolderWithoutChangingTheCurrentFolder)
 {
-    ModelBuilder b;
-    b.material(1, "COPPER");
-    b.box({0, 0, 0}, {0.01, 0.01, 0.01}, 1, 1, 1);
-    b.current(1, {0, 0, 1e6});
-    open(b);
-    FieldRequest q;
-    ASSERT_TRUE(PackFieldRequest(store, q));
+    FieldRequest q = copperCube(true);
     const std::vector<Point3> points{{0.05, 0.0, 0.0}};
     std::vector<Point3> h;
     const fs::path cwd = fs::current_path();
@@ -69,12 +78,7 @@ TEST_F(LibraryTest, bindsFromItsFolderWithoutChangingTheCurrentFolder)
 
 TEST_F(LibraryTest, aRequestTheLibraryWouldRefuseIsNotHandedToIt)
 {
-    ModelBuilder b;
-    b.material(1, "COPPER");
-    b.box({0, 0, 0}, {0.01, 0.01, 0.01}, 1, 1, 1);
-    open(b);
-    FieldRequest q;
-    ASSERT_TRUE(PackFieldRequest(store, q));
+    FieldRequest q = copperCube(false);
     q.elementGroup[0] = 5; // beyond the groups: the library would leave the points as they were
     std::vector<Point3> h;
     std::string why;
@@ -84,13 +88,7 @@ TEST_F(LibraryTest, aRequestTheLibraryWouldRefuseIsNotHandedToIt)
 
 TEST_F(LibraryTest, aFieldThatIsNotFiniteIsReportedNotPassedOn)
 {
-    ModelBuilder b;
-    b.material(1, "COPPER");
-    b.box({0, 0, 0}, {0.01, 0.01, 0.01}, 1, 1, 1);
-    b.current(1, {0, 0, 1e6});
-    open(b);
-    FieldRequest q;
-    ASSERT_TRUE(PackFieldRequest(store, q));
+    FieldRequest q = copperCube(true);
     q.nodeX[0] = std::numeric_limits<double>::quiet_NaN();
     std::vector<Point3> h;
     EXPECT_EQ(evaluateField(q, std::vector<Point3>{{1, 2, 3}, {0.5, 0, 0}}, h, 1), FieldEvaluation::NotFinite);

@@ -88,6 +88,17 @@ struct Lattice {
     }
 };
 
+/// Makes the model its own symmetry image (the same nodes and elements, numbered alike) and
+/// shows the whole symmetric model: every picture then has an image set to draw.
+inline void useModelAsItsImage(ModelStore& s)
+{
+    s.image.nodes = s.nodes;
+    s.image.nodeCount = s.nodes.count;
+    s.image.elements = s.elements;
+    s.image.elementCount = s.elements.count;
+    s.draw.wholeSymmetricModel = 1;
+}
+
 /// A store with the start-up palettes, the view angles given (degrees) and a zoom of
 /// `zoom` twips per metre with the origin at window point (3000, 3000).
 inline void setView(ModelStore& s, double ax, double ay, double az, double zoom = 1000.0)

@@ -5,6 +5,7 @@
 #include "prepost/hiddenline/FilledDisplay.h"
 #include "prepost/hiddenline/Pictures.h"
 #include "prepost/hiddenline/ViewTransform.h"
+#include "prepost/hiddenline/tests/HiddenLineFixtures.h"
 #include "prepost/model/Defaults.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,6 @@
 #include <QGuiApplication>
 
 #include <filesystem>
-#include <map>
-#include <tuple>
 
 using namespace kv;
 using namespace kv::prepost;
@@ -31,40 +30,9 @@ QGuiApplication& app()
 
 struct Model {
     ModelStore s;
-    std::map<std::tuple<int, int, int>, std::int32_t> nodes;
-    std::int32_t node(int i, int j, int k)
-    {
-        auto [it, fresh] = nodes.try_emplace({i, j, k}, 0);
-        if (fresh) {
-            const std::int32_t n = s.nodes.count + 1;
-            s.nodes.count = n;
-            s.nodes.resize(n);
-            s.nodes.x[std::size_t(n)] = i, s.nodes.y[std::size_t(n)] = j, s.nodes.z[std::size_t(n)] = k;
-            s.nodes.live[std::size_t(n)] = 1;
-            it->second = n;
-        }
-        return it->second;
-    }
-    void cube(int i, int j, int k)
-    {
-        const std::int32_t e = s.elements.count + 1;
-        s.elements.resize(e);
-        s.elements.count = e;
-        const auto x = std::size_t(e);
-        s.elements.live[x] = s.elements.displayed[x] = 1;
-        s.elements.type[x] = 1;
-        s.elements.group[x] = e;
-        s.elements.material[x] = 1;
-        s.elements.nodes[x] = {0,
-                               node(i, j, k),
-                               node(i + 1, j, k),
-                               node(i, j + 1, k),
-                               node(i + 1, j + 1, k),
-                               node(i, j, k + 1),
-                               node(i + 1, j, k + 1),
-                               node(i, j + 1, k + 1),
-                               node(i + 1, j + 1, k + 1)};
-    }
+    test::Lattice lattice{s};
+    /// A unit cube at lattice point (i, j, k), in a group of its own (its element number).
+    void cube(int i, int j, int k) { lattice.hex(i, j, k, s.elements.count + 1); }
     Model()
     {
         s.colours.groupPalette = {0, rgb(0, 0, 128), rgb(0, 128, 0), rgb(128, 0, 0), 0, 0, 0, 0, 0, 0, 0};

@@ -99,11 +99,7 @@ TEST(EdgeClasses, boundaryClassesTakeImageEdgesWheneverTheListHasThem)
     ModelStore s;
     Lattice lat{s};
     lat.hex(0, 0, 0);
-    s.image.nodes = s.nodes;
-    s.image.nodeCount = s.nodes.count;
-    s.image.elements = s.elements;
-    s.image.elementCount = 1;
-    s.draw.wholeSymmetricModel = 1;
+    useModelAsItsImage(s);
     obliqueView(s);
     const ViewTransform v = viewTransformOf(s);
     buildBoundaryEdgeList(s);

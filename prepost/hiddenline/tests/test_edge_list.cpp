@@ -148,11 +148,7 @@ TEST(EdgeList, imageEdgesFollowOnlyWhenTheWholeModelIsShown)
     Lattice lat{s};
     lat.hex(0, 0, 0);
     // The image: the same cube, its nodes numbered alike in the image node table.
-    s.image.nodes = s.nodes;
-    s.image.nodeCount = s.nodes.count;
-    s.image.elements = s.elements;
-    s.image.elementCount = 1;
-    s.draw.wholeSymmetricModel = 1;
+    useModelAsItsImage(s);
     buildEdgeList(s);
     EXPECT_EQ(s.drawing.edges.ownCount, 12);
     EXPECT_EQ(s.drawing.edges.imageCount, 12); // same node numbers, other set: both kept

@@ -257,14 +257,10 @@ TEST_F(FilledTest, paintingFailureIsReportedOnceAndLeavesTheFillTransparent)
 TEST_F(FilledTest, imageFacesTakeTheirImageElementsGroupColour)
 {
     lat.hex(0, 0, 0, 1);
-    s.image.nodes = s.nodes;
-    s.image.nodeCount = s.nodes.count;
+    useModelAsItsImage(s);
     for (std::size_t k = 1; k < s.image.nodes.x.size(); ++k)
         s.image.nodes.x[k] = 3 + s.image.nodes.x[k];
-    s.image.elements = s.elements;
     s.image.elements.group[1] = 5;
-    s.image.elementCount = 1;
-    s.draw.wholeSymmetricModel = 1;
     drawFilledModel(s, surface, view);
     int image = 0;
     for (const Primitive& q : polygons())

@@ -4,6 +4,7 @@
 #include "HiddenLineFixtures.h"
 #include "prepost/hiddenline/DrawCaches.h"
 #include "prepost/hiddenline/HiddenLines.h"
+#include "prepost/model/tests/StoreAppend.h"
 
 using namespace kv::prepost;
 using namespace kv::prepost::test;
@@ -19,15 +20,7 @@ struct SquareOverPiece : ::testing::Test {
         setView(s, 0, 0, 0);
         s.drawing.hiddenLineTolerance = 1e-6;
     }
-    std::int32_t node(double x, double y, double z)
-    {
-        auto& t = s.nodes;
-        t.count += 1;
-        t.resize(t.count);
-        const auto k = std::size_t(t.count);
-        t.x[k] = x, t.y[k] = y, t.z[k] = z, t.live[k] = 1;
-        return t.count;
-    }
+    std::int32_t node(double x, double y, double z) { return appendNode(s.nodes, {x, y, z}); }
     std::int32_t imageNode(double x, double y, double z)
     {
         auto& t = s.image.nodes;

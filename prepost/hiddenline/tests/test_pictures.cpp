@@ -171,13 +171,9 @@ TEST_F(PictureTest, builderFailureIsReportedWithThePicturesMessageAndItsStageBui
 TEST_F(PictureTest, boundaryWireframeStartsEachEdgeWithAPointAndDrawsImageEdges)
 {
     lat.hex(0, 0, 0);
-    s.image.nodes = s.nodes;
-    s.image.nodeCount = s.nodes.count;
+    useModelAsItsImage(s);
     for (std::size_t k = 1; k < s.image.nodes.x.size(); ++k)
         s.image.nodes.x[k] = -s.image.nodes.x[k];
-    s.image.elements = s.elements;
-    s.image.elementCount = 1;
-    s.draw.wholeSymmetricModel = 1;
     drawBoundaryWireframe(s, surface, view, DrawTarget::Page);
     const auto& p = surface.primitives();
     ASSERT_EQ(p.size(), 48u);

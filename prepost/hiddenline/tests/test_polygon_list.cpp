@@ -99,11 +99,7 @@ TEST(PolygonList, imageSetHasNegativeOwnersAndItsOwnFaceMap)
     ModelStore s;
     Lattice lat{s};
     lat.hex(0, 0, 0);
-    s.image.nodes = s.nodes;
-    s.image.nodeCount = s.nodes.count;
-    s.image.elements = s.elements;
-    s.image.elementCount = 1;
-    s.draw.wholeSymmetricModel = 1;
+    useModelAsItsImage(s);
     buildPolygonList(s);
     ASSERT_EQ(s.drawing.polygons.image.count(), 6); // never dropped against own faces
     EXPECT_EQ(s.drawing.polygons.image.polygons[0].owner, -1);

@@ -8,7 +8,7 @@
 #include "platform/qt/tests/QtTestMain.h"
 #include "platform/ui/UserInput.h"
 #include "prepost/hiddenline/tests/PictureModels.h"
-#include "prepost/mainwin/main/Vorel04Program.h"
+#include "prepost/mainwin/tests/ProgramOnQt.h"
 
 #include <QApplication>
 #include <QImage>
@@ -42,16 +42,14 @@ int main(int argc, char** argv)
 
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
-    qt::QtHost host;
-    ui::HostScope scope(host);
-    mainwin::Vorel04Program program(host, {example.string()}, KV_BIN_DIR);
-    program.start();
-    if (!processEventsUntil([&] { return program.frmMain.isLoaded(); }, 10)) {
+    mainwin::testing::ProgramOnQt run({example.string()});
+    if (!run.start()) {
         std::fputs("picture_gallery: the main window did not open\n", stderr);
         return 1;
     }
-    auto& w = program.frmMain;
-    auto& store = program.store;
+    auto& host = run.host;
+    auto& w = run.program.frmMain;
+    auto& store = run.program.store;
     w.setClientSize(900 * draw::screenTwipsPerPixel, 700 * draw::screenTwipsPerPixel);
     QWidget* window = host.windowOf(w);
 

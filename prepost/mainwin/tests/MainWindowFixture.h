@@ -87,9 +87,11 @@ struct MainWindowTest : ::testing::Test {
         fs::current_path(cwd);  // the file commands move it into folders the test removes
         prepost::setMessagePointerOwner(nullptr);
     }
-    void start(std::vector<std::string> arguments = {})
+    /// Makes and shows the window with these arguments and drawing services.
+    void start(std::vector<std::string> arguments = {}, prepost::DrawServices services = {})
     {
-        w = std::make_unique<FrmMain>(store, prepost::ProgramEnvironment{programFolder}, settings);
+        w = std::make_unique<FrmMain>(store, prepost::ProgramEnvironment{programFolder}, settings,
+                                      std::move(services));
         w->setMessageSink(messages);
         w->arguments = std::move(arguments);
         w->solverPollMs = 10;

@@ -9,7 +9,9 @@
 #include "prepost/mainwin/FrmMain.h"
 #include "prepost/mainwin/PickMachine.h"
 #include "prepost/mainwin/PickSequences.h"
+#include "prepost/mainwin/tests/MainWindowFixture.h"
 #include "prepost/model/SettingsStore.h"
+#include "prepost/model/tests/StoreAppend.h"
 #include "prepost/view/Picking.h"
 #include "prepost/windowapi/CommandRegistry.h"
 #include "prepost/windowapi/PickTargets.h"
@@ -24,18 +26,13 @@ namespace kv::mainwin::testing {
 
 inline constexpr double kZoom = 10000, kOriginX = 1000, kOriginY = 3000;
 
-struct PickTest : ::testing::Test {
-    ui::HeadlessHost host;
-    ui::HostScope scope{host};
-    prepost::ModelStore store;
-    prepost::MemorySettingsStore settings;
-    prepost::RecordingMessageSink messages;
-    std::unique_ptr<FrmMain> w;
+/// The main window with the view's picking services only (the other services record), at
+/// zoom kZoom with the model origin at (kOriginX, kOriginY), and no pick targets.
+struct PickTest : MainWindowTest {
     prepost::PickTargets savedTargets = prepost::pickTargets();
 
     PickTest()
     {
-        host.onUnexpected = [](const std::string& what) { ADD_FAILURE() << what; };
         prepost::pickTargets() = prepost::PickTargets{};
         prepost::DrawServices sv;
         sv.pickNodes = prepost::pickNodes;
@@ -43,9 +40,7 @@ struct PickTest : ::testing::Test {
         sv.boxSelectNodes = prepost::boxSelectNodes;
         sv.boxSelectElements = prepost::boxSelectElements;
         sv.cancelSelection = prepost::cancelSelection;
-        w = std::make_unique<FrmMain>(store, prepost::ProgramEnvironment{KV_BIN_DIR}, settings, sv);
-        w->setMessageSink(messages);
-        w->show();
+        start({}, sv);
         store.view.zoom = kZoom;
         store.view.offsetX = kOriginX;
         store.view.offsetY = kOriginY;
@@ -53,37 +48,19 @@ struct PickTest : ::testing::Test {
     }
     ~PickTest() override
     {
-        w.reset();
+        w.reset();  // before the targets it may hold go
         prepost::pickTargets() = savedTargets;
     }
 
     draw::RecordingSurface& recording() { return dynamic_cast<draw::RecordingSurface&>(w->surface()); }
 
     /// Appends a live node; returns its number.
-    std::int32_t addNode(double x, double y, double z = 0)
-    {
-        auto& t = store.nodes;
-        const std::int32_t n = t.count + 1;
-        t.resize(n);
-        t.count = n;
-        const auto k = static_cast<std::size_t>(n);
-        t.x[k] = x, t.y[k] = y, t.z[k] = z;
-        t.live[k] = 1;
-        return n;
-    }
+    std::int32_t addNode(double x, double y, double z = 0) { return prepost::test::appendNode(store.nodes, {x, y, z}); }
     /// Appends a live displayed element of a group with its centre at (x, y, z).
     std::int32_t addElement(double x, double y, double z, std::int32_t group)
     {
-        auto& t = store.elements;
-        const std::int32_t e = t.count + 1;
-        t.resize(e);
-        t.count = e;
-        const auto k = static_cast<std::size_t>(e);
-        t.live[k] = 1;
-        t.displayed[k] = 1;
-        t.group[k] = group;
-        t.type[k] = 1;
-        t.centre[k] = {x, y, z};
+        const std::int32_t e = prepost::test::appendElement(store.elements, 1, group, 0);
+        store.elements.centre[static_cast<std::size_t>(e)] = {x, y, z};
         return e;
     }
     static double wx(double x) { return kOriginX + kZoom * x; }

@@ -5,6 +5,9 @@
 #include "prepost/mainwin/main/Vorel04Program.h"
 #include "prepost/mainwin/tests/MainWindowFixture.h"
 
+#include <string>
+#include <vector>
+
 namespace kv::mainwin::testing {
 
 struct ProgramWindowTest : MainWindowTest {
@@ -21,6 +24,24 @@ struct ProgramWindowTest : MainWindowTest {
         w->solverPollMs = 10;
         w->arguments = std::move(arguments);
         w->show();
+    }
+    /// Opens the menus on the way, top down as a user does, and chooses the item.
+    void choose(const std::string& item)
+    {
+        ui::Menu& m = w->menu(item);
+        std::vector<ui::Menu*> chain;
+        for (ui::Menu* p = m.parent(); p; p = p->parent())
+            chain.insert(chain.begin(), p);
+        for (ui::Menu* p : chain)
+            ui::choose(*p);
+        ui::choose(m);
+    }
+    /// A click on node n where the window shows it.
+    void clickNode(std::int32_t n, int button = ui::button::Left)
+    {
+        const prepost::WindowPoint p = w->services().nodeToWindow(store, n);
+        ui::mouseDown(*w, button, p.x, p.y);
+        ui::mouseUp(*w, button, p.x, p.y);
     }
     /// A right click in the drawing area, away from the model.
     void rightClick()

@@ -2,6 +2,7 @@
 // is shown with a small model and saved as a PNG into the build folder; its Japanese texts
 // must draw. The program's start-up wiring makes their commands usable.
 #include "platform/qt/QtHost.h"
+#include "platform/qt/tests/FormSnapshot.h"
 #include "platform/qt/tests/QtTestMain.h"
 #include "prepost/mainwin/DialogsCommands.h"
 #include "prepost/mainwin/FrmCustom.h"
@@ -65,24 +66,7 @@ struct DialogsOnQt : ::testing::Test {
         store.materialFiles.modelFiles = {"", "/home/user/models/coil-copper.kmf"};
         store.materialFiles.modelFileCount = 1;
     }
-    /// Shows the form, saves its client area and checks that it is not blank.
-    void snapshot(ui::Form& form, const std::string& file)
-    {
-        form.show();
-        host.syncAll();
-        const QImage shot = host.grabClient(form);
-        ASSERT_FALSE(shot.isNull());
-        EXPECT_EQ(shot.width(), static_cast<int>(form.clientWidth() / 15));
-        const std::filesystem::path png = std::filesystem::path(KV_TEST_TMP) / file;
-        ASSERT_TRUE(shot.save(QString::fromStdString(png.string())));
-        const QRgb paper = shot.pixel(shot.width() - 2, shot.height() - 2);
-        int ink = 0;
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x)
-                ink += shot.pixel(x, y) != paper ? 1 : 0;
-        EXPECT_GT(ink, 500) << file;
-        form.unload();
-    }
+    void snapshot(ui::Form& form, const std::string& file) { qt::testing::snapshotForm(host, form, file); }
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/qt/tests/QtTestMain.h"
 #include "platform/ui/UserInput.h"
 #include "prepost/mainwin/PickMachine.h"
+#include "prepost/mainwin/tests/ProgramOnQt.h"
 #include "prepost/mainwin/main/Vorel04Program.h"
 #include "prepost/model/Defaults.h"
 #include "testsupport/ModelBuilder.h"
@@ -84,13 +85,10 @@ TEST(Vorel04Program, anElementPickedInTheFilledViewIsPaintedAsFaces)
     b.material(1, "IRON-1000");
     b.write(model);
 
-    qt::QtHost host;
-    ui::HostScope scope(host);
-    mainwin::Vorel04Program program(host, {model.string()}, KV_BIN_DIR);
-    program.start();
-    ASSERT_TRUE(processEventsUntil([&] { return program.frmMain.isLoaded(); }, 10));
-    auto& w = program.frmMain;
-    auto& store = program.store;
+    mainwin::testing::ProgramOnQt run({model.string()});
+    ASSERT_TRUE(run.start());
+    auto& w = run.program.frmMain;
+    auto& store = run.program.store;
     ASSERT_EQ(store.elements.count, 1);
     prepost::RecordingMessageSink messages;  // a message box would wait for a click
     w.setMessageSink(messages);

@@ -62,13 +62,6 @@ struct EditEndToEnd : ProgramWindowTest {
         });
         choose("mnuNodecri");
     }
-    /// A left click on a node where the window shows it.
-    void clickNode(std::int32_t n)
-    {
-        const prepost::WindowPoint p = w->services().nodeToWindow(store, n);
-        ui::mouseDown(*w, ui::button::Left, p.x, p.y);
-        ui::mouseUp(*w, ui::button::Left, p.x, p.y);
-    }
     int materialIndex(const std::string& prefix) const
     {
         for (std::int32_t i = 1; i <= store.materials.count; ++i)

@@ -33,18 +33,6 @@ struct ProgramGraphLine : kv::mainwin::testing::ProgramWindowTest {
         store.window.setEnabled("mnuGraphCond", true);
         w->syncFromModel();
     }
-    void choose(const std::string& item)
-    {
-        for (ui::Menu* p = w->menu(item).parent(); p; p = p->parent())
-            ui::choose(*p);
-        ui::choose(w->menu(item));
-    }
-    void clickNode(std::int32_t n)
-    {
-        const prepost::WindowPoint p = w->services().nodeToWindow(store, n);
-        ui::mouseDown(*w, ui::button::Left, p.x, p.y);
-        ui::mouseUp(*w, ui::button::Left, p.x, p.y);
-    }
     /// The node at a corner of the box.
     std::int32_t nodeAt(prepost::Point3 p) const
     {

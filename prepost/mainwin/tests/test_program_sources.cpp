@@ -24,12 +24,6 @@ struct ProgramSources : kv::mainwin::testing::ProgramWindowTest {
         b.write(model);
         startProgram({model.string()});
     }
-    void choose(const std::string& item)
-    {
-        for (ui::Menu* p = w->menu(item).parent(); p; p = p->parent())
-            ui::choose(*p);
-        ui::choose(w->menu(item));
-    }
     /// Runs the sequence of `menu` and answers its dialog with the texts given.
     void input(const std::string& menu, const std::string& group, const std::string& magnitude,
                const std::array<std::string, 3>& direction)

@@ -135,12 +135,7 @@ struct Tutorial : kv::mainwin::testing::ProgramWindowTest {
     {
         ui::Menu& m = w->menu(item);
         EXPECT_TRUE(help.namesMenu(menuPath(m))) << "the help does not name " << menuPath(m);
-        std::vector<ui::Menu*> chain;
-        for (ui::Menu* p = m.parent(); p; p = p->parent())
-            chain.insert(chain.begin(), p);
-        for (ui::Menu* p : chain)
-            ui::choose(*p);
-        ui::choose(m);
+        ProgramWindowTest::choose(item);
     }
     void press(ui::CommandButton& b)
     {
@@ -153,12 +148,6 @@ struct Tutorial : kv::mainwin::testing::ProgramWindowTest {
         EXPECT_TRUE(help.says("「" + c.caption + "」")) << c.caption;
         if (c.value() == 0)
             ui::click(c);
-    }
-    void clickNode(std::int32_t n, int button = ui::button::Left)
-    {
-        const prepost::WindowPoint p = w->services().nodeToWindow(store, n);
-        ui::mouseDown(*w, button, p.x, p.y);
-        ui::mouseUp(*w, button, p.x, p.y);
     }
     template <class F>
     F& loaded(const std::string& name)

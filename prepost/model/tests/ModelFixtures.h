@@ -164,6 +164,12 @@ inline void patch32(std::vector<std::uint8_t>& b, std::size_t at, std::int32_t v
 {
     std::memcpy(b.data() + at, &v, 4);
 }
+/// A copy of `b` with the 2- or 4-byte field at `at` set to v.
+inline std::vector<std::uint8_t> patched(std::vector<std::uint8_t> b, std::size_t at, int width, std::int32_t v)
+{
+    width == 4 ? patch32(b, at, v) : patch16(b, at, static_cast<std::int16_t>(v));
+    return b;
+}
 
 /// Hand-made files: a header of the chosen versions and raw records.
 struct FileBuilder {
@@ -244,5 +250,20 @@ inline std::vector<std::uint8_t> savedForm(ModelStore store, const ModelFileCont
     encodeModelFile(store, c, out);
     return out;
 }
+
+/// A test's program folder with a standard material file of three names (AIR 1, IRON 3,
+/// 磁石 2), a store started on it, and the path of the model file in the folder.
+struct StartedStoreTest : ::testing::Test {
+    Fixture f;
+    ModelStore store;
+    fs::path path;
+
+    void SetUp() override
+    {
+        f.writeStandard({{1, "AIR"}, {3, "IRON"}, {2, "磁石"}});
+        store = f.startedStore();
+        path = f.dir / "model.kdf";
+    }
+};
 
 } // namespace kv::prepost::test

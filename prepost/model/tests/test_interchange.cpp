@@ -14,16 +14,10 @@ namespace {
 using namespace test;
 namespace sv = kv::solver;
 
-struct InterchangeTest : ::testing::Test {
-    Fixture f;
-    ModelStore store;
-    fs::path path;
-
+struct InterchangeTest : StartedStoreTest {
     void SetUp() override
     {
-        f.writeStandard({{1, "AIR"}, {3, "IRON"}, {2, "磁石"}});
-        store = f.startedStore();
-        path = f.dir / "model.kdf";
+        StartedStoreTest::SetUp();
         buildRichModel(store);
         store.analysis.analysisMethod = 0; // the only method the solver computes
         writeNameTable(f.dir / "own.kmf", {{4, "SPECIAL"}});
@@ -186,16 +180,6 @@ TEST_F(InterchangeTest, ASolvedAndRewrittenModelIsReadWithItsResults)
     EXPECT_NEAR(again.results.moment[1].x, 0.5, 1e-12);
     EXPECT_EQ(again.header.creatorKind, 1);
 }
-
-} // namespace
-} // namespace kv::prepost
-
-
-namespace kv::prepost {
-namespace {
-
-using namespace test;
-namespace sv = kv::solver;
 
 TEST(InterchangeOlderFile, AVersionThreeFileSolvedByTheSolverOpensHere)
 {

@@ -10,17 +10,7 @@ namespace {
 
 using namespace test;
 
-struct ModelFileTest : ::testing::Test {
-    Fixture f;
-    ModelStore store;
-    fs::path path;
-
-    void SetUp() override
-    {
-        f.writeStandard({{1, "AIR"}, {3, "IRON"}, {2, "磁石"}});
-        store = f.startedStore();
-        path = f.dir / "model.kdf";
-    }
+struct ModelFileTest : StartedStoreTest {
     bool write(ModelStore& s) { return static_cast<bool>(writeModelFile(s, path, f.ctx)); }
     bool writeBytes(const std::vector<std::uint8_t>& b)
     {
@@ -199,8 +189,7 @@ TEST_F(ModelFileTest, HeaderRefusalsNameTheFieldAndChangeNothing)
     const auto before = savedForm(store, f.ctx);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
-        auto bytes = good;
-        c.width == 4 ? patch32(bytes, c.offset, c.value) : patch16(bytes, c.offset, static_cast<std::int16_t>(c.value));
+        const auto bytes = patched(good, c.offset, c.width, c.value);
         writeBytes(bytes);
         f.sink.messages.clear();
         EXPECT_FALSE(open(store));
@@ -556,9 +545,7 @@ TEST_F(ModelFileTest, DisplayRecordCorrectionsAndRefusals)
                           {body + 338 + 22, 2, 8, "UK537"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
-        auto bytes = good;
-        c.width == 4 ? patch32(bytes, c.offset, c.value) : patch16(bytes, c.offset, static_cast<std::int16_t>(c.value));
-        writeBytes(bytes);
+        writeBytes(patched(good, c.offset, c.width, c.value));
         f.sink.messages.clear();
         ModelStore s = f.startedStore();
         EXPECT_FALSE(open(s));
@@ -883,14 +870,6 @@ TEST(FieldSources, NeedALiveElementOfASourceGroup)
     }
 }
 
-} // namespace
-} // namespace kv::prepost
-
-namespace kv::prepost {
-namespace {
-
-using namespace test;
-
 TEST_F(ModelFileTest, ARepeatedRecordIsReadAgainAndReplacesTheFirst)
 {
     auto b = FileBuilder().nodes(cubeNodes()).nodes({{2, {9, 9, 9}}});
@@ -960,14 +939,6 @@ TEST_F(ModelFileTest, AFileWithoutDisplayRecordIsSavedReadably)
     ModelStore back = reread(s);
     EXPECT_EQ(back.elements.count, 1);
 }
-
-} // namespace
-} // namespace kv::prepost
-
-namespace kv::prepost {
-namespace {
-
-using namespace test;
 
 TEST_F(ModelFileTest, ACreatorDateOfDoubleByteCharactersKeepsTheHeaderLayout)
 {

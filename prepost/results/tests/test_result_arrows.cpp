@@ -55,10 +55,7 @@ class ResultArrows : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        s = test::freshStore();
-        s.view.zoom = 1000;
-        s.view.offsetX = 4000;
-        s.view.offsetY = 3000;
+        s = test::storeAtZoom1000(4000, 3000);
         // A row of four unit cells along x: centres (0.5, 0.5, 0.5), (1.5, ...), ...
         test::buildBlock(s, 4, 1, 1, 1.0, 2);
     }

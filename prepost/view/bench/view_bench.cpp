@@ -41,9 +41,10 @@ void args(benchmark::internal::Benchmark* b)
     b->Args({20, 20, 20})->Args({50, 50, 20})->Unit(benchmark::kMillisecond);
 }
 
-void BM_DrawMeshWireframe(benchmark::State& state)
+/// Times the wire frame of `s` on a cleared raster surface; a picture that reports a failure
+/// ends the benchmark with an error.
+void timeWireframe(benchmark::State& state, const ModelStore& s)
 {
-    ModelStore& s = block(int(state.range(0)), int(state.range(1)), int(state.range(2)));
     qt::RasterSurface surface(kWidthPx, kHeightPx);
     RecordingMessageSink messages;
     const Canvas canvas{surface, DrawTarget::Window, messages};
@@ -51,9 +52,15 @@ void BM_DrawMeshWireframe(benchmark::State& state)
         surface.cls();
         drawMeshWireframe(s, canvas);
     }
-    state.counters["elements"] = s.elements.count;
     if (!messages.messages.empty())
         state.SkipWithError("the picture reported a failure");
+}
+
+void BM_DrawMeshWireframe(benchmark::State& state)
+{
+    ModelStore& s = block(int(state.range(0)), int(state.range(1)), int(state.range(2)));
+    timeWireframe(state, s);
+    state.counters["elements"] = s.elements.count;
 }
 BENCHMARK(BM_DrawMeshWireframe)->Apply(args);
 
@@ -65,13 +72,7 @@ void BM_DrawMeshWireframeLayers(benchmark::State& state)
     s.draw.showNodes = state.range(3) == 1;
     s.draw.showCentres = state.range(3) == 2;
     s.draw.drawMethod = static_cast<std::int16_t>(state.range(4));
-    qt::RasterSurface surface(kWidthPx, kHeightPx);
-    RecordingMessageSink messages;
-    const Canvas canvas{surface, DrawTarget::Window, messages};
-    for (auto _ : state) {
-        surface.cls();
-        drawMeshWireframe(s, canvas);
-    }
+    timeWireframe(state, s);
 }
 BENCHMARK(BM_DrawMeshWireframeLayers)
     ->Args({20, 20, 20, 0, 0})

@@ -3,6 +3,7 @@
 // hexahedra, single elements of each type, and a view fitted to a surface.
 #include "prepost/model/Defaults.h"
 #include "prepost/model/ModelStore.h"
+#include "prepost/model/tests/StoreAppend.h"
 #include "prepost/view/ModelExtent.h"
 
 #include <algorithm>
@@ -10,33 +11,14 @@
 
 namespace kv::prepost::test {
 
-inline std::int32_t addNode(ModelStore& s, double x, double y, double z)
-{
-    NodeTable& t = s.nodes;
-    const std::int32_t n = t.count + 1;
-    t.resize(n);
-    t.count = n;
-    const auto k = static_cast<std::size_t>(n);
-    t.x[k] = x;
-    t.y[k] = y;
-    t.z[k] = z;
-    t.live[k] = 1;
-    return n;
-}
+inline std::int32_t addNode(ModelStore& s, double x, double y, double z) { return appendNode(s.nodes, {x, y, z}); }
 
 /// Appends an element over the given slots (1..corners); its centre is the mean of its corners.
 inline std::int32_t addElement(ModelStore& s, std::int16_t type, std::int32_t group, std::initializer_list<std::int32_t> slots)
 {
     ElementTable& t = s.elements;
-    const std::int32_t e = t.count + 1;
-    t.resize(e);
-    t.count = e;
+    const std::int32_t e = appendElement(t, type, group);
     const auto k = static_cast<std::size_t>(e);
-    t.live[k] = 1;
-    t.displayed[k] = 1;
-    t.type[k] = type;
-    t.group[k] = group;
-    t.material[k] = 1;
     int slot = 1;
     Point3 c;
     for (std::int32_t n : slots) {
@@ -55,6 +37,17 @@ inline ModelStore freshStore()
 {
     ModelStore s;
     initialiseApplication(s, ProgramEnvironment{});
+    return s;
+}
+
+/// A fresh store seen at 1000 twips per metre with the model origin at window point
+/// (originX, originY): model point (x, y) lies at (originX + 1000 x, originY − 1000 y).
+inline ModelStore storeAtZoom1000(double originX = 1000, double originY = 5000)
+{
+    ModelStore s = freshStore();
+    s.view.zoom = 1000;
+    s.view.offsetX = originX;
+    s.view.offsetY = originY;
     return s;
 }
 

@@ -4,7 +4,7 @@
 // (build/testtmp/program_pictures/*.png), each checked for ink in the drawing area.
 #include "platform/qt/tests/QtTestMain.h"
 #include "platform/ui/UserInput.h"
-#include "prepost/mainwin/main/Vorel04Program.h"
+#include "prepost/mainwin/tests/ProgramOnQt.h"
 #include "prepost/view/FrmViewpoint.h"
 #include "prepost/view/SelectiveDisplay.h"
 #include "prepost/view/ViewCommands.h"
@@ -51,13 +51,11 @@ TEST(ProgramPictures, theExampleInDrawingMethodsAndWithOneGroupHidden)
     const fs::path out = fs::path(KV_BIN_DIR).parent_path() / "testtmp" / "program_pictures";
     fs::create_directories(out);
 
-    qt::QtHost host;
-    ui::HostScope scope(host);
-    mainwin::Vorel04Program program(host, {model.string()}, KV_BIN_DIR);
-    program.start();
-    ASSERT_TRUE(processEventsUntil([&] { return program.frmMain.isLoaded(); }, 10));
-    auto& w = program.frmMain;
-    auto& store = program.store;
+    mainwin::testing::ProgramOnQt run({model.string()});
+    ASSERT_TRUE(run.start());
+    auto& host = run.host;
+    auto& w = run.program.frmMain;
+    auto& store = run.program.store;
     ASSERT_GT(store.elements.count, 0);
     for (const char* item : {"mnuView", "mnuDrawopt", "mnuSeldisp", "mnuBCal", "mnuGraph"})
         EXPECT_TRUE(w.menu(item).enabled) << item;

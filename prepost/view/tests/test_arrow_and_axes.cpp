@@ -18,10 +18,7 @@ class ArrowAxes : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        s = test::freshStore();
-        s.view.zoom = 1000;
-        s.view.offsetX = 4000;
-        s.view.offsetY = 3000;
+        s = test::storeAtZoom1000(4000, 3000);
     }
     ModelStore s;
     Recorder r;

@@ -16,10 +16,7 @@ class Marks : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        s = test::freshStore();
-        s.view.zoom = 1000;
-        s.view.offsetX = 1000;
-        s.view.offsetY = 5000;
+        s = test::storeAtZoom1000();
         r.surface.foreColor = draw::rgb(0, 200, 0);
     }
     /// Corner k (0-based) of a box 2 × 1 × 1 at x = 2k&1, y = k>>1 & 1, z = k>>2 & 1.

@@ -19,10 +19,7 @@ class Wireframe : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        s = test::freshStore();
-        s.view.zoom = 1000;
-        s.view.offsetX = 1000;
-        s.view.offsetY = 5000;
+        s = test::storeAtZoom1000();
         s.draw.showNodes = 0;
         s.draw.showCentres = 0;
     }

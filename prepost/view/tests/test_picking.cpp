@@ -16,10 +16,7 @@ class Picking : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        s = test::freshStore();
-        s.view.zoom = 1000;
-        s.view.offsetX = 1000;
-        s.view.offsetY = 5000;
+        s = test::storeAtZoom1000();
         const std::int32_t n = test::addNode(s, 0, 0, 0);
         // Element centres at window x 1000, 1050, 3000, 4000, all at y 5000.
         for (double x : {0.0, 0.05, 2.0, 3.0}) {

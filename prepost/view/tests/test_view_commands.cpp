@@ -5,7 +5,7 @@
 #include "platform/ui/HeadlessHost.h"
 #include "platform/ui/UserInput.h"
 #include "prepost/hiddenline/HiddenLineDrawServices.h"
-#include "prepost/mainwin/FrmMain.h"
+#include "prepost/mainwin/tests/MainWindowFixture.h"
 #include "prepost/view/FrmDrawopt.h"
 #include "prepost/view/FrmSelect.h"
 #include "prepost/view/FrmViewpoint.h"
@@ -23,18 +23,15 @@ namespace {
 
 using Kind = draw::Primitive::Kind;
 
-class ViewCommandsInWindow : public ::testing::Test {
+class ViewCommandsInWindow : public mainwin::testing::MainWindowTest {
 protected:
     ViewCommandsInWindow()
     {
-        host.onUnexpected = [](const std::string& what) { ADD_FAILURE() << what; };
         installViewCommands();
         DrawServices services;
         installViewDrawServices(services, messages);
         installHiddenLineDrawServices(services, messages);
-        w = std::make_unique<mainwin::FrmMain>(store, ProgramEnvironment{}, settings, services);
-        w->setMessageSink(messages);
-        w->show();
+        start({}, services);
         test::buildBlock(store, 2, 2, 2, 0.01, 2);
         w->fit();
         messages.messages.clear();  // the load step misses the standard material file here
@@ -43,8 +40,6 @@ protected:
     {
         if (store.window.checked("mnuView"))
             viewpointDialogOf(*w).unload();
-        w.reset();
-        prepost::setMessagePointerOwner(nullptr);
         // The command table is global: leave it as the other tests expect it.
         for (const char* item : {"mnuView", "mnuDrawopt", "mnuSeldisp"})
             prepost::installCommandHandler(item, nullptr);
@@ -61,12 +56,6 @@ protected:
         }
         return out;
     }
-    ui::HeadlessHost host;
-    ui::HostScope scope{host};
-    ModelStore store;
-    MemorySettingsStore settings;
-    RecordingMessageSink messages;
-    std::unique_ptr<mainwin::FrmMain> w;
 };
 
 TEST_F(ViewCommandsInWindow, theViewItemsAreEnabledOnceInstalled)
