@@ -7,7 +7,7 @@
 // kernel where the processor has AVX-512, BLAS elsewhere), polling the stop flag between
 // slabs so that a stop is seen quickly even on large matrices.
 #include "Solver/moment/DenseSolve.h"
-#include "Solver/moment/ChainSolve.h"
+#include "Solver/moment/TriangularSolves.h"
 #include "Solver/moment/PackedGemm.h"
 
 #include <cblas.h>

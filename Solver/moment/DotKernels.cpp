@@ -60,22 +60,6 @@ template <class T>
         out[c] = addLanes(acc[c]);
 }
 
-template <class T>
-[[gnu::always_inline]] inline void segmentsBody(const T* a, const double* y, Index n, Index segment, double* out,
-                                                Index outStride)
-{
-    for (Index s0 = 0, k = 0; s0 < n; s0 += segment, ++k)
-        out[k * outStride] = dotBody(a + s0, y + s0, std::min(segment, n - s0));
-}
-
-template <class T>
-[[gnu::always_inline]] inline void segments4Body(const T* a, Index stride, const double* y, Index n, Index segment,
-                                                 double* out, Index outStride)
-{
-    for (Index s0 = 0, k = 0; s0 < n; s0 += segment, ++k)
-        dot4Body(a + s0, stride, y + s0, std::min(segment, n - s0), out + k * outStride);
-}
-
 } // namespace
 
 [[gnu::target_clones("default", "arch=x86-64-v3")]] double DotProduct(const float* a, const double* y, Index n) { return dotBody(a, y, n); }
@@ -89,26 +73,6 @@ template <class T>
 [[gnu::target_clones("default", "arch=x86-64-v3")]] void DotProducts4(const double* a, Index stride, const double* y, Index n, double* out)
 {
     dot4Body(a, stride, y, n, out);
-}
-
-[[gnu::target_clones("default", "arch=x86-64-v3")]] void DotProductSegments(const float* a, const double* y, Index n, Index segment, double* out, Index outStride)
-{
-    segmentsBody(a, y, n, segment, out, outStride);
-}
-
-[[gnu::target_clones("default", "arch=x86-64-v3")]] void DotProductSegments(const double* a, const double* y, Index n, Index segment, double* out, Index outStride)
-{
-    segmentsBody(a, y, n, segment, out, outStride);
-}
-
-[[gnu::target_clones("default", "arch=x86-64-v3")]] void DotProducts4Segments(const float* a, Index stride, const double* y, Index n, Index segment, double* out, Index outStride)
-{
-    segments4Body(a, stride, y, n, segment, out, outStride);
-}
-
-[[gnu::target_clones("default", "arch=x86-64-v3")]] void DotProducts4Segments(const double* a, Index stride, const double* y, Index n, Index segment, double* out, Index outStride)
-{
-    segments4Body(a, stride, y, n, segment, out, outStride);
 }
 
 } // namespace kv::solver

@@ -16,18 +16,6 @@ double DotProduct(const double* a, const double* y, std::ptrdiff_t n);
 void DotProducts4(const float* a, std::ptrdiff_t stride, const double* y, std::ptrdiff_t n, double* out);
 void DotProducts4(const double* a, std::ptrdiff_t stride, const double* y, std::ptrdiff_t n, double* out);
 
-/// The dot products of consecutive segments of `segment` numbers (the last may be shorter):
-/// out[k·outStride] := DotProduct(a + k·segment, y + k·segment, …) and likewise for four rows
-/// (out[k·outStride + c]), bit for bit, read in one run along the rows.
-void DotProductSegments(const float* a, const double* y, std::ptrdiff_t n, std::ptrdiff_t segment, double* out,
-                        std::ptrdiff_t outStride);
-void DotProductSegments(const double* a, const double* y, std::ptrdiff_t n, std::ptrdiff_t segment, double* out,
-                        std::ptrdiff_t outStride);
-void DotProducts4Segments(const float* a, std::ptrdiff_t stride, const double* y, std::ptrdiff_t n,
-                          std::ptrdiff_t segment, double* out, std::ptrdiff_t outStride);
-void DotProducts4Segments(const double* a, std::ptrdiff_t stride, const double* y, std::ptrdiff_t n,
-                          std::ptrdiff_t segment, double* out, std::ptrdiff_t outStride);
-
 /// out[r] := DotProduct(a + r·stride, y, n) for r < rows, four rows at a time.
 template <class T>
 void DotProducts(const T* a, std::ptrdiff_t stride, const double* y, std::ptrdiff_t n, std::ptrdiff_t rows,
@@ -38,18 +26,6 @@ void DotProducts(const T* a, std::ptrdiff_t stride, const double* y, std::ptrdif
         DotProducts4(a + r * stride, stride, y, n, out + r);
     for (; r < rows; ++r)
         out[r] = DotProduct(a + r * stride, y, n);
-}
-
-/// DotProducts by segments: out[k·outStride + r] := the dot product of row r's segment k.
-template <class T>
-void DotProductsBySegments(const T* a, std::ptrdiff_t stride, const double* y, std::ptrdiff_t n, std::ptrdiff_t rows,
-                           std::ptrdiff_t segment, double* out, std::ptrdiff_t outStride)
-{
-    std::ptrdiff_t r = 0;
-    for (; r + 4 <= rows; r += 4)
-        DotProducts4Segments(a + r * stride, stride, y, n, segment, out + r, outStride);
-    for (; r < rows; ++r)
-        DotProductSegments(a + r * stride, y, n, segment, out + r, outStride);
 }
 
 } // namespace kv::solver

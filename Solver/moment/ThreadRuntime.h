@@ -11,10 +11,12 @@
 namespace kv::solver {
 
 /// Spins a thread waiting at a synchronisation makes before it sleeps (the runtime's own
-/// default keeps a thread spinning for milliseconds). A few tens of microseconds cover the
-/// waits of a team whose threads all run; a thread the machine's other work has taken off its
-/// processor is then waited for asleep, leaving the processors to it and to that other work.
-inline constexpr long kWaitSpins = 2000;
+/// default keeps a thread spinning for milliseconds). A third of a millisecond or so covers the
+/// waits of a team whose threads all run (a tenth of that let the threads fall asleep between
+/// the steps of a quiet machine's solves, a third slower); a thread the machine's other work
+/// has taken off its processor is then waited for asleep, leaving the processors to it and to
+/// that other work.
+inline constexpr long kWaitSpins = 20000;
 
 /// One environment entry to add, "NAME=value".
 struct RuntimeSetting {

@@ -104,8 +104,8 @@ TEST(FactoredSolves, ParallelAndSingleFactorsAgreeWithTheReference)
             EXPECT_NEAR(byThreads[i], byLapack[i], 1e-12 * (1.0 + std::fabs(byLapack[i]))) << n << " unknown " << i;
             EXPECT_NEAR(bySingle[i], expected[i], 1e-4) << n << " unknown " << i;
         }
-        // Helpers publish their pieces while the walking thread goes on, so which of them it
-        // takes and which it makes itself changes from solve to solve: never the bits.
+        // Which thread forms which sum changes with the count and from solve to solve: never
+        // the bits.
         const int threads = omp_get_max_threads();
         for (const int other : {1, 4, 4, 4}) {
             omp_set_num_threads(other);
