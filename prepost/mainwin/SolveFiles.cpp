@@ -59,6 +59,9 @@ std::string commandLinePath(const std::vector<std::string>& arguments)
 
 std::string proposeSaveName(const std::string& lastName)
 {
+    // Nothing to propose before the first save: ".KDF" alone would be saved as a hidden file.
+    if (lastName.empty())
+        return {};
     const auto dot = extensionDot(lastName);
     if (dot == std::string::npos)
         return lastName + ".KDF";

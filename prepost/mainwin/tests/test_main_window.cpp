@@ -267,13 +267,13 @@ TEST_F(MainWindowTest, aPendingLogThatCannotBePlacedIsReportedAndStaysPending)
     ::chmod((dir / "coil.LOG").c_str(), 0644);
 }
 
-TEST_F(MainWindowTest, saveAsRightAfterStartUpProposesDotKdf)
+TEST_F(MainWindowTest, saveAsRightAfterStartUpProposesNoName)
 {
     start();
     host.respondToFileDialog(std::nullopt);
     choose("mnuNamedsave");
     ASSERT_EQ(host.fileDialogs().size(), 1u);
-    EXPECT_EQ(host.fileDialogs()[0].fileName, ".KDF");
+    EXPECT_EQ(host.fileDialogs()[0].fileName, "");
 }
 
 TEST_F(MainWindowTest, aRecentFileThatWasDeletedReportsAndCreatesNothing)

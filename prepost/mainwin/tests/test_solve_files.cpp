@@ -40,7 +40,7 @@ TEST(CommandLinePath, anArgumentTheShellKeptWholeIsThePathWhole)
 
 TEST(SaveProposal, replacesTheFileNamesExtensionOnly)
 {
-    EXPECT_EQ(proposeSaveName(""), ".KDF");
+    EXPECT_EQ(proposeSaveName(""), "");
     EXPECT_EQ(proposeSaveName("/m/coil"), "/m/coil.KDF");
     EXPECT_EQ(proposeSaveName("/m/coil.kdf"), "/m/coil.kdf");
     EXPECT_EQ(proposeSaveName("/m/coil.KDF"), "/m/coil.kdf");
