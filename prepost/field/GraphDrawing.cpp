@@ -77,7 +77,12 @@ TickPowers drawTickLabels(draw::Surface& s, const GraphAxisSpec& x, const GraphA
     for (double v : axisMarks(y.labelStart, y.labelStep, y.maximum + 0.001 * y.labelStep)) {
         // Printing a text moves the current x back to the scale's left edge, so every label
         // sets it again.
-        s.currentX = x.minimum - 2.6 * blankWidth;
+        // Centred 2.6 blanks left of the axis, or further left when the label is so wide in
+        // this font that the axis line would cross its last digit.
+        const double halfWidth = 0.5 * signedTextWidth(s, tickLabel(v, y.exponent).text);
+        const double offset = std::fabs(blankWidth + halfWidth) > std::fabs(2.6 * blankWidth) ? blankWidth + halfWidth
+                                                                                             : 2.6 * blankWidth;
+        s.currentX = x.minimum - offset;
         s.currentY = v - 0.5 * blankHeight;
         powers.y = drawTickLabel(s, v, y.exponent);
     }

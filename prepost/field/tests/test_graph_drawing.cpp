@@ -126,6 +126,12 @@ TEST(GraphPicture, gridStyleDrawsFrameGridLabelsAndTheCurve)
     const std::vector<std::string> want{"0.00", "0.02", "0.04", "0.06", "0.08", "0.10",
                                         "-5.0", "-3.0", "-1.0", "1.0",  "3.0",  "5.0", "7.0", "9.0"};
     EXPECT_EQ(texts(s), want);
+    // Every vertical label ends at least a blank's width left of the axis line, however
+    // wide its digits are in the font: the line must not cross its last digit.
+    int vertical = 0;
+    for (const auto& p : s.primitives())
+        if (p.kind == Kind::Text && ++vertical > 6)
+            EXPECT_LE(p.points[0].x + s.textWidth(p.text), g.xMin - s.textWidth(" ") + 1e-12) << p.text;
     // Curve: n − 1 dark red lines from point to point.
     EXPECT_EQ(count(s, Kind::Line, kGraphCurveColour), 4u);
     // Grid: 6 vertical lines (0 … 0.1) and 8 horizontal ones (−5 … 9), black.
