@@ -118,15 +118,7 @@ void FrmMain::onLoadStep()
     if (path.empty() || !fs::exists(path, ec))
         return;
     caption = path;
-    store_.window.lblGuide = kReading;
-    paintNow();
-    bool ok = false;
-    if (!isReadableFile(path))
-        messages().show({"UK584", prepost::kReadFailed, prepost::kFileCaption});
-    else
-        ok = readInto(path, false);
-    finishRead();
-    if (ok) {
+    if (readShowingProgress(path, "UK584", false)) {
         store_.file.modelPath = path;
         lastDialogName_ = path;
         prepost::updateRecentFileList(store_, path);

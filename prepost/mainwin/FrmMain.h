@@ -141,6 +141,9 @@ private:
     void showWriteFailure(const char* code, const std::string& detail);
     bool readInto(const std::filesystem::path& path, bool rebuildMaterials);
     void finishRead();
+    /// Reads the model file with the reading guide shown, `unreadableCode` when it cannot be
+    /// opened, and the window brought up to date whatever the outcome; true when it was read.
+    bool readShowingProgress(const std::filesystem::path& path, const char* unreadableCode, bool rebuildMaterials);
     prepost::ModelWriteResult writeTo(const std::string& path);
     bool waitForSolver(process::ChildProcess& child);
     void scaleBoxEnter();

@@ -161,6 +161,19 @@ bool FrmMain::readInto(const fs::path& path, bool rebuildMaterials)
     return rebuildMaterials ? prepost::openModelFile(store_, path, ctx) : prepost::readModelFile(store_, path, ctx);
 }
 
+bool FrmMain::readShowingProgress(const fs::path& path, const char* unreadableCode, bool rebuildMaterials)
+{
+    store_.window.lblGuide = kReading;
+    paintNow();
+    bool ok = false;
+    if (!isReadableFile(path))
+        messages().show({unreadableCode, prepost::kReadFailed, prepost::kFileCaption});
+    else
+        ok = readInto(path, rebuildMaterials);
+    finishRead();
+    return ok;
+}
+
 void FrmMain::finishRead()
 {
     store_.window.txtScale = prepost::singleText(store_.view.zoom);  // a model file brings its own zoom
@@ -214,15 +227,7 @@ void FrmMain::openModel()
     const std::string before = caption;
     caption = path;
     mousePointer = ui::MousePointer::Hourglass;
-    store_.window.lblGuide = kReading;
-    paintNow();
-    bool ok = false;
-    if (!isReadableFile(path))
-        messages().show({"UK500", prepost::kReadFailed, prepost::kFileCaption});
-    else
-        ok = readInto(path, true);
-    finishRead();
-    if (!ok) {
+    if (!readShowingProgress(path, "UK500", true)) {
         // The model and its path stay as they were: a later Save must not overwrite the file
         // that failed with the old model.
         caption = store_.file.modelPath.empty() ? std::string(kMainCaption) : store_.file.modelPath;
@@ -245,15 +250,7 @@ void FrmMain::openRecent(int n)
         return;
     const std::string path = store_.recent.paths[static_cast<std::size_t>(n)];
     mousePointer = ui::MousePointer::Hourglass;
-    store_.window.lblGuide = kReading;
-    paintNow();
-    bool ok = false;
-    if (!isReadableFile(path))
-        messages().show({"UK585", prepost::kReadFailed, prepost::kFileCaption});
-    else
-        ok = readInto(path, true);
-    finishRead();
-    if (!ok)
+    if (!readShowingProgress(path, "UK585", true))
         return;
     caption = path;
     store_.file.modelPath = path;
