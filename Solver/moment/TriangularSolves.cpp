@@ -10,8 +10,6 @@
 #include "Solver/moment/TriangularSolves.h"
 #include "Solver/moment/DotKernels.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <vector>
 
