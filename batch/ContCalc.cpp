@@ -65,7 +65,7 @@ ContCalc::ContCalc(BatchOptions& options, std::vector<std::string> commandLine)
     keyPreview = true;
     onKeyDown = [this](ui::KeyEvent& key) {
         if (key.keyCode == kKeyF1 && key.shift == 0) {
-            mainwin::openHelpFile(helpFile, helpLauncher);
+            helpOpener.open(helpFile);
             key.keyCode = 0;
         }
     };

@@ -6,7 +6,7 @@
 // refused close) lets the running one finish and starts no further model.
 #include "batch/BatchOptions.h"
 #include "platform/process/Process.h"
-#include "prepost/mainwin/VersionBox.h"
+#include "prepost/mainwin/HelpOpener.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Lists.h"
@@ -46,8 +46,8 @@ public:
     std::filesystem::path programFolder;
     /// The help file the platform opens on F1.
     std::filesystem::path helpFile;
-    /// Starts the help viewer; empty starts the desktop's opener for real (tests replace it).
-    mainwin::Launcher helpLauncher;
+    /// Opens the help file on F1 and watches the viewer's opener (its launcher replaceable by tests).
+    mainwin::HelpOpener helpOpener{*this};
 
     const BatchRunState& runState() const { return state_; }
     /// Puts the window into the idle state.

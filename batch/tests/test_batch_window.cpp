@@ -3,7 +3,10 @@
 #include "BatchFixture.h"
 #include "platform/ui/UserInput.h"
 #include "batch/SolverRun.h"
+#include "testsupport/FakeOpener.h"
 #include "testsupport/TempFolder.h"
+
+#include <chrono>
 
 #include <fstream>
 #include <iterator>
@@ -63,9 +66,9 @@ TEST_F(BatchWindow, f1OpensTheProgramHelpFileOrSaysItIsMissing)
     auto& w = open({});
     w.helpFile = dir / "Ruskel.html";
     std::vector<std::string> args;
-    w.helpLauncher = [&](const fs::path&, const std::vector<std::string>& a) {
+    w.helpOpener.launcher = [&](const fs::path&, const std::vector<std::string>& a) {
         args = a;
-        return std::optional<int>(0);
+        return process::startProgram("/bin/sh", {"-c", "exit 0"});
     };
 
     ui::pressKey(w, 112, 0, 0);
@@ -78,6 +81,27 @@ TEST_F(BatchWindow, f1OpensTheProgramHelpFileOrSaysItIsMissing)
     if (host.messageBoxes().size() == 1u) { // an opener is on PATH: the file goes as one argument
         EXPECT_EQ(args, std::vector<std::string>{w.helpFile.string()});
     }
+}
+
+// Without a browser the desktop's opener fails only after trying every viewer it knows: the
+// window goes on meanwhile and says so when the opener ends.
+TEST_F(BatchWindow, f1SaysTheHelpCannotBeShownWhenASlowOpenerFails)
+{
+    solver::testing::TempFolder dir;
+    auto& w = open({});
+    w.helpFile = dir / "Ruskel.html";
+    std::ofstream(w.helpFile) << "help";
+    solver::testing::FakeOpener opener(dir.path());
+    opener.script("sleep 3; exit 3");
+    const auto pressed = std::chrono::steady_clock::now();
+    ui::pressKey(w, ui::key::F1, 0, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(1)) << "the window does not wait";
+    EXPECT_TRUE(host.messageBoxes().empty());
+    ASSERT_TRUE(watchUntil([&] { return !host.messageBoxes().empty(); }, std::chrono::seconds(15)));
+    EXPECT_GE(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(2900)) << "not before it failed";
+    EXPECT_NE(host.messageBoxes().back().text.find("ヘルプを表示できません"), std::string::npos);
+    EXPECT_NE(host.messageBoxes().back().text.find(w.helpFile.string()), std::string::npos);
+    EXPECT_EQ(w.helpOpener.runningCount(), 0u);
 }
 
 TEST_F(BatchWindow, emptyListStartsNothingAndClosesAtOnce)

@@ -260,7 +260,7 @@ void FrmMain::markModelModified()
 void FrmMain::showHelp()
 {
     ruleA();
-    openHelpContents(env_.programFolder, helpLauncher);
+    helpOpener.open(helpFilePath(env_.programFolder));
 }
 
 void FrmMain::showVersion()

@@ -8,6 +8,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Toolbar.h"
+#include "prepost/mainwin/HelpOpener.h"
 #include "prepost/mainwin/VersionBox.h"
 #include "prepost/model/Defaults.h"
 #include "prepost/model/Messages.h"
@@ -73,8 +74,8 @@ public:
     std::function<void()> onExit;
     /// How often the wait for the solver looks at its process, ms.
     int solverPollMs = 50;
-    /// Starts the help viewer (the desktop's opener unless a test replaces it).
-    Launcher helpLauncher;
+    /// Opens the help file and watches the viewer's opener (its launcher replaceable by tests).
+    HelpOpener helpOpener{*this};
 
     prepost::ModelStore& store() override { return store_; }
     prepost::DrawServices& services() override { return services_; }

@@ -7,6 +7,9 @@
 #include "prepost/model/Defaults.h"
 #include "prepost/model/ModelFile.h"
 #include "prepost/windowapi/CommandRegistry.h"
+#include "testsupport/FakeOpener.h"
+
+#include <chrono>
 
 using namespace kv;
 using namespace kv::mainwin;
@@ -547,9 +550,9 @@ TEST_F(MainWindowTest, f1OpensTheHelpFileOfTheProgramFolder)
 {
     start();
     std::vector<std::string> args;
-    w->helpLauncher = [&](const fs::path&, const std::vector<std::string>& a) {
+    w->helpOpener.launcher = [&](const fs::path&, const std::vector<std::string>& a) {
         args = a;
-        return std::optional<int>();  // the viewer stays open
+        return process::startProgram("/bin/sh", {"-c", "sleep 1"});  // the viewer stays open
     };
     ui::pressKey(*w, ui::key::F1);
     if (host.messageBoxes().empty())  // an opener is on PATH
@@ -557,4 +560,24 @@ TEST_F(MainWindowTest, f1OpensTheHelpFileOfTheProgramFolder)
     else
         EXPECT_NE(host.messageBoxes().back().text.find((programFolder / "Vorel.html").string()), std::string::npos);
     EXPECT_EQ(w->menu("mnuManual").shortcut, "F1");
+}
+
+// On a machine without a browser the opener tries every viewer it knows and fails after a few
+// seconds; the window goes on meanwhile and says so when it ends.
+TEST_F(MainWindowTest, f1SaysTheHelpCannotBeShownWhenASlowOpenerFails)
+{
+    start();
+    fs::create_directories(dir / "opener");
+    solver::testing::FakeOpener opener(dir / "opener");
+    opener.script("sleep 3; exit 3");
+    const auto pressed = std::chrono::steady_clock::now();
+    ui::pressKey(*w, ui::key::F1);
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(1)) << "the window does not wait";
+    EXPECT_TRUE(host.messageBoxes().empty());
+    ASSERT_TRUE(solver::testing::runTimersUntil(host, [&] { return !host.messageBoxes().empty(); },
+                                                std::chrono::seconds(15)));
+    EXPECT_GE(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(2900)) << "not before it failed";
+    EXPECT_NE(host.messageBoxes().back().text.find("ヘルプを表示できません"), std::string::npos);
+    EXPECT_NE(host.messageBoxes().back().text.find((programFolder / "Vorel.html").string()), std::string::npos);
+    EXPECT_EQ(w->helpOpener.runningCount(), 0u);
 }

@@ -1,16 +1,22 @@
 // The message box form, the discard question, the version box with its logo, and help.
 #include "platform/ui/HeadlessHost.h"
 #include "platform/ui/UserInput.h"
+#include "prepost/mainwin/HelpOpener.h"
 #include "prepost/mainwin/Question.h"
 #include "prepost/mainwin/VersionBox.h"
 #include "prepost/windowapi/FrmInf.h"
 #include "prepost/windowapi/FrmLogo.h"
+#include "testsupport/FakeOpener.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/wait.h>
+#include <thread>
 
 using namespace kv;
 using namespace kv::mainwin;
@@ -224,6 +230,21 @@ TEST_F(MessageTest, logoLabelsFollowTheAnimationStepsOnTheClock)
     EXPECT_EQ(frames[f].t, 500 + 6 * 460 + 1000 + 21 * 100 + 2000);
 }
 
+namespace {
+
+/// A window with the help command, loaded so that its timer runs.
+struct HelpWindow : ui::Form {
+    HelpOpener help{*this};
+    HelpWindow() : ui::Form("frmHelp") { load(); }
+    ~HelpWindow() override
+    {
+        if (isLoaded())
+            unload();
+    }
+};
+
+} // namespace
+
 TEST_F(MessageTest, helpOpensTheProgramFolderHelpFileWithTheDesktopOpener)
 {
     const std::filesystem::path dir = std::filesystem::path(KV_TEST_TMP) / "help-present";
@@ -231,17 +252,21 @@ TEST_F(MessageTest, helpOpensTheProgramFolderHelpFileWithTheDesktopOpener)
     std::ofstream(dir / "Vorel.html") << "help";
     std::vector<std::string> args;
     std::filesystem::path program;
-    openHelpContents(dir, [&](const std::filesystem::path& p, const std::vector<std::string>& a) {
+    HelpWindow window;
+    window.help.launcher = [&](const std::filesystem::path& p, const std::vector<std::string>& a) {
         program = p;
         args = a;
-        return std::optional<int>();  // the viewer stays open
-    });
+        return process::startProgram("/bin/sh", {"-c", "exit 0"});  // the viewer opened it
+    };
+    window.help.open(helpFilePath(dir));
     if (program.empty()) {
         // No opener on PATH: reported, not ignored.
         ASSERT_EQ(host.messageBoxes().size(), 1u);
     } else {
         EXPECT_EQ(program.filename(), "xdg-open");
         EXPECT_EQ(args, std::vector<std::string>{(dir / "Vorel.html").string()});  // one argument, no shell
+        EXPECT_TRUE(solver::testing::runTimersUntil(host, [&] { return window.help.runningCount() == 0; },
+                                                    std::chrono::seconds(10)));
         EXPECT_TRUE(host.messageBoxes().empty());
     }
 }
@@ -252,55 +277,84 @@ TEST_F(MessageTest, helpWithoutItsFileSaysSoAndStartsNothing)
     std::filesystem::create_directories(dir);
     std::filesystem::remove(dir / "Vorel.html");
     bool started = false;
-    openHelpContents(dir, [&](const auto&, const auto&) {
+    HelpWindow window;
+    window.help.launcher = [&](const auto&, const auto&) -> process::ChildProcess {
         started = true;
-        return std::optional<int>(0);
-    });
+        throw process::SpawnError("not to be started", 0);
+    };
+    window.help.open(helpFilePath(dir));
     EXPECT_FALSE(started);
     ASSERT_EQ(host.messageBoxes().size(), 1u);
     EXPECT_NE(host.messageBoxes()[0].text.find("Vorel.html"), std::string::npos);
 }
 
-namespace {
-
-/// PATH set for the scope, the old one back after.
-struct PathGuard {
-    std::string old = std::getenv("PATH") ? std::getenv("PATH") : "";
-    explicit PathGuard(const std::string& path) { setenv("PATH", path.c_str(), 1); }
-    ~PathGuard() { setenv("PATH", old.c_str(), 1); }
-};
-
-} // namespace
-
-// The desktop's opener as the program starts it, replaced by scripts on PATH: one that
-// finds no viewer (xdg-open ends with 3 then), one that opens the file and ends, and none.
+// The desktop's opener as the program starts it, replaced by scripts on PATH: one that finds
+// no viewer (xdg-open ends with 3 then), one killed, one that opens the file and ends, and
+// none. The message waits for the opener's end; the window never waits.
 TEST_F(MessageTest, helpThatNoViewerOpensSaysSoAndNamesTheFile)
 {
     const std::filesystem::path dir = std::filesystem::path(KV_TEST_TMP) / "help-no-viewer";
     std::filesystem::create_directories(dir / "bin");
     std::ofstream(dir / "Vorel.html") << "help";
-    const std::filesystem::path opener = dir / "bin" / "xdg-open";
-    const auto script = [&](const char* body) {
-        std::ofstream(opener) << "#!/bin/sh\n" << body << "\n";
-        std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
-    };
-    PathGuard path((dir / "bin").string());
+    solver::testing::FakeOpener opener(dir / "bin");
     struct Case {
         const char* name;
         const char* body;  ///< the opener script; nullptr: no opener on PATH
         bool reported;
     };
-    for (const Case& c : {Case{"no viewer", "exit 3", true}, Case{"viewer opened it", "exit 0", false},
-                          Case{"no opener", nullptr, true}}) {
+    for (const Case& c : {Case{"no viewer", "exit 3", true}, Case{"killed", "kill -9 $$", true},
+                          Case{"viewer opened it", "exit 0", false}, Case{"no opener", nullptr, true}}) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(opener);
+        opener.remove();
         if (c.body)
-            script(c.body);
+            opener.script(c.body);
+        HelpWindow window;
+        pid_t pid = -1;
+        window.help.launcher = [&](const std::filesystem::path& p, const std::vector<std::string>& a) {
+            process::ChildProcess child = process::startProgram(p, a);
+            pid = child.pid();
+            return child;
+        };
         const std::size_t before = host.messageBoxes().size();
-        openHelpContents(dir);
+        window.help.open(helpFilePath(dir));
+        ASSERT_TRUE(solver::testing::runTimersUntil(host, [&] { return window.help.runningCount() == 0; },
+                                                    std::chrono::seconds(10)));
         ASSERT_EQ(host.messageBoxes().size(), before + (c.reported ? 1 : 0));
         if (c.reported)
             EXPECT_NE(host.messageBoxes().back().text.find((dir / "Vorel.html").string()), std::string::npos)
                 << host.messageBoxes().back().text;
+        if (pid > 0) {
+            EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1) << "the ended opener was reaped";
+            EXPECT_EQ(errno, ECHILD);
+        }
     }
+}
+
+TEST_F(MessageTest, aWindowClosedWhileItsOpenerRunsSaysNothingAndLeavesNoZombie)
+{
+    const std::filesystem::path dir = std::filesystem::path(KV_TEST_TMP) / "help-closed";
+    std::filesystem::create_directories(dir / "bin");
+    std::ofstream(dir / "Vorel.html") << "help";
+    solver::testing::FakeOpener opener(dir / "bin");
+    opener.script("sleep 0.3; exit 3");
+    pid_t pid = -1;
+    {
+        HelpWindow window;
+        window.help.launcher = [&](const std::filesystem::path& p, const std::vector<std::string>& a) {
+            process::ChildProcess child = process::startProgram(p, a);
+            pid = child.pid();
+            return child;
+        };
+        window.help.open(helpFilePath(dir));
+        EXPECT_EQ(window.help.runningCount(), 1u);
+    }
+    ASSERT_GT(pid, 0);
+    // A zombie still answers kill(pid, 0); a reaped child does not.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < end) {
+        host.advance(kOpenerPollMs);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_NE(::kill(pid, 0), 0) << "reaped after its window went";
+    EXPECT_TRUE(host.messageBoxes().empty());
 }

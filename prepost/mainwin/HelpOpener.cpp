@@ -1,0 +1,97 @@
+#include "prepost/mainwin/HelpOpener.h"
+
+#include "platform/ui/Host.h"
+
+#include <cstdlib>
+#include <string_view>
+#include <unistd.h>
+
+namespace kv::mainwin {
+
+namespace {
+
+// The desktop's opener on PATH, empty when there is none.
+std::filesystem::path findOpener()
+{
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (!rest.empty()) {
+        const auto colon = rest.find(':');
+        const std::string_view dir = rest.substr(0, colon);
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        if (dir.empty())
+            continue;
+        const std::filesystem::path candidate = std::filesystem::path(dir) / "xdg-open";
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+void helpMissing(const std::filesystem::path& file)
+{
+    ui::msgBox("ヘルプファイルが見つかりません。\r" + file.string(), ui::MsgButtons::Ok, "KAVRO Moment", 0,
+               ui::MsgIcon::Exclamation);
+}
+
+void helpNotShown(const std::filesystem::path& file, const std::string& reason)
+{
+    ui::msgBox("ヘルプを表示できません。\r" + file.string() + "\r(" + reason + ")", ui::MsgButtons::Ok, "KAVRO Moment",
+               0, ui::MsgIcon::Exclamation);
+}
+
+} // namespace
+
+HelpOpener::HelpOpener(ui::Form& window) : timer_(window, "tmrHelp")
+{
+    timer_.setInterval(kOpenerPollMs);
+    timer_.setEnabled(false);
+    timer_.onTimer = [this] { poll(); };
+}
+
+void HelpOpener::open(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        helpMissing(file);
+        return;
+    }
+    const std::filesystem::path opener = findOpener();
+    if (opener.empty()) {
+        helpNotShown(file, "xdg-open is not on PATH");
+        return;
+    }
+    try {
+        process::ChildProcess child = launcher ? launcher(opener, {file.string()})
+                                               : process::startProgram(opener, {file.string()});
+        running_.push_back({std::move(child), file});
+    } catch (const std::exception& e) {
+        helpNotShown(file, e.what());
+        return;
+    }
+    timer_.setEnabled(true);
+}
+
+void HelpOpener::poll()
+{
+    // The ended ones leave the list before any message shows: a box's own event loop may
+    // run this timer again.
+    std::vector<std::pair<std::filesystem::path, int>> failed;
+    for (auto it = running_.begin(); it != running_.end();) {
+        const std::optional<int> code = it->opener.hasEnded();
+        if (!code) {
+            ++it;
+            continue;
+        }
+        // -1: the child was reaped elsewhere and its code is lost; that is no failure seen.
+        if (*code > 0)
+            failed.emplace_back(it->file, *code);
+        it = running_.erase(it);
+    }
+    if (running_.empty())
+        timer_.setEnabled(false);
+    for (const auto& [file, code] : failed)
+        helpNotShown(file, "no viewer opened it: xdg-open ended with code " + std::to_string(code));
+}
+
+} // namespace kv::mainwin
