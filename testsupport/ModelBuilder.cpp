@@ -151,6 +151,9 @@ GraphState convertedGraph(const GraphStateV3& o)
     g.gInt = o.gShort;
     g.newElementMaterial = std::string(20, ' ');
     g.iShortsA = o.iShortsA;
+    // New-element types 1 to 8 only; the old record's 0 and 9 to 11 become type 1.
+    if (o.iShortsA[0] < 1 || o.iShortsA[0] > 8)
+        g.iShortsA[0] = 1;
     g.iDouble = o.iDouble;
     g.iShortsB = {o.iShortsB[0], o.iShortsB[1], o.iShortsB[2], o.iShortsB[3], 0};
     g.l11 = o.l11;

@@ -144,7 +144,8 @@ GraphStateV3 sampleGraphV3();
 /// The standard 16-colour palette as 0x00BBGGRR integers.
 std::int32_t paletteColour(int number);
 /// The version-4 state a version-3 record stands for (the solver's conversion, worked out
-/// field by field from the layout tables: fixed colours, blank name, empty lists, zeros).
+/// field by field from the layout tables: fixed colours, blank name, empty lists, zeros, and
+/// a new-element type outside 1 to 8 as 1).
 GraphState convertedGraph(const GraphStateV3& old);
 
 /// The GRPH record (tag included) in the version-4 layout, count 113 + n + m.

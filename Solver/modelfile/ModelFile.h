@@ -18,6 +18,9 @@ struct ModelFileStatus {
     /// The file a write failure concerns, shown with the coded message so that the user
     /// knows which file could not be written; empty for read failures.
     std::string file;
+    /// What a read failure concerns within the file (the element at fault), shown with the
+    /// coded message; empty for most failures.
+    std::string where;
 
     bool ok() const { return errorFlag == 0; }
     static ModelFileStatus failure(int codeNumber, std::string detail, std::string file = {})

@@ -67,6 +67,34 @@ inline constexpr std::int32_t kGrphMinCount = 113;
 /// program allocate gigabytes.
 inline constexpr std::int32_t kMaxGroupNumber = 32767;
 
+/// Largest node, element or material number either program accepts, whatever the count.
+inline constexpr std::int64_t kMaxItemNumber = 1 << 24;
+
+/// Largest node, element or material number a record of `count` items may use. Numbers may
+/// leave gaps (deleted entries keep theirs), but a number far beyond the items there are is
+/// a corrupt file: both readers refuse it before a table is sized by it, so that a small
+/// file can never make either program allocate gigabytes, and a number one program accepts
+/// the other accepts too.
+inline constexpr std::int64_t maxRecordNumber(std::int64_t count)
+{
+    const std::int64_t byCount = 16 * count;
+    const std::int64_t limit = byCount > 65536 ? byCount : 65536;
+    return limit < kMaxItemNumber ? limit : kMaxItemNumber;
+}
+
+/// Largest magnitude of a node coordinate (m) the solver accepts. Every length the geometry
+/// and the field kernels raise to a power stays finite far beyond it, and no model of this
+/// suite comes near it; beyond it a solve gave infinite or undefined values that neither
+/// program can use.
+inline constexpr double kMaxCoordinate = 1e15;
+
+/// New-element types the version-4 display record may hold (the ones an element dialog
+/// offers); the version-3 record allows 0 to 11.
+inline bool isNewElementType(int type) { return type >= 1 && type <= 8; }
+/// The pre/post-processor's start-up new-element type, which stands for one the version-4
+/// record may not hold.
+inline constexpr std::int16_t kStartUpNewElementType = 1;
+
 /// WriterKind of the HEAD record.
 inline constexpr std::int16_t kWriterPrePost = 1;
 inline constexpr std::int16_t kWriterSolver = 2;

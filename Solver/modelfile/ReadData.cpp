@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <span>
 #include <unordered_map>
@@ -215,6 +216,17 @@ private:
         return v;
     }
 
+    /// A node's position: finite, and within the coordinate range the computation keeps finite.
+    Vec3 coordinates(int number)
+    {
+        const Vec3 v = finiteVec3(147, "coordinate of node " + std::to_string(number));
+        for (double c : {v.x, v.y, v.z})
+            if (std::fabs(c) > mf::kMaxCoordinate)
+                fault(147, "coordinate " + std::to_string(c) + " of node " + std::to_string(number) +
+                               " beyond the coordinate range");
+        return v;
+    }
+
     // ---- CNTL -------------------------------------------------------------------------
 
     int flag(int code, const char* what)
@@ -290,12 +302,16 @@ private:
         nodes.nodeNumber.assign(static_cast<std::size_t>(n) + 1, 0);
         nodes.nodeXyz.assign(static_cast<std::size_t>(n) + 1, Vec3{});
         int largest = 0;
+        // The node-number map is a dense table indexed by node number: the number bounds its
+        // size, as it bounds the pre/post-processor's tables.
+        const std::int64_t highest = mf::maxRecordNumber(n);
         for (int i = 1; i <= n; ++i) {
             const int number = in_.int32();
-            if (number < 1 || number > kMaxNodeNumber)
-                fault(147, "node number " + std::to_string(number));
+            if (number < 1 || number > highest)
+                fault(147, "node number " + std::to_string(number) + " (at most " + std::to_string(highest) + " for " +
+                               std::to_string(n) + " nodes)");
             nodes.nodeNumber[static_cast<std::size_t>(i)] = number;
-            nodes.nodeXyz[static_cast<std::size_t>(i)] = finiteVec3(147, "coordinate of node " + std::to_string(number));
+            nodes.nodeXyz[static_cast<std::size_t>(i)] = coordinates(number);
             largest = std::max(largest, number);
         }
         // Numbers no node bears map to -1; a number given twice maps to its later node.
@@ -322,8 +338,11 @@ private:
             el.material = old ? in_.int16() : in_.int32();
             for (int s = 1; s <= 8; ++s)
                 el.nodes[static_cast<std::size_t>(s)] = in_.int32();
-            if (el.number < 1 || !numbers.insert(el.number).second)
-                fault(127, "element number " + std::to_string(el.number) + " (item " + std::to_string(i) + ")");
+            // Numbers far beyond the count are refused as the pre/post-processor refuses them,
+            // so that what is written back opens there.
+            if (el.number < 1 || el.number > mf::maxRecordNumber(n) || !numbers.insert(el.number).second)
+                fault(127, "element number " + std::to_string(el.number) + " (item " + std::to_string(i) + " of " +
+                               std::to_string(n) + ")");
             if (el.group < 1 || el.group > kMaxGroupNumber)
                 fault(127, "group " + std::to_string(el.group) + " of element " + std::to_string(el.number));
             ea.largestGroup = std::max(ea.largestGroup, el.group);
@@ -357,6 +376,12 @@ private:
             if (!repeatedLater)
                 kept.push_back(items[i]);
         }
+        // The numbers are written back with the kept count: they must be numbers that count
+        // may use.
+        for (const MaterialEntry& e : kept)
+            if (e.id > mf::maxRecordNumber(static_cast<std::int64_t>(kept.size())))
+                fault(164, "material number " + std::to_string(e.id) + " for " + std::to_string(kept.size()) +
+                               " materials");
         MaterialTable& t = m_.materials;
         t.materialCount = static_cast<int>(kept.size());
         t.entry.assign(1, MaterialEntry{});
@@ -542,7 +567,12 @@ private:
         carry_.int32(in_.int16());   // block G widened
         in_.skip(2);                 // dropped
         carry_.rawString(std::string(20, ' ')); // block H: no name
-        copyBytes(20);               // the first 20 bytes of block I
+        // The first 20 bytes of block I. Its first short, the new-element type, may be 0 or 9
+        // to 11 here, which the version-4 record does not allow: the pre/post-processor would
+        // refuse the file written back, so such a type becomes its start-up type.
+        const std::int16_t newType = in_.int16();
+        carry_.int16(mf::isNewElementType(newType) ? newType : mf::kStartUpNewElementType);
+        copyBytes(18);
         carry_.int16(0);
         carry_.int32(0);             // no selected groups
         carry_.int32(0);             // no selected materials
@@ -571,7 +601,7 @@ private:
             copyBytes(4);
             const std::string path = in_.rawString(mf::kMatfPathBytes);
             carry_.rawString(path);
-            m_.materialFilePaths.push_back(text::trimField(path));
+            m_.materialFilePaths.push_back(text::trimBytes(path));
         }
     }
 
@@ -634,9 +664,30 @@ private:
 
     // ---- checks that need the whole file ----------------------------------------------
 
+    /// The stored results name elements by number. What is carried to the output must be
+    /// numbers the pre/post-processor reads there (after the elements): from 1 to the larger
+    /// of the list's own limit and the largest element number.
+    void checkResultNumbers(int largestElement)
+    {
+        const SolverResults& r = m_.results;
+        const std::pair<const std::vector<IndexedVector>*, int> lists[] = {
+            {&r.flux, 149}, {&r.totalForce, 155}, {&r.emForce, 157}, {&r.magneticForce, 159}};
+        for (const auto& [list, code] : lists) {
+            const std::int64_t highest =
+                std::max<std::int64_t>(mf::maxRecordNumber(static_cast<std::int64_t>(list->size())), largestElement);
+            for (const IndexedVector& e : *list)
+                if (e.index < 1 || e.index > highest)
+                    fault(code, "result entry for element number " + std::to_string(e.index));
+        }
+    }
+
     void resolveElementReferences()
     {
         const NodeArrays& nodes = m_.nodes;
+        int largestElement = 0;
+        for (int i = 1; i <= m_.elements.elementCount; ++i)
+            largestElement = std::max(largestElement, m_.elements.element[static_cast<std::size_t>(i)].number);
+        checkResultNumbers(largestElement);
         std::unordered_map<int, int> position;
         for (int i = 1; i <= m_.elements.elementCount; ++i) {
             const Element& el = m_.elements.element[static_cast<std::size_t>(i)];
@@ -645,7 +696,10 @@ private:
             const int used = !isVolumeType(el.type) ? 8 : shapeOf(el.type) == 2 ? 6 : shapeOf(el.type) == 3 ? 4 : 8;
             for (int s = 1; s <= used; ++s) {
                 const int node = el.nodes[static_cast<std::size_t>(s)];
-                if (node == 0)
+                // A corner a volume element uses must be a node (an empty slot would put it at
+                // the origin, and the pre/post-processor refuses it); other types may leave
+                // slots empty.
+                if (node == 0 && !isVolumeType(el.type))
                     continue;
                 if (node < 0 || static_cast<std::size_t>(node) >= nodes.nodeIndexOf.size() ||
                     nodes.nodeIndexOf[static_cast<std::size_t>(node)] < 1)
@@ -686,6 +740,49 @@ private:
                 r.permeability[static_cast<std::size_t>(p)] = mu;
     }
 };
+
+/// Corners a volume type uses: 8, 6 or 4.
+int usedCorners(int type) { return shapeOf(type) == 2 ? 6 : shapeOf(type) == 3 ? 4 : 8; }
+/// Faces of a volume type: 6, 5 or 4.
+int faceCount(int type) { return shapeOf(type) == 2 ? 5 : shapeOf(type) == 3 ? 4 : 6; }
+
+/// True when a volume element has collapsed: one of its faces has no normal (coincident or
+/// collinear corners, which the pre/post-processor refuses too), or its volume is no more
+/// than the rounding of its corner coordinates can make of a flat element. Such an element
+/// has no sound moment: its terms divide by the volume or by face areas. The rounding of a
+/// tetrahedron's volume is of the order eps · (largest coordinate) · extent²; the margin
+/// below is a thousand times that, still far below any element a model would hold (a slab
+/// of extent L is flat below a thickness of about 1e-12 L at the origin).
+bool isCollapsed(const NodeArrays& nodes, const Element& el)
+{
+    for (int f = 1; f <= faceCount(el.type); ++f) {
+        const Vec3& n = el.faceNormal[static_cast<std::size_t>(f)];
+        if (n.x == 0.0 && n.y == 0.0 && n.z == 0.0)
+            return true;
+    }
+    const CornerPoints p = ElementCorners(nodes, el);
+    const int used = usedCorners(el.type);
+    double extent = 0.0, largest = 0.0;
+    for (int a = 1; a <= used; ++a) {
+        const Vec3& pa = p[static_cast<std::size_t>(a)];
+        largest = std::max({largest, std::fabs(pa.x), std::fabs(pa.y), std::fabs(pa.z)});
+        for (int b = a + 1; b <= used; ++b)
+            extent = std::max(extent, PointDistance(pa, p[static_cast<std::size_t>(b)]));
+    }
+    constexpr double kRoundingMargin = 1024.0 * std::numeric_limits<double>::epsilon();
+    return !(el.volume > kRoundingMargin * std::max(largest, extent) * extent * extent);
+}
+
+/// The number of the first collapsed volume element, 0 when there is none.
+int firstCollapsedElement(const ComModul& m)
+{
+    for (int e = 1; e <= m.elements.elementCount; ++e) {
+        const Element& el = m.elements.element[static_cast<std::size_t>(e)];
+        if (isVolumeType(el.type) && isCollapsed(m.nodes, el))
+            return el.number;
+    }
+    return 0;
+}
 
 /// Group triples reach at least every group of an element; a CURR or MGNT record that names
 /// higher groups keeps them, so that the writer gives back every entry it read.
@@ -750,6 +847,16 @@ ModelFileStatus LoadModelData(ComModul& model, const std::filesystem::path& mode
         return ModelFileStatus::failure(reader.readCode(), "not enough memory for the model");
     }
 
+    OrientElements(next);
+    NormalisePlaneNormals(next.symmetry);
+    ComputeDerivedGeometry(next);
+    if (const int collapsed = firstCollapsedElement(next)) {
+        ModelFileStatus status =
+            ModelFileStatus::failure(175, "element " + std::to_string(collapsed) + " has no volume or a face without area");
+        status.where = "要素 " + std::to_string(collapsed);
+        return status;
+    }
+
     if (reader.carriedBytes() > 0) {
         // The records kept for the rewrite wait in the temporary folder; a folder that
         // refuses them ends the run here, saying which folder it is.
@@ -760,9 +867,6 @@ ModelFileStatus LoadModelData(ComModul& model, const std::filesystem::path& mode
         next.carry.carriedBytes = reader.carriedBytes();
     }
 
-    OrientElements(next);
-    NormalisePlaneNormals(next.symmetry);
-    ComputeDerivedGeometry(next);
     fitGroupArrays(next);
 
     model.nodes = std::move(next.nodes);

@@ -8,9 +8,6 @@
 
 namespace kv::solver {
 
-/// Largest node number a model may use: the node-number map is a dense table indexed by
-/// node number, so the number bounds its size (64 MiB at this limit).
-inline constexpr int kMaxNodeNumber = (1 << 24) - 1;
 /// Largest group number (ModelFileFormat.h): the group tables are dense.
 inline constexpr int kMaxGroupNumber = modelfile::kMaxGroupNumber;
 
@@ -34,7 +31,12 @@ inline constexpr int kMaxGroupNumber = modelfile::kMaxGroupNumber;
 /// message code of the record at fault (EA100 to EA174). Everything is checked before it is
 /// allocated or used: counts against the bytes left in the file, node numbers of elements
 /// against NODE, group, element and plane numbers against their ranges, the plane count
-/// against kMaxSymmetryPlanes (Symmetry.h); every stored double must be finite. An element
+/// against kMaxSymmetryPlanes (Symmetry.h); every stored double must be finite. Node,
+/// element and material numbers, and the element numbers of stored results, keep the limits
+/// the pre/post-processor's reader keeps (maxRecordNumber), and coordinates lie within
+/// kMaxCoordinate (ModelFileFormat.h), so that whatever is read here and written back opens
+/// there. A volume element without volume, or with a face without area, is refused with
+/// EA175, its number in `where`. An element
 /// whose material MTRL does not name is read: its material has kind 0 (no source, no
 /// unknowns). The file itself is only read.
 ModelFileStatus LoadModelData(ComModul& model, const std::filesystem::path& modelPath);

@@ -36,6 +36,8 @@ const char* readErrorBody(int i)
         return code % 2 == 0 ? kCannotRead : kBadFormat;
     if (code >= 169 && code <= 172)
         return kReadFailed;
+    if (code == 175)
+        return "体積または面積のない要素があります";
     switch (code) {
     case 126: case 128: case 138: case 141: case 142: case 165: case 167:
         return kCannotRead;
@@ -142,7 +144,7 @@ std::string ModelMessageText(int index)
 
 std::string ReadErrorText(int index)
 {
-    if (index < 0 || index > 74)
+    if (index < 0 || index > 75)
         return {};
     return withCode("EA", 100 + index, readErrorBody(index));
 }
@@ -182,21 +184,21 @@ void ModelMessageBox(int index) { present(ModelMessageText(index)); }
 void ReadErrorBox(int index) { present(ReadErrorText(index)); }
 void WriteErrorBox(int index) { present(WriteErrorText(index)); }
 
-void CodedMessageBox(std::string_view code, std::string_view file)
+void CodedMessageBox(std::string_view code, std::string_view subject)
 {
     int number = -1;
     if (code.size() == 5 && code.substr(0, 2) == "EA" &&
         code.find_first_not_of("0123456789", 2) == std::string_view::npos)
         number = std::stoi(std::string(code.substr(2)));
     std::string text;
-    if (number >= 100 && number <= 174)
+    if (number >= 100 && number <= 175)
         text = ReadErrorText(number - 100);
     else if (number >= 200 && number <= 218)
         text = WriteErrorText(number - 200);
     if (text.empty())
         text = std::string(code);
-    if (!file.empty())
-        text += "  " + std::string(file);
+    if (!subject.empty())
+        text += "  " + std::string(subject);
     present(text);
 }
 

@@ -16,7 +16,7 @@ inline constexpr const char* kMessageTitle = "KAVRO MOMENT";
 
 /// Texts (UTF-8) of each table. Out-of-range indexes give an empty text.
 std::string ModelMessageText(int index);   ///< 1..4: EA400, EA401, EA402, UA400
-std::string ReadErrorText(int index);      ///< 0..74: EA100..EA174
+std::string ReadErrorText(int index);      ///< 0..75: EA100..EA175
 std::string WriteErrorText(int index);     ///< 0..18: EA200..EA218
 /// 0..8: UA300..UA305, EA300, UA306, UA307. `name` is a file path (UTF-8) or a material name
 /// (UTF-8, or CP932 bytes as the files hold them: text that is not UTF-8 is read as CP932);
@@ -42,10 +42,10 @@ void ModelMessageBox(int index);
 void ReadErrorBox(int index);
 /// Shows the model file writer's message EA(200 + index).
 void WriteErrorBox(int index);
-/// Shows the message of a reader or writer code ("EA100" to "EA174", "EA200" to "EA218");
-/// another code is shown as it is. A `file` (the file a write failed on) follows the text
-/// after two blanks.
-void CodedMessageBox(std::string_view code, std::string_view file = {});
+/// Shows the message of a reader or writer code ("EA100" to "EA175", "EA200" to "EA218");
+/// another code is shown as it is. A `subject` (the file a write failed on, the element a
+/// read failed on) follows the text after two blanks.
+void CodedMessageBox(std::string_view code, std::string_view subject = {});
 /// Shows a material message and hands it to the log hook.
 void MaterialMessageBox(int index, std::string_view name);
 

@@ -28,7 +28,7 @@ int showOutcome(const ModelFileStatus& status)
     if (status.ok())
         return 0;
     if (!status.code.empty())
-        CodedMessageBox(status.code, status.file);
+        CodedMessageBox(status.code, status.file.empty() ? status.where : status.file);
     return 1;
 }
 

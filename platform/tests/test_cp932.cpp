@@ -46,6 +46,41 @@ TEST(Cp932, FixedFieldCutsAtCharacterBoundaryAndPads)
     EXPECT_EQ(trimField(std::string("ab  \0\0", 6)), "ab");
 }
 
+// A lead byte takes the byte after it as the field reader does, even a NUL or a blank, which
+// are no trail bytes: trimming never splits that pair, so a field read, shown as UTF-8 and
+// written back reads as the same text again (before, a NUL behind a lead byte was trimmed,
+// the lone lead byte dropped on writing and NULs before it trimmed at the next read).
+TEST(Cp932, TrimFieldNeverSplitsALeadByteFromTheByteAfterIt)
+{
+    const std::string leadNul("\x81\0", 2);
+    const std::string nuls("\0\0", 2);
+    struct Case {
+        const char* name;
+        std::string field, trimmed;
+    };
+    const Case cases[] = {
+        {"blanks and NULs", "ab  " + nuls, "ab"},
+        {"lead byte and NUL at the end", "ab" + leadNul + "   ", "ab" + leadNul},
+        {"NULs before the pair", "ab" + nuls + leadNul + "  ", "ab" + nuls + leadNul},
+        {"lead byte and blank", "ab\x81   ", "ab\x81 "},
+        {"the pair inside", "ab" + leadNul + "cd ", "ab" + leadNul + "cd"},
+        {"double-byte characters", utf8ToCp932("磁石") + "  ", utf8ToCp932("磁石")},
+        {"the pair alone", leadNul + nuls, leadNul},
+        {"all blank", "    ", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(trimField(c.field), c.trimmed);
+        const std::size_t chars = cp932CharCount(c.field);
+        const std::string written = fixedField(utf8ToCp932(cp932ToUtf8(trimField(c.field))), chars);
+        EXPECT_EQ(cp932CharCount(written), chars);
+        EXPECT_EQ(trimField(written), c.trimmed) << "the text written is the text read";
+    }
+    // Byte fields (paths) are trimmed byte by byte.
+    EXPECT_EQ(trimBytes("a/b\x81" + nuls), "a/b\x81");
+    EXPECT_EQ(trimBytes("a/b  " + nuls), "a/b");
+}
+
 TEST(Cp932, DisplayWidthCountsFullWidthAsTwo)
 {
     EXPECT_EQ(displayWidth("abc"), 3u);

@@ -1,5 +1,6 @@
 #include "platform/text/Cp932.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 #include <memory>
@@ -191,10 +192,24 @@ std::string fixedField(std::string_view cp932, std::size_t chars, char pad)
 
 std::string trimField(std::string_view cp932)
 {
-    std::size_t end = cp932.size();
-    while (end > 0 && (cp932[end - 1] == ' ' || cp932[end - 1] == '\0'))
-        --end;
+    // Walked from the front: from the back a trail byte cannot be told from a character.
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < cp932.size();) {
+        const auto b = static_cast<std::uint8_t>(cp932[i]);
+        const std::size_t n = isCp932LeadByte(b) ? std::min<std::size_t>(2, cp932.size() - i) : 1;
+        if (n == 2 || (b != ' ' && b != 0))
+            end = i + n;
+        i += n;
+    }
     return std::string(cp932.substr(0, end));
+}
+
+std::string trimBytes(std::string_view bytes)
+{
+    std::size_t end = bytes.size();
+    while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\0'))
+        --end;
+    return std::string(bytes.substr(0, end));
 }
 
 } // namespace kv::text

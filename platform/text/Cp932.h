@@ -46,7 +46,15 @@ std::string padToWidth(std::string_view utf8, std::size_t width, bool alignRight
 /// double-byte character) and padded with `pad` to exactly `chars` characters.
 std::string fixedField(std::string_view cp932, std::size_t chars, char pad = ' ');
 
-/// A field with trailing blanks and NUL bytes removed (how readers compare names and paths).
+/// A text field as read (BinaryReader::cp932Field) with its trailing blank and NUL characters
+/// removed: how readers compare and show names. A lead byte and the byte after it stay one
+/// character whatever that byte is, as the field was read, so a lead byte followed by a NUL
+/// or a blank (no CP932 character, but one character of the field) is kept with it, and the
+/// field is written back byte for byte.
 std::string trimField(std::string_view cp932);
+
+/// Bytes with trailing blank and NUL bytes removed: fields of bytes rather than characters,
+/// such as the NUL-padded paths of the model file.
+std::string trimBytes(std::string_view bytes);
 
 } // namespace kv::text

@@ -168,7 +168,7 @@ std::int32_t newElementGroup(std::int32_t g)
 /// The version-3 layout allows new-element types 0 and 9 to 11, which no element dialog
 /// offers and the version-4 record (the one written) refuses: they take the start-up type,
 /// so that what is read can always be saved and read again.
-std::int16_t newElementType(std::int16_t t) { return t >= 1 && t <= 8 ? t : NewElementDefaults{}.type; }
+std::int16_t newElementType(std::int16_t t) { return mf::isNewElementType(t) ? t : NewElementDefaults{}.type; }
 
 /// Names of the material list entries whose selective-display flag is set, ascending.
 std::vector<std::string> selectedMaterialNames(const ModelStore& s)

@@ -5,6 +5,7 @@
 // prepared, so a refused or broken file leaves the model (and whatever a later Save would
 // write) as it was. A write builds the whole file in memory and puts it in place atomically;
 // a failed write keeps the old file and the model stays marked modified.
+#include "Solver/modelfile/ModelFileFormat.h"
 #include "prepost/model/Defaults.h"
 #include "prepost/model/Messages.h"
 #include "prepost/model/ModelStore.h"
@@ -74,15 +75,8 @@ void clearModel(ModelStore& store);
 /// True when some live element belongs to a group with a non-zero current or magnetisation.
 bool hasFieldSources(const ModelStore& store);
 
-/// Largest node, element, group or plane number a record of `count` items may use. Numbers
-/// may leave gaps (deleted entries keep theirs), but a number far beyond the items there
-/// are is a corrupt file: refused before the tables are grown to it, so a small file can
-/// never make the reader allocate gigabytes.
-inline constexpr std::int64_t maxRecordIndex(std::int64_t count)
-{
-    const std::int64_t byCount = 16 * count;
-    const std::int64_t limit = byCount > 65536 ? byCount : 65536;
-    return limit < (1 << 24) ? limit : (1 << 24);
-}
+/// Largest node, element, group or plane number a record of `count` items may use: the
+/// limit the solver's reader keeps too (ModelFileFormat.h).
+inline constexpr std::int64_t maxRecordIndex(std::int64_t count) { return solver::modelfile::maxRecordNumber(count); }
 
 } // namespace kv::prepost

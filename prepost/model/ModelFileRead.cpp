@@ -88,28 +88,28 @@ void readRecords(Reading& rd, io::BinaryReader& r)
             records::readVectorRecord(r, 50, refs(res.current), mf::kMaxGroupNumber);
             enableWhen(w, res.current.count, {"mnuCurrdisp"});
         } else if (tag == mf::kTagFlux) {
-            records::readVectorRecord(r, 52, refs(res.flux));
+            records::readVectorRecord(r, 52, refs(res.flux), 0, s.elements.count);
             enableWhen(w, res.flux.count, {"mnuFlux"});
         } else if (tag == mf::kTagMgnt) {
             records::readVectorRecord(r, 54, refs(res.magnet), mf::kMaxGroupNumber);
             enableWhen(w, res.magnet.count, {"mnuMagdisp"});
         } else if (tag == mf::kTagMome) {
-            records::readVectorRecord(r, 56, refs(res.moment));
+            records::readVectorRecord(r, 56, refs(res.moment), 0, s.elements.count);
             enableWhen(w, res.moment.count, {"mnuMomdisp", "mnuBabs"});
         } else if (tag == mf::kTagForc) {
-            records::readVectorRecord(r, 60, refs(res.totalForce));
+            records::readVectorRecord(r, 60, refs(res.totalForce), 0, s.elements.count);
             enableWhen(w, res.totalForce.count, {"mnuForcedisp"});
         } else if (tag == mf::kTagElfc) {
-            records::readVectorRecord(r, 76, refs(res.emForce));
+            records::readVectorRecord(r, 76, refs(res.emForce), 0, s.elements.count);
             enableWhen(w, res.emForce.count, {"mnuEMForceDisp"});
         } else if (tag == mf::kTagMgfc) {
-            records::readVectorRecord(r, 78, refs(res.mmForce));
+            records::readVectorRecord(r, 78, refs(res.mmForce), 0, s.elements.count);
             enableWhen(w, res.mmForce.count, {"mnuMMForceDisp"});
         } else if (tag == mf::kTagPerm) {
-            records::readPermRecord(r, 48, res.permeability);
+            records::readPermRecord(r, 48, res.permeability, s.elements.count);
             enableWhen(w, res.permeability.count, {"mnuPerm"});
         } else if (tag == mf::kTagChrg) {
-            records::readChrgRecord(r, res.faceCharge);
+            records::readChrgRecord(r, res.faceCharge, s.elements.count);
             enableWhen(w, res.faceCharge.count, {"mnuMomdisp", "mnuBabs"});
         } else if (tag == mf::kTagSymm) {
             records::readSymmRecord(r, s);

@@ -51,12 +51,17 @@ void skipRecord(io::BinaryReader& r);
 void readCntlRecord(io::BinaryReader& r, ModelStore& store);
 void readElemRecord(io::BinaryReader& r, ModelStore& store, ReadWork& work, bool version3);
 /// Reads a vector record; its indices may go up to `maxIndex` when given (group numbers of
-/// CURR and MGNT, refused above it with "UK590"), else to maxRecordIndex of its count.
-void readVectorRecord(io::BinaryReader& r, int number, VectorRefs target, std::int32_t maxIndex = 0);
+/// CURR and MGNT, refused above it with "UK590"), else to maxRecordIndex of its count. The
+/// records indexed by element number (results) may also reach `elementNumbers`, the largest
+/// element number read before them: the solver writes results for some elements only, under
+/// their numbers.
+void readVectorRecord(io::BinaryReader& r, int number, VectorRefs target, std::int32_t maxIndex = 0,
+                      std::int32_t elementNumbers = 0);
 /// Refuses (UK590) a group number above the limit both programs share.
 void requireGroupInLimit(std::int64_t group);
-void readPermRecord(io::BinaryReader& r, int number, ScalarSet& target);
-void readChrgRecord(io::BinaryReader& r, FaceChargeSet& target);
+/// PERM and CHRG, indexed by element number as the result vector records are.
+void readPermRecord(io::BinaryReader& r, int number, ScalarSet& target, std::int32_t elementNumbers);
+void readChrgRecord(io::BinaryReader& r, FaceChargeSet& target, std::int32_t elementNumbers);
 void readSymmRecord(io::BinaryReader& r, ModelStore& store);
 void readGrphRecord(io::BinaryReader& r, ModelStore& store, ReadWork& work);
 void readGrphRecordV3(io::BinaryReader& r, ModelStore& store, ReadWork& work);

@@ -69,9 +69,10 @@ void requireRoom(const BinaryReader& r, std::int64_t count, std::int64_t minItem
         fail(code, kReadFailed);
 }
 
-void requireIndex(std::int64_t index, std::int64_t count, const std::string& code)
+/// An index from 1 to the limit of the record's count, or to `alsoUpTo` when that is larger.
+void requireIndex(std::int64_t index, std::int64_t count, const std::string& code, std::int64_t alsoUpTo = 0)
 {
-    if (index < 1 || index > maxRecordIndex(count))
+    if (index < 1 || index > std::max(maxRecordIndex(count), alsoUpTo))
         fail(code, kReadFailed);
 }
 
@@ -258,7 +259,7 @@ void readElemRecord(BinaryReader& r, ModelStore& store, ReadWork& work, bool ver
     });
 }
 
-void readVectorRecord(BinaryReader& r, int number, VectorRefs t, std::int32_t maxIndex)
+void readVectorRecord(BinaryReader& r, int number, VectorRefs t, std::int32_t maxIndex, std::int32_t elementNumbers)
 {
     const std::string readCode = code5(number);
     guarded(readCode, [&] {
@@ -271,7 +272,7 @@ void readVectorRecord(BinaryReader& r, int number, VectorRefs t, std::int32_t ma
             const std::int32_t index = r.int32();
             if (maxIndex > 0)
                 requireGroupInLimit(index);
-            requireIndex(index, h.count, readCode);
+            requireIndex(index, h.count, readCode, elementNumbers);
             growSlots(index, highest, t.x, t.y, t.z, t.present);
             const auto k = static_cast<std::size_t>(index);
             t.x[k] = r.float64();
@@ -283,7 +284,7 @@ void readVectorRecord(BinaryReader& r, int number, VectorRefs t, std::int32_t ma
     });
 }
 
-void readPermRecord(BinaryReader& r, int number, ScalarSet& t)
+void readPermRecord(BinaryReader& r, int number, ScalarSet& t, std::int32_t elementNumbers)
 {
     const std::string readCode = code5(number);
     guarded(readCode, [&] {
@@ -294,7 +295,7 @@ void readPermRecord(BinaryReader& r, int number, ScalarSet& t)
         ScalarSet set;
         for (std::int32_t i = 0; i < h.count; ++i) {
             const std::int32_t index = r.int32();
-            requireIndex(index, h.count, readCode);
+            requireIndex(index, h.count, readCode, elementNumbers);
             if (index > set.count) {
                 growTo(set.value, index);
                 growTo(set.present, index);
@@ -307,7 +308,7 @@ void readPermRecord(BinaryReader& r, int number, ScalarSet& t)
     });
 }
 
-void readChrgRecord(BinaryReader& r, FaceChargeSet& t)
+void readChrgRecord(BinaryReader& r, FaceChargeSet& t, std::int32_t elementNumbers)
 {
     guarded("UK582", [&] {
         const auto h = mf::readRecordHeaderAfterTag(r);
@@ -317,7 +318,7 @@ void readChrgRecord(BinaryReader& r, FaceChargeSet& t)
         FaceChargeSet set;
         for (std::int32_t i = 0; i < h.count; ++i) {
             const std::int32_t index = r.int32();
-            requireIndex(index, h.count, "UK582");
+            requireIndex(index, h.count, "UK582", elementNumbers);
             if (index > set.count) {
                 growTo(set.value, index);
                 growTo(set.present, index);

@@ -38,10 +38,11 @@ TEST(MessageTables, ReaderCodesByTableRow)
         {69, "EA169  ファイルの読み込みに失敗しました"},
         {72, "EA172  ファイルの読み込みに失敗しました"},
         {74, "EA174  ファイルフォーマットが異常です"},
+        {75, "EA175  体積または面積のない要素があります"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadErrorText(c.index), c.text) << c.index;
-    EXPECT_EQ(ReadErrorText(75), "");
+    EXPECT_EQ(ReadErrorText(76), "");
     EXPECT_EQ(ReadErrorText(-1), "");
 }
 

@@ -1,16 +1,23 @@
 // Whatever this side reads it can save and read again: over a corpus of accepted files and
 // their small mutants, read → write → read gives the same store (the second write is the
 // first byte for byte), and the solver reads what was written. A user whose only copy of a
-// model is saved here must never get a file back that either program refuses.
+// model is saved here must never get a file back that either program refuses. The other way
+// too: what the solver writes back of a file both read opens here.
 #include "ModelFixtures.h"
 
 #include "Solver/core/ComModul.h"
 #include "Solver/modelfile/ReadData.h"
+#include "Solver/modelfile/Wrtedata.h"
+#include "platform/text/Cp932.h"
 #include "testsupport/ExampleModel.h"
 #include "testsupport/ModelBuilder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <random>
 #include <unistd.h>
 
@@ -39,6 +46,16 @@ ModelBuilder& addTwistedHexahedron(ModelBuilder& b, int group = 1)
     return b.element(1, {n, n + 1, n + 2, n + 3, n + 4, n + 5, n + 6, n + 7}, group, 1);
 }
 
+/// A right tetrahedron with its corner at `corner` and legs `leg` long (a box's first four
+/// corners would be a flat one).
+ModelBuilder& addTetrahedron(ModelBuilder& b, sv::Vec3 corner, double leg, int group)
+{
+    const int n = b.nextNodeNumber();
+    b.node(n, corner).node(n + 1, corner + sv::Vec3{leg, 0, 0}).node(n + 2, corner + sv::Vec3{0, leg, 0});
+    b.node(n + 3, corner + sv::Vec3{0, 0, leg});
+    return b.element(3, {n, n + 1, n + 2, n + 3, 0, 0, 0, 0}, group, 1);
+}
+
 /// The sample display records with the flags this side checks set to flag values.
 sv::testing::GraphState displayRecord()
 {
@@ -58,6 +75,39 @@ ModelBuilder withSolverHeader(ModelBuilder b)
 {
     b.head.creatorKind = b.head.writerKind = 2;
     b.head.resultsFlag = 1;
+    return b;
+}
+
+/// A lead byte followed by NUL is no CP932 character, yet the field readers take the pair as
+/// one character. Texts holding one at the end of the text (where blanks pad it), inside,
+/// as the last character of an 80-character field, before NUL padding, behind NULs that
+/// trimming would reach once the pair was gone, and a lead byte before a blank.
+struct LeadByteText {
+    std::string text;
+    std::string saved; ///< the text as the pre/post-processor saves it (NUL padding becomes blanks)
+};
+std::vector<LeadByteText> leadByteTexts()
+{
+    const std::string leadNul("\x81\0", 2);
+    return {{"AB" + leadNul, "AB" + leadNul},
+            {"AB" + leadNul + "CD", "AB" + leadNul + "CD"},
+            {std::string(79, 'x') + leadNul, std::string(79, 'x') + leadNul},
+            {leadNul + std::string(10, '\0'), leadNul},
+            {std::string("AB\0\0", 4) + leadNul, std::string("AB\0\0", 4) + leadNul},
+            {"AB\x81 ", "AB\x81 "}};
+}
+
+/// A model with `t` in every fixed text field: material name, new-element material, selected
+/// materials, the three graph texts and a material file's path.
+ModelBuilder withTexts(const std::string& t, const fs::path& dir)
+{
+    ModelBuilder b;
+    b.box({0, 0, 0}, {0.01, 0.01, 0.01}, 1, 1, 1).material(1, "IR" + t).current(1, {0, 0, 1e6});
+    b.graph = displayRecord();
+    b.graph->graphTexts = {t, "CAP" + t, t + "END"};
+    b.graph->newElementMaterial = "IR" + t;
+    b.graph->selectedMaterials = {"IR" + t, t};
+    b.materialFile((dir / ("own" + t + ".kmf")).string());
     return b;
 }
 
@@ -100,7 +150,8 @@ std::vector<CorpusFile> corpus(const fs::path& dir)
     files.push_back({"material records", materials.bytes()});
 
     ModelBuilder v3;
-    v3.version(3).box({0, 0, 0}, {0.01, 0.01, 0.01}, 1, 2, 1).box({0.02, 0, 0}, {0.03, 0.01, 0.01}, 3, 4, 1);
+    v3.version(3).box({0, 0, 0}, {0.01, 0.01, 0.01}, 1, 2, 1);
+    addTetrahedron(v3, {0.02, 0, 0}, 0.01, 4);
     v3.material(1, "IRON").current(2, {1e5, 0, 0}).plane(1, 0, {0, 1, 0}, {0, 0, 0});
     v3.graphV3 = displayRecordV3();
     files.push_back({"the version-3 layout", v3.bytes()});
@@ -116,6 +167,16 @@ std::vector<CorpusFile> corpus(const fs::path& dir)
     twisted.box({0, 0, 0}, {0.01, 0.01, 0.01}, 1, 1, 1).material(1, "IRON").current(1, {0, 0, 1e6});
     addTwistedHexahedron(twisted);
     files.push_back({"a twisted hexahedron", twisted.bytes()});
+
+    const std::vector<LeadByteText> texts = leadByteTexts();
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        const std::string variant = ", variant " + std::to_string(k + 1);
+        const std::string& t = texts[k].text;
+        files.push_back({"a lead byte before NUL in the text fields" + variant, withTexts(t, dir).bytes()});
+        ModelBuilder v3texts = v3;
+        v3texts.graphV3->graphTexts = {t, "CAP" + t, t + "END"};
+        files.push_back({"a lead byte before NUL in the version-3 graph texts" + variant, v3texts.bytes()});
+    }
 
     ModelBuilder highGroups;
     highGroups.box({0, 0, 0}, {0.01, 0.01, 0.01}, 1, 32767, 1).material(1, "IRON").current(32767, {0, 0, 1});
@@ -241,6 +302,40 @@ struct RoundTrip : ::testing::Test {
         return status;
     }
     bool solverReads(const Bytes& bytes) { return solverStatus(bytes).ok(); }
+
+    /// What the solver writes back after reading `bytes` without a run (the records as read
+    /// and those it carries); nothing when it refuses them.
+    std::optional<Bytes> solverRewrite(const Bytes& bytes)
+    {
+        const fs::path copy = scratch.path / "rewritten.kdf";
+        std::ofstream(copy, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        sv::ComModul m;
+        if (!sv::LoadModelData(m, copy).ok())
+            return std::nullopt;
+        const sv::ModelFileStatus saved = sv::SaveModelData(m, copy);
+        EXPECT_TRUE(saved.ok()) << saved.code << " " << saved.detail;
+        std::ifstream in(copy, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+
+    /// The property for the solver's side: a file both programs read, once the solver has
+    /// written it back, still opens here.
+    void checkSolverRewrite(const CorpusFile& file)
+    {
+        SCOPED_TRACE(file.name);
+        ModelStore first = f.startedStore();
+        if (!readModelBytes(first, file.bytes, f.ctx))
+            return;
+        const std::optional<Bytes> written = solverRewrite(file.bytes);
+        if (!written)
+            return;
+        ++accepted;
+        ModelStore store = f.startedStore();
+        f.sink.messages.clear();
+        EXPECT_TRUE(readModelBytes(store, *written, f.ctx))
+            << "what the solver wrote opens here: " << (f.sink.messages.empty() ? "" : f.sink.messages.back().code);
+    }
 };
 
 TEST_F(RoundTrip, everyCorpusFileIsAcceptedAndSurvivesReadWriteRead)
@@ -260,6 +355,58 @@ TEST_F(RoundTrip, everyAcceptedMutantSurvivesReadWriteRead)
         for (const CorpusFile& mutant : mutants(file, seed++))
             check(mutant);
     EXPECT_GT(accepted, 100) << "enough mutants are accepted for the property to say something";
+}
+
+TEST_F(RoundTrip, whatTheSolverWritesBackOfAFileBothReadOpensHere)
+{
+    unsigned seed = 35;
+    for (const CorpusFile& file : corpus(f.dir)) {
+        checkSolverRewrite(file);
+        for (const CorpusFile& mutant : mutants(file, seed++))
+            checkSolverRewrite(mutant);
+    }
+    EXPECT_GT(accepted, 100) << "enough mutants are accepted for the property to say something";
+}
+
+// Both writers give such a text back as it was read: the solver byte for byte, this side with
+// its padding as blanks; and the solver's second read and write changes nothing either (the
+// time in HEAD aside).
+TEST_F(RoundTrip, leadBytesBeforeNulComeBackByteForByteFromBothWriters)
+{
+    const auto holds = [](const Bytes& file, const std::string& field) {
+        const Bytes bytes(field.begin(), field.end());
+        return std::search(file.begin(), file.end(), bytes.begin(), bytes.end()) != file.end();
+    };
+    // The texts where they end a field, and where one is followed by more text.
+    const auto fieldsOf = [](const std::string& ending, const std::string& followed) {
+        return std::vector<std::string>{text::fixedField(ending, 80) + text::fixedField("CAP" + ending, 80) +
+                                            text::fixedField(followed + "END", 80),
+                                        text::fixedField("IR" + ending, 20)};
+    };
+    for (const auto& [t, saved] : leadByteTexts()) {
+        SCOPED_TRACE(::testing::PrintToString(t));
+        const Bytes original = withTexts(t, f.dir).bytes();
+        const std::vector<std::string> fields = fieldsOf(t, t);
+        for (const std::string& field : fields)
+            ASSERT_TRUE(holds(original, field));
+
+        ModelStore s = f.startedStore();
+        ASSERT_TRUE(readModelBytes(s, original, f.ctx));
+        Bytes written;
+        ASSERT_TRUE(encodeModelFile(s, f.ctx, written));
+        for (const std::string& field : fieldsOf(saved, t))
+            EXPECT_TRUE(holds(written, field)) << "written here as read";
+
+        const std::optional<Bytes> once = solverRewrite(original);
+        ASSERT_TRUE(once);
+        for (const std::string& field : fields)
+            EXPECT_TRUE(holds(*once, field)) << "written by the solver as read";
+        const std::optional<Bytes> twice = solverRewrite(*once);
+        ASSERT_TRUE(twice);
+        constexpr std::size_t kHeadBytes = 126;
+        ASSERT_EQ(twice->size(), once->size());
+        EXPECT_TRUE(std::equal(once->begin() + kHeadBytes, once->end(), twice->begin() + kHeadBytes));
+    }
 }
 
 TEST_F(RoundTrip, aTwistedElementIsLeftAsItIsAndReportedOncePerRead)
