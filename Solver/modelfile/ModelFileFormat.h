@@ -82,10 +82,10 @@ inline constexpr std::int64_t maxRecordNumber(std::int64_t count)
     return limit < kMaxItemNumber ? limit : kMaxItemNumber;
 }
 
-/// Largest magnitude of a node coordinate (m) the solver accepts. Every length the geometry
-/// and the field kernels raise to a power stays finite far beyond it, and no model of this
-/// suite comes near it; beyond it a solve gave infinite or undefined values that neither
-/// program can use.
+/// Largest magnitude of a node coordinate (m) the solver accepts. A model scaled up solves to
+/// finite values up to about 1e50 m; beyond that the matrix turned singular and then the
+/// results infinite or undefined, which neither program can use. The limit leaves a wide
+/// margin and lies far beyond any model of a magnet.
 inline constexpr double kMaxCoordinate = 1e15;
 
 /// New-element types the version-4 display record may hold (the ones an element dialog

@@ -747,12 +747,13 @@ int usedCorners(int type) { return shapeOf(type) == 2 ? 6 : shapeOf(type) == 3 ?
 int faceCount(int type) { return shapeOf(type) == 2 ? 5 : shapeOf(type) == 3 ? 4 : 6; }
 
 /// True when a volume element has collapsed: one of its faces has no normal (coincident or
-/// collinear corners, which the pre/post-processor refuses too), or its volume is no more
-/// than the rounding of its corner coordinates can make of a flat element. Such an element
-/// has no sound moment: its terms divide by the volume or by face areas. The rounding of a
-/// tetrahedron's volume is of the order eps · (largest coordinate) · extent²; the margin
-/// below is a thousand times that, still far below any element a model would hold (a slab
-/// of extent L is flat below a thickness of about 1e-12 L at the origin).
+/// collinear corners, which the pre/post-processor refuses too), or its volume is within
+/// what the rounding of its corner coordinates can make of a flat one. Such an element has
+/// no sound moment: its terms divide by the volume or by face areas. Rounding the corners
+/// (to eps/2 of the largest coordinate) and the triple products moves a volume by at most
+/// about 20 eps · max(largest coordinate, extent) · extent²; an element must hold more than
+/// ten times that. At the origin a slab of extent L is flat below a thickness of about
+/// 6e-14 L, far below any element a model holds.
 bool isCollapsed(const NodeArrays& nodes, const Element& el)
 {
     for (int f = 1; f <= faceCount(el.type); ++f) {
@@ -769,7 +770,7 @@ bool isCollapsed(const NodeArrays& nodes, const Element& el)
         for (int b = a + 1; b <= used; ++b)
             extent = std::max(extent, PointDistance(pa, p[static_cast<std::size_t>(b)]));
     }
-    constexpr double kRoundingMargin = 1024.0 * std::numeric_limits<double>::epsilon();
+    constexpr double kRoundingMargin = 256.0 * std::numeric_limits<double>::epsilon();
     return !(el.volume > kRoundingMargin * std::max(largest, extent) * extent * extent);
 }
 

@@ -394,12 +394,35 @@ TEST(LoadModelData, acceptsTheLenientForms)
              EXPECT_EQ(m.nodes.nodeIndexOf[3], 9);
              EXPECT_EQ(ElementCorners(m, 1)[3], (Vec3{7, 7, 7}));
          }},
-        {"empty corner slot is node index 0 at the origin",
-         [](ModelBuilder& b) { b.elements[0].nodes[7] = 0; },
+        {"empty slots of a surface element stay empty",
+         [](ModelBuilder& b) {
+             b.element(101, {1, 2, 4, 0, 0, 0, 0, 0});
+         },
          [](const ComModul& m) {
-             EXPECT_EQ(ElementNodes(m, 1)[8], 0);
-             EXPECT_EQ(ElementCorners(m, 1)[8], Vec3{});
+             EXPECT_EQ(ElementNodes(m, 2)[4], 0);
+             EXPECT_EQ(ElementCorners(m, 2)[4], Vec3{});
          }},
+        {"element number at the limit of its count", [](ModelBuilder& b) { b.elements[0].number = 65536; },
+         [](const ComModul& m) { EXPECT_EQ(m.elements.element[1].number, 65536); }},
+        {"node number at the limit of its count",
+         [](ModelBuilder& b) {
+             b.nodes[7].number = 65536;
+             b.elements[0].nodes[7] = 65536;
+         },
+         [](const ComModul& m) { EXPECT_EQ(ElementCorners(m, 1)[8], (Vec3{1, 1, 1})); }},
+        {"coordinates at the range's end", [](ModelBuilder& b) { b.node(9, {-1e15, 1e15, 0}); },
+         [](const ComModul& m) { EXPECT_EQ(m.nodes.nodeXyz[9].x, -1e15); }},
+        {"a thin slab is no flat element", [](ModelBuilder& b) {
+             for (auto& n : b.nodes)
+                 n.xyz.z *= 1e-9;
+         },
+         [](const ComModul& m) { EXPECT_NEAR(m.elements.element[1].volume, 1e-9, 1e-15); }},
+        {"results for elements of any number up to the largest",
+         [](ModelBuilder& b) {
+             b.elements[0].number = 60000;
+             b.flux(60000, {1, 2, 3});
+         },
+         [](const ComModul& m) { EXPECT_EQ(m.elements.element[1].number, 60000); }},
         {"unknown element type keeps its slots and gets no geometry",
          [](ModelBuilder& b) { b.elements[0].type = 101; b.elements[0].nodes = {1, 2, 3, 0, 0, 0, 0, 0}; },
          [](const ComModul& m) {
@@ -508,6 +531,18 @@ TEST(LoadModelData, refusesEachFaultWithItsCode)
         {"node count beyond the file", [](ModelBuilder& b) { b.countOverride["NODE"] = 0x7FFFFFFF; }, "EA146"},
         {"node number 0", [](ModelBuilder& b) { b.nodes[3].number = 0; }, "EA147"},
         {"node number too large", [](ModelBuilder& b) { b.nodes[3].number = 0x7FFFFFFF; }, "EA147"},
+        // Numbers beyond max(16 × count, 65536) are refused by both readers.
+        {"node number beyond its count's limit", [](ModelBuilder& b) { b.nodes[3].number = 65537; }, "EA147"},
+        {"element number 2^31 - 1", [](ModelBuilder& b) { b.elements[1].number = 0x7FFFFFFF; }, "EA127"},
+        {"element number beyond its count's limit", [](ModelBuilder& b) { b.elements[1].number = 65537; }, "EA127"},
+        {"material number beyond its count's limit", [](ModelBuilder& b) { b.material(70000, "FAR"); }, "EA164"},
+        {"empty corner slot of a volume element", [](ModelBuilder& b) { b.elements[0].nodes[7] = 0; }, "EA127"},
+        {"coordinate near the largest double", [](ModelBuilder& b) { b.nodes[2].xyz.x = 1.7e308; }, "EA147"},
+        {"coordinate beyond the range", [](ModelBuilder& b) { b.nodes[2].xyz.z = -1.0000001e15; }, "EA147"},
+        {"flux entry for element 0", [](ModelBuilder& b) { b.flux(0, {1, 0, 0}); }, "EA149"},
+        {"force entry for element 2^31 - 1", [](ModelBuilder& b) { b.totalForce(0x7FFFFFFF, {}); }, "EA155"},
+        {"em force entry for a negative element", [](ModelBuilder& b) { b.emForce(-3, {}); }, "EA157"},
+        {"magnetic force entry beyond every element", [](ModelBuilder& b) { b.magneticForce(70000, {}); }, "EA159"},
         {"NODE twice", [](ModelBuilder& b) { b.order = {"HEAD", "NODE", "ELEM", "MTRL", "NODE"}; }, "EA147"},
         {"symm negative count", [](ModelBuilder& b) { b.countOverride["SYMM"] = -1; }, "EA139"},
         {"symm too many planes", [](ModelBuilder& b) { b.countOverride["SYMM"] = kMaxSymmetryPlanes + 1; }, "EA139"},
@@ -582,6 +617,66 @@ TEST(LoadModelData, refusesEachFaultWithItsCode)
         }
         const ModelFileStatus s = expectRefused(bytes, dir, tmp);
         EXPECT_EQ(s.code, c.code) << s.detail;
+    }
+}
+
+// An element without volume, or with a face without area, gives no sound moment: refused with
+// EA175 naming the element. "Without volume" is measured against the rounding of its corner
+// coordinates: a flat element in a tilted plane has a volume of rounding noise, not zero.
+TEST(LoadModelData, collapsedElementsAreRefusedNamingTheElement)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ModelBuilder&)> collapse; ///< acts on element 7, nodes 9 to 16
+    };
+    const auto tiltedFlatTetrahedron = [](ModelBuilder& b) {
+        // Corners 1 to 3 span a tilted plane; corner 4 lies in it, up to rounding.
+        const Vec3 a{0.21, 0.013, 0.37}, u{0.07, 0.031, -0.05}, v{-0.02, 0.09, 0.033};
+        b.nodes[8].xyz = a;
+        b.nodes[9].xyz = a + u;
+        b.nodes[10].xyz = a + v;
+        b.nodes[11].xyz = a + u * 0.3 + v * 0.6;
+        b.elements[1].type = 3;
+        b.elements[1].nodes = {9, 10, 11, 12, 0, 0, 0, 0};
+    };
+    const Case cases[] = {
+        {"all corners at one point",
+         [](ModelBuilder& b) {
+             for (int k = 8; k < 16; ++k)
+                 b.nodes[static_cast<std::size_t>(k)].xyz = {0.3, 0.3, 0.3};
+         }},
+        {"top on bottom",
+         [](ModelBuilder& b) {
+             for (int k = 12; k < 16; ++k)
+                 b.nodes[static_cast<std::size_t>(k)].xyz.z = 0.0;
+         }},
+        {"flat tetrahedron", [](ModelBuilder& b) {
+             b.elements[1].type = 3;
+             b.elements[1].nodes = {9, 10, 11, 12, 0, 0, 0, 0};
+         }},
+        {"flat tetrahedron in a tilted plane", tiltedFlatTetrahedron},
+        {"a face pinched to a line, volume left",
+         [](ModelBuilder& b) {
+             b.nodes[13].xyz = b.nodes[12].xyz;
+             b.nodes[15].xyz = b.nodes[14].xyz;
+         }},
+        {"a flat prism", [](ModelBuilder& b) {
+             b.elements[1].type = 2;
+             b.elements[1].nodes = {9, 10, 11, 9, 10, 11, 0, 0};
+         }},
+    };
+    TempFolder dir;
+    PrivateTempDir tmp;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelBuilder b;
+        b.box({0, 0, 0}, {0.1, 0.1, 0.1}).box({0.2, 0, 0}, {0.3, 0.1, 0.1});
+        b.elements[1].number = 7;
+        b.material(1, "IRON").current(1, {0, 0, 1});
+        c.collapse(b);
+        const ModelFileStatus s = expectRefused(b.bytes(), dir, tmp);
+        EXPECT_EQ(s.code, "EA175") << s.detail;
+        EXPECT_EQ(s.where, "要素 7");
     }
 }
 
