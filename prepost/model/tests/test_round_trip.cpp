@@ -13,6 +13,7 @@
 #include "testsupport/ModelBuilder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -407,6 +408,26 @@ TEST_F(RoundTrip, leadBytesBeforeNulComeBackByteForByteFromBothWriters)
         ASSERT_EQ(twice->size(), once->size());
         EXPECT_TRUE(std::equal(once->begin() + kHeadBytes, once->end(), twice->begin() + kHeadBytes));
     }
+}
+
+// The solver writes forces for the target elements only, under their numbers: one force of
+// a model whose element numbers reach 16 times its element count names a number far beyond
+// what one entry's own count allows. Both readers take it, this side after the elements.
+TEST_F(RoundTrip, resultsOfAFewElementsMayNameAnyNumberTheElementsReach)
+{
+    constexpr int kElements = 4375;          // 16 × 4375 = 70,000
+    ModelBuilder b;
+    b.box({0, 0, 0}, {0.01, 0.01, 0.01}, 1, 1, 1).material(1, "IRON");
+    const std::array<int, 8> corners = b.elements[0].nodes;
+    for (int e = 2; e <= kElements; ++e)
+        b.element(1, corners, 1, 1);
+    b.elements.back().number = 70000;
+    b.emForce(70000, {1, 2, 3}).totalForce(70000, {4, 5, 6});
+    const CorpusFile file{"forces of element 70000 of 4375", b.bytes()};
+    EXPECT_TRUE(solverReads(file.bytes)) << solverStatus(file.bytes).code;
+    check(file);
+    EXPECT_EQ(accepted, 1) << ::testing::PrintToString(refusals);
+    checkSolverRewrite(file);
 }
 
 TEST_F(RoundTrip, aTwistedElementIsLeftAsItIsAndReportedOncePerRead)
