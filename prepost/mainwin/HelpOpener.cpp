@@ -3,8 +3,10 @@
 #include "platform/ui/Host.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <unistd.h>
+#include <utility>
 
 namespace kv::mainwin {
 
