@@ -94,6 +94,13 @@ FrmGraph::FrmGraph(ModelStore& store, GraphShowRequest request)
     }
     lblXLabel.caption = request_.xLabel;
     lblYLabel.caption = request_.yLabel;
+    std::string note = request_.note;
+    note.erase(std::remove(note.begin(), note.end(), '\n'), note.end());  // one line: its lines joined
+    lblNote.caption = note;
+    lblNote.visible = !note.empty();
+    lblNote.backStyle = ui::BackStyle::Transparent;
+    lblNote.autoSize = true;
+    lblNote.foreColor = draw::rgb(192, 0, 0);
 
     onDragDrop = [this](ui::Control& source, double gx, double gy) { onDrop(source, gx, gy); };
     onResize = [this] {
@@ -173,6 +180,27 @@ void FrmGraph::placeTexts()
     const double captionBottom = lblCaption.top + lblCaption.height;
     if (lblCaption.wordWrap && lblComent.top >= lblCaption.top && lblComent.top < captionBottom)
         lblComent.top = captionBottom;
+    placeNote();
+}
+
+void FrmGraph::placeNote()
+{
+    if (!lblNote.visible)
+        return;
+    // On the title's row, right-aligned against the buttons' column (keepWhole moves a text
+    // that does not fit to its left), so the default title at the left stays clear of it.
+    constexpr double kTopTwips = 120;
+    lblNote.top = clientYOf(kTopTwips);
+    lblNote.left = cmdOk.left;
+    keepWhole(lblNote);
+}
+
+draw::PointF FrmGraph::notePosition() const
+{
+    const GraphSettings& g = store_.graph;
+    const GraphFrameSize f = frameSize();
+    return {lblNote.left * f.width / clientWidth() * g.xFactor + g.xOffset,
+            lblNote.top * f.height / clientHeight() * g.yFactor + g.yOffset};
 }
 
 void FrmGraph::keepWhole(ui::Label& l)
@@ -329,7 +357,10 @@ void FrmGraph::printWith(const ui::PrintSetup& setup)
         for (std::size_t i = 0; i < kGraphTexts.size(); ++i)
             texts[i] = label(kGraphTexts[i]).caption;
         NoticeBox notices;
-        printGraph(*page, store_.graph, frameSize(), paper, texts, notices);
+        std::optional<GraphExtraText> note;
+        if (lblNote.visible)
+            note = GraphExtraText{lblNote.caption, notePosition()};
+        printGraph(*page, store_.graph, frameSize(), paper, texts, notices, note);
         if (!page->endDoc())
             showPrintFailure();
     } catch (const std::exception&) {
@@ -361,6 +392,14 @@ draw::Image FrmGraph::picture()
         s.currentX = at.x;
         s.currentY = at.y;
         s.print(label(t).caption);
+    }
+    if (lblNote.visible) {
+        const draw::PointF at = notePosition();
+        s.foreColor = lblNote.foreColor;
+        s.font = lblNote.font;
+        s.currentX = at.x;
+        s.currentY = at.y;
+        s.print(lblNote.caption);
     }
     draw::Image shot = s.grabPx(a.x, a.y, a.width, a.height);
     s.drawImagePx(before, 0, 0);
