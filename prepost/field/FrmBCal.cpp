@@ -63,6 +63,8 @@ FrmBCal::FrmBCal(ModelStore& store) : Form("frmBCal"), store_(store)
     lblNote.foreColor = draw::rgb(192, 0, 0);
     lblNote.visible = false;
 
+    // Packed at loading too, so that a window that needs the note opens at its full size.
+    onLoad = [this] { handleActivate(); };
     onActivate = [this] { handleActivate(); };
     cmdCalc.onClick = [this] { onCalc(); };
     cmdExit.onClick = [this] { unload(); };

@@ -101,6 +101,7 @@ FrmGraph::FrmGraph(ModelStore& store, GraphShowRequest request)
     lblNote.backStyle = ui::BackStyle::Transparent;
     lblNote.autoSize = true;
     lblNote.foreColor = draw::rgb(192, 0, 0);
+    lblNote.font.sizePt = 8;  // the band above the frame is 200 twips high
 
     onDragDrop = [this](ui::Control& source, double gx, double gy) { onDrop(source, gx, gy); };
     onResize = [this] {
@@ -187,11 +188,13 @@ void FrmGraph::placeNote()
 {
     if (!lblNote.visible)
         return;
-    // On the title's row, right-aligned against the buttons' column (keepWhole moves a text
-    // that does not fit to its left), so the default title at the left stays clear of it.
-    constexpr double kTopTwips = 120;
+    // Just above the outer frame (500 twips from the top), from the plot's left edge (1500):
+    // inside the area the picture copies, which begins 300 twips down, so the copied and saved
+    // picture carries the note too, and clear of every line. keepWhole moves it left of the
+    // buttons when the window is narrow.
+    constexpr double kLeftTwips = 1500, kTopTwips = 330;
+    lblNote.left = clientXOf(kLeftTwips);
     lblNote.top = clientYOf(kTopTwips);
-    lblNote.left = cmdOk.left;
     keepWhole(lblNote);
 }
 

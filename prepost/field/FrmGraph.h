@@ -25,8 +25,8 @@ public:
     ui::Label lblTitle{*this, "lblTitle"}, lblCaption{*this, "lblCaption"}, lblComent{*this, "lblComent"};
     ui::Label lblXLabel{*this, "lblXLabel"}, lblXUnit{*this, "lblXUnit"}, lblYLabel{*this, "lblYLabel"},
         lblYUnit{*this, "lblYUnit"};
-    /// The request's note (the field leaves the magnetised parts out), on one line at the top,
-    /// ending left of the buttons; hidden when there is none. It is not one of the movable texts.
+    /// The request's note (the field leaves the magnetised parts out), on one line above the
+    /// plot; hidden when there is none. It is not one of the movable texts.
     ui::Label lblNote{*this, "lblNote"};
     ui::CommandButton cmdCopy{*this, "cmdCopy"}, cmdScale{*this, "cmdScale"}, cmdPrint{*this, "cmdPrint"},
         cmdSave{*this, "cmdSave"}, cmdOption{*this, "cmdOption"}, cmdOk{*this, "cmdOk"};
