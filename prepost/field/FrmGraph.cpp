@@ -337,8 +337,10 @@ void FrmGraph::onOption()
 void FrmGraph::onPrint()
 {
     ui::PrintSetup ask = graphPrintSetup();
-    const std::string model = std::filesystem::path(store_.file.modelPath).stem().string();
-    ask.documentName = model.empty() ? "graph" : model + "-graph";
+    // "<model>-graph.pdf" beside the model (the working folder while the model has no file).
+    const std::filesystem::path model(store_.file.modelPath);
+    const std::string stem = model.stem().string();
+    ask.setDocument(stem.empty() ? "graph" : stem + "-graph", model.parent_path().string());
     const std::optional<ui::PrintSetup> setup = ui::host().printDialog(ask, false);
     if (!setup)
         return;

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QImage>
+#include <QPrinterInfo>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -219,6 +220,10 @@ TEST_F(ExampleGraph, bzAlongTheAxisIsDrawnSavedAndPrinted)
     PrintDialogAnswer answer(chosen.string());
     ui::click(w.cmdPrint);
     ASSERT_TRUE(answer.answered) << "the print dialog did not come up";
+    // Proposed beside the model and named after it, whatever folder the program started in.
+    ASSERT_NE(fs::current_path(), model.parent_path());
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        EXPECT_EQ(answer.proposedFile, (model.parent_path() / (model.stem().string() + "-graph.pdf")).string());
     ASSERT_TRUE(fs::exists(chosen)) << "no PDF file was written";
     auto run2 = process::startProgram("/usr/bin/pdftoppm",
                                       {"-r", "150", "-png", "-singlefile", chosen.string(), (dir / "dialog").string()});
