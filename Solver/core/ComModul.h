@@ -137,6 +137,10 @@ struct IndexedVector {
 struct SolverResults {
     int momentCount = 0;
     std::vector<Vec3> moment;                  ///< [1..momentCount] by element position, μ0·M in tesla
+    /// The stored moments were computed for this mesh: every MOME entry names one of its
+    /// elements and every element has one (false for the moments of a model edited after
+    /// its solve). Only then may a run skip the moment calculation.
+    bool momentsFitMesh = true;
     int chargeCount = 0;
     std::vector<std::array<double, 7>> faceCharge; ///< [1..chargeCount][1..6], μ0·σ in tesla
     int permeabilityCount = 0;

@@ -9,6 +9,7 @@
 #include "platform/text/Cp932.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -73,6 +74,7 @@ private:
     std::set<std::string> seen_;
     std::vector<ElementValue> efld_, mome_;
     std::vector<std::pair<int, double>> perm_;
+    std::unordered_set<int> elementNumbers_; ///< the numbers the model's elements bear
 
     // ---- HEAD -------------------------------------------------------------------------
 
@@ -643,10 +645,33 @@ private:
         }
     }
 
+    /// Every MOME entry names an element of the model, and every element has one (a solve
+    /// writes one per element). True when the file stores no moments.
+    template <class Place>
+    bool momentsFitTheMesh(const Place& place) const
+    {
+        if (mome_.empty())
+            return true;
+        std::vector<char> has(static_cast<std::size_t>(m_.elements.elementCount) + 1, 0);
+        for (const auto& [e, v] : mome_) {
+            const int p = place(e);
+            if (p == 0)
+                return false;
+            has[static_cast<std::size_t>(p)] = 1;
+        }
+        return std::count(has.begin() + 1, has.end(), 1) == m_.elements.elementCount;
+    }
+
     void carryUnrecomputedResults()
     {
         SolverResults& r = m_.results;
         const AnalysisSettings& a = m_.analysis;
+        // A list naming an element the model does not have was computed for another mesh:
+        // written back beside this run's results it would pass for this mesh's.
+        for (auto* list : {&r.flux, &r.totalForce, &r.emForce, &r.magneticForce})
+            if (std::any_of(list->begin(), list->end(),
+                            [this](const IndexedVector& e) { return !elementNumbers_.contains(e.index); }))
+                list->clear();
         if (!r.flux.empty() && a.fluxDensityOn == 0)
             carryResultList(mf::kTagFlux, r.flux);
         if (!r.totalForce.empty() && a.total.mode == 0)
@@ -723,6 +748,13 @@ private:
                                                                   static_cast<int>(v.z)};
 
         SolverResults& r = m_.results;
+        // Moments of another mesh (a model edited after its solve: an entry for an element it
+        // no longer has, or an element without one) are placed as the file gives them, but a
+        // skipped moment calculation must not take them for this mesh's (the stage
+        // driver's skip check).
+        r.momentsFitMesh = momentsFitTheMesh(place);
+        for (int i = 1; i <= m_.elements.elementCount; ++i)
+            elementNumbers_.insert(m_.elements.element[static_cast<std::size_t>(i)].number);
         r.momentCount = 0;
         for (const auto& [e, v] : mome_)
             r.momentCount = std::max(r.momentCount, place(e));

@@ -325,7 +325,10 @@ private:
             ModelMessageBox(3);
             return false;
         }
-        if (model_.results.momentCount == 0 && model_.analysis.skipMomentsOn == 1) {
+        // Moments of another mesh count as none: used, they would give this mesh's flux
+        // densities and forces from that mesh's magnetisation.
+        const bool stored = model_.results.momentCount > 0 && model_.results.momentsFitMesh;
+        if (!stored && model_.analysis.skipMomentsOn == 1) {
             ModelMessageBox(4);
             model_.analysis.skipMomentsOn = 0;
         }

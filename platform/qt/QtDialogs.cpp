@@ -7,9 +7,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
-#include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -152,20 +150,6 @@ std::optional<draw::Color> QtHost::colourDialog(draw::Color initial)
     return fromQColor(c);
 }
 
-namespace {
-
-// The PDF file proposed for a job: named after it, in the working folder (the folder of the
-// model last read or written).
-QString proposedPdfPath(const ui::PrintSetup& setup)
-{
-    QString name = QFileInfo(qs(setup.documentName)).completeBaseName();
-    if (name.isEmpty())
-        name = QStringLiteral("print");
-    return QDir::current().filePath(name + QStringLiteral(".pdf"));
-}
-
-} // namespace
-
 std::optional<ui::PrintSetup> QtHost::printDialog(const ui::PrintSetup& current, bool setupOnly)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -180,7 +164,7 @@ std::optional<ui::PrintSetup> QtHost::printDialog(const ui::PrintSetup& current,
     const bool noPrinter = QPrinterInfo::availablePrinterNames().isEmpty();
     if (!current.outputFile.empty() || noPrinter) {
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(current.outputFile.empty() ? proposedPdfPath(current) : qs(current.outputFile));
+        printer.setOutputFileName(qs(current.outputFile.empty() ? current.proposedPdfFile() : current.outputFile));
     }
     int result = 0;
     if (setupOnly) {

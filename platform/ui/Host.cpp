@@ -1,5 +1,7 @@
 #include "platform/ui/Host.h"
 
+#include <filesystem>
+
 namespace kv::ui {
 
 namespace {
@@ -64,6 +66,26 @@ std::string FileDialogRequest::extensionFor(int chosenFilterIndex) const
             return pattern.substr(2);
     }
     return defaultExt;
+}
+
+std::string PrintSetup::proposedPdfFile() const
+{
+    std::string name = std::filesystem::path(documentName).filename().string();
+    if (name.empty())
+        name = "print";
+    std::error_code ec;
+    const std::filesystem::path folder =
+        documentFolder.empty() ? std::filesystem::current_path(ec) : std::filesystem::path(documentFolder);
+    return (folder / (name + ".pdf")).string();
+}
+
+void PrintSetup::setDocument(std::string name, std::string folder)
+{
+    const bool another = name != documentName || folder != documentFolder;
+    documentName = std::move(name);
+    documentFolder = std::move(folder);
+    if (another && !outputFile.empty())
+        outputFile = proposedPdfFile();
 }
 
 MsgResult msgBox(const std::string& text, MsgButtons buttons, const std::string& title, int defaultButton, MsgIcon icon)

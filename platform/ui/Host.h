@@ -74,6 +74,17 @@ struct PrintSetup {
     std::string outputFile;
     /// The job's name (a model's name); a PDF file proposed for the job is named after it.
     std::string documentName;
+    /// The folder a PDF file proposed for the job goes in (the model's folder); empty: the
+    /// working folder, for a document that has no file yet.
+    std::string documentFolder;
+
+    /// The PDF file proposed for the job: "<documentFolder>/<documentName>.pdf" ("print"
+    /// when the name is empty; the working folder when the folder is empty).
+    std::string proposedPdfFile() const;
+    /// Names the job for a document. The last job's PDF file is proposed again for the same
+    /// document; for another one (another model, or one saved elsewhere since) the file
+    /// proposed is that document's own, so a print never lands beside another model.
+    void setDocument(std::string name, std::string folder);
 };
 
 /// A printer page: a drawing surface over the printable area that also knows the paper.

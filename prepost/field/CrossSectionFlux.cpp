@@ -3,6 +3,7 @@
 #include "prepost/field/FieldLibrary.h"
 #include "prepost/field/FieldMessages.h"
 #include "prepost/field/FieldPointLocation.h"
+#include "prepost/model/ResultsOwnership.h"
 
 #include <cmath>
 
@@ -83,6 +84,8 @@ CrossSectionResult computeCrossSectionFlux(ModelStore& store, const FieldRequest
     const double w = 1.0 / static_cast<double>(perTriangle);
     double done = 0.0;
 
+    // The packing left the moments out on the same rule; decided once for every point.
+    const bool useMoments = resultsBelongToModel(store);
     double flux = 0.0;
     Point3 sum;
     std::size_t triangles = 0, triangleOnSurface = 0;
@@ -107,7 +110,7 @@ CrossSectionResult computeCrossSectionFlux(ModelStore& store, const FieldRequest
         std::size_t locatedCount = 0;
         for (std::size_t p = 0; p < points.size(); ++p) {
             Point3 m = points[p];
-            const FieldPointStatus status = LocateFieldPoint(store, m);
+            const FieldPointStatus status = LocateFieldPoint(store, m, useMoments);
             if (status == FieldPointStatus::NoMoment) {
                 result.message = fieldmsg::UK933;
                 return result;

@@ -5,6 +5,7 @@
 #include "prepost/field/FieldLibrary.h"
 #include "prepost/field/FieldMessages.h"
 #include "prepost/field/FieldPointLocation.h"
+#include "prepost/model/ResultsOwnership.h"
 
 #include <cmath>
 #include <optional>
@@ -40,7 +41,7 @@ LineGraphResult stopWith(const CodedMessage& m)
 /// the eight diagonal directions. With the library's field at the point (the mean of its two
 /// sides across a face) it gives the mean of B on the two sides. Nothing when every step lands
 /// on a face again, or one lands in an element without a moment.
-std::optional<Point3> momentAroundFacePoint(ModelStore& store, const Point3& p)
+std::optional<Point3> momentAroundFacePoint(ModelStore& store, const Point3& p, bool useMoments)
 {
     // Ten times the band that counts as a face: every step leaves a face plane.
     constexpr double step = 1e-5;  // m
@@ -50,7 +51,7 @@ std::optional<Point3> momentAroundFacePoint(ModelStore& store, const Point3& p)
         for (int sy : {-1, 1})
             for (int sz : {-1, 1}) {
                 Point3 m{p.x + sx * step, p.y + sy * step, p.z + sz * step};
-                const FieldPointStatus status = LocateFieldPoint(store, m);
+                const FieldPointStatus status = LocateFieldPoint(store, m, useMoments);
                 if (status == FieldPointStatus::NoMoment)
                     return std::nullopt;
                 if (status == FieldPointStatus::OnSurface)
@@ -105,6 +106,8 @@ LineGraphResult computeFieldAlongLine(ModelStore& store, FieldRequest& request, 
 {
     if (!PackFieldRequest(store, request))
         return {};
+    // Decided once for the whole line: the packing left the moments out on the same rule.
+    const bool useMoments = resultsBelongToModel(store);
 
     // Division count + 1 points; a count that does not fit, or more points than memory
     // comfortably holds, is as abnormal as too few.
@@ -182,13 +185,13 @@ LineGraphResult computeFieldAlongLine(ModelStore& store, FieldRequest& request, 
         std::vector<std::size_t> averaged, filled;
         for (std::size_t k = 0; k < n; ++k) {
             Point3 m = points[k];
-            const FieldPointStatus status = LocateFieldPoint(store, m);
+            const FieldPointStatus status = LocateFieldPoint(store, m, useMoments);
             if (status == FieldPointStatus::NoMoment) {
                 result.message = fieldmsg::UK932;
                 return result;
             }
             if (status == FieldPointStatus::OnSurface) {
-                const std::optional<Point3> around = momentAroundFacePoint(store, points[k]);
+                const std::optional<Point3> around = momentAroundFacePoint(store, points[k], useMoments);
                 if (!around) {
                     unknown[k] = 1;
                     filled.push_back(k);
@@ -224,6 +227,8 @@ LineGraphResult computeFieldAlongLine(ModelStore& store, FieldRequest& request, 
     g.yMin = ay.minimum, g.yMax = ay.maximum, g.yStep = ay.gridStep, g.yLabelStep = ay.labelStep;
     g.yExponent = ay.exponent;
 
+    if (!useMoments && hasMagnetisedElements(store))
+        result.show.note = kSourcesOnlyNote;
     result.show.title = g.title;
     result.show.caption = g.caption;
     result.show.comment = g.comment;

@@ -17,6 +17,12 @@ inline constexpr const char* kGraphCaption = "磁場分布";      ///< field alo
 inline constexpr const char* kCrossCaption = "断面磁束";      ///< cross-section flux
 inline constexpr const char* kPickCaption = "節点の選択";     ///< graph-line pick sequence
 
+/// What the field tools show while they compute from the sources alone for a model with
+/// magnetised parts (its stored results are another mesh's, or it was never solved): the
+/// field then lacks what the magnetised parts add. Two lines for the narrow dialogs; the
+/// graph shows it on one.
+inline constexpr const char* kSourcesOnlyNote = "磁化の影響を含みません\n（再計算が必要です）";
+
 namespace fieldmsg {
 inline constexpr const char* kNoMomentText = "磁気モーメントが計算されていない要素があり、磁束密度を計算できません";
 inline const CodedMessage UK931{"UK931", kNoMomentText, kFluxCaption};

@@ -1,5 +1,7 @@
 #include "prepost/field/FieldPointLocation.h"
 
+#include "prepost/model/ResultsOwnership.h"
+
 #include <array>
 #include <cmath>
 #include <utility>
@@ -103,6 +105,11 @@ int PointInImageElement(const ModelStore& store, const Point3& p, std::int32_t j
 
 FieldPointStatus LocateFieldPoint(ModelStore& store, Point3& xyz)
 {
+    return LocateFieldPoint(store, xyz, resultsBelongToModel(store));
+}
+
+FieldPointStatus LocateFieldPoint(ModelStore& store, Point3& xyz, bool useMoments)
+{
     const bool planes = anyPlaneDefined(store.symmetry);
     if (planes && store.image.valid == 0 && imageBuilder()) {
         imageBuilder()(store);
@@ -116,7 +123,8 @@ FieldPointStatus LocateFieldPoint(ModelStore& store, Point3& xyz)
         if (r == 0)
             return FieldPointStatus::OnSurface;
         if (r == 1)
-            return takeMoment(store.results.moment, e, xyz) ? FieldPointStatus::Located : FieldPointStatus::NoMoment;
+            return useMoments && takeMoment(store.results.moment, e, xyz) ? FieldPointStatus::Located
+                                                                          : FieldPointStatus::NoMoment;
     }
     // Mirrored elements only mean something while the image is current.
     if (planes && store.image.valid != 0) {
@@ -125,8 +133,8 @@ FieldPointStatus LocateFieldPoint(ModelStore& store, Point3& xyz)
             if (r == 0)
                 return FieldPointStatus::OnSurface;
             if (r == 1)
-                return takeMoment(store.image.results.moment, j, xyz) ? FieldPointStatus::Located
-                                                                       : FieldPointStatus::NoMoment;
+                return useMoments && takeMoment(store.image.results.moment, j, xyz) ? FieldPointStatus::Located
+                                                                                     : FieldPointStatus::NoMoment;
         }
     }
     xyz = {0.0, 0.0, 0.0};

@@ -20,7 +20,13 @@ enum class FieldPointStatus : std::int16_t {
 /// moment for an image element), or 0, 0, 0 outside every element. Otherwise `xyz` is left
 /// as it was. Builds the symmetry image first when a plane is defined and the image is not
 /// valid (through the builder set below), and marks it valid.
+/// Stored moments count only when the results are the model's (resultsBelongToModel):
+/// otherwise a point inside an element is NoMoment, as in a never-solved model.
 FieldPointStatus LocateFieldPoint(ModelStore& store, Point3& xyz);
+
+/// The same with the ownership of the stored results decided by the caller (`useMoments`
+/// = resultsBelongToModel, found once for a run of many points).
+FieldPointStatus LocateFieldPoint(ModelStore& store, Point3& xyz, bool useMoments);
 
 /// 1 inside element e, 0 on its surface (within 1e-6 m of a face plane and outside none),
 /// -1 outside. An element of a type without faces answers 0.

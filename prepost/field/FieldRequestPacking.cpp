@@ -1,6 +1,7 @@
 #include "prepost/field/FieldRequestPacking.h"
 
 #include "prepost/field/FieldMessages.h"
+#include "prepost/model/ResultsOwnership.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +62,10 @@ bool PackFieldRequest(const ModelStore& store, FieldRequest& q)
 
     const ElementTable& el = store.elements;
     const ResultSets& res = store.results;
+    // Moments and face charges of another mesh would mix into this one's field (a number
+    // of the old mesh names another element now): without results of its own the model is
+    // packed as a never-solved one, its sources alone.
+    const bool useResults = resultsBelongToModel(store);
     for (std::int32_t k = 1; k <= el.count; ++k) {
         if (at(el.live, k) != 1)
             continue;
@@ -77,11 +82,11 @@ bool PackFieldRequest(const ModelStore& store, FieldRequest& q)
         r.elementCentreX.push_back(c.x);
         r.elementCentreY.push_back(c.y);
         r.elementCentreZ.push_back(c.z);
-        const bool hasMoment = present(res.moment, k);
+        const bool hasMoment = useResults && present(res.moment, k);
         r.momentX.push_back(hasMoment ? at(res.moment.x, k) * kFieldMu0 : 0.0);
         r.momentY.push_back(hasMoment ? at(res.moment.y, k) * kFieldMu0 : 0.0);
         r.momentZ.push_back(hasMoment ? at(res.moment.z, k) * kFieldMu0 : 0.0);
-        const bool hasCharge = k <= res.faceCharge.count && at(res.faceCharge.present, k) == 1;
+        const bool hasCharge = useResults && k <= res.faceCharge.count && at(res.faceCharge.present, k) == 1;
         const auto sigma = at(res.faceCharge.value, k);
         for (int f = 1; f <= 6; ++f)
             r.faceCharge.push_back(hasCharge ? sigma[static_cast<std::size_t>(f)] * kFieldMu0 : 0.0);
@@ -129,6 +134,11 @@ bool PackFieldRequest(const ModelStore& store, FieldRequest& q)
         keepOne(*v);
     q = std::move(r);
     return true;
+}
+
+bool fieldLeavesMagnetisationOut(const ModelStore& store)
+{
+    return !resultsBelongToModel(store) && hasMagnetisedElements(store);
 }
 
 std::optional<std::string> checkFieldRequest(const FieldRequest& q)

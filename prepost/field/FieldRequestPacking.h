@@ -12,7 +12,8 @@ namespace kv::prepost {
 using fielddll::FieldRequest;
 
 /// Fills `request` from the store: live nodes (numbers kept, gaps and all), live elements
-/// with their moments and face charges times μ0 (zero where the store has none), group
+/// with their moments and face charges times μ0 (zero where the store has none, and zero
+/// throughout when the stored results are not the model's: resultsBelongToModel), group
 /// current densities, the kinds of materials 1..NM and the defined symmetry planes. Every
 /// array keeps at least one entry, so each has a first element to pass. The point count and
 /// point arrays are left to the caller.
@@ -25,6 +26,11 @@ bool PackFieldRequest(const ModelStore& store, FieldRequest& request);
 /// image tables hold, an array shorter than its count. The library says nothing when it
 /// refuses (it leaves the points as they were), so callers check first.
 std::optional<std::string> checkFieldRequest(const FieldRequest& request);
+
+/// Whether the field tools compute from the sources alone while the model has magnetised
+/// parts, so that what they show must say those parts are left out (kSourcesOnlyNote): the
+/// stored results are not the model's and a live element is of a magnetic or magnet material.
+bool fieldLeavesMagnetisationOut(const ModelStore& store);
 
 /// Most symmetry planes the library sets up images for.
 inline constexpr int kMaxFieldPlanes = 10;

@@ -59,7 +59,12 @@ FrmBCal::FrmBCal(ModelStore& store) : Form("frmBCal"), store_(store)
     cmdCalc.isDefault = true;
     cmdExit.move(1320, 4560, 1095, 375);
     cmdExit.caption = "Exit";
+    lblNote.caption = kSourcesOnlyNote;
+    lblNote.foreColor = draw::rgb(192, 0, 0);
+    lblNote.visible = false;
 
+    // Packed at loading too, so that a window that needs the note opens at its full size.
+    onLoad = [this] { handleActivate(); };
     onActivate = [this] { handleActivate(); };
     cmdCalc.onClick = [this] { onCalc(); };
     cmdExit.onClick = [this] { unload(); };
@@ -70,6 +75,20 @@ void FrmBCal::handleActivate()
     // Every activation repacks, so the request always holds the model as it is now.
     if (PackFieldRequest(store_, request_))
         packed_ = true;
+    showNote(packed_ && fieldLeavesMagnetisationOut(store_));
+}
+
+void FrmBCal::showNote(bool shown)
+{
+    // The note takes two lines between the last value and the buttons, which move down.
+    constexpr double kNoteHeight = 480, kButtonsTop = 4560, kOuterHeight = 5040;
+    if (lblNote.visible == shown)
+        return;
+    lblNote.visible = shown;
+    lblNote.move(120, kButtonsTop - 120, 2325, kNoteHeight);
+    const double grow = shown ? kNoteHeight : 0;
+    cmdCalc.top = cmdExit.top = kButtonsTop + grow;
+    setOuterSize(width(), kOuterHeight + grow);
 }
 
 void FrmBCal::clearLabels(bool field)

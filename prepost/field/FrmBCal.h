@@ -23,6 +23,9 @@ public:
         lblCaptionZ2{*this, "lblCaptionZ2"};
     ui::Label lblBx{*this, "lblBx"}, lblBy{*this, "lblBy"}, lblBz{*this, "lblBz"};
     ui::CommandButton cmdCalc{*this, "cmdCalc"}, cmdExit{*this, "cmdExit"};
+    /// Shown (the window growing to hold it) while the field leaves the model's magnetised
+    /// parts out: kSourcesOnlyNote.
+    ui::Label lblNote{*this, "lblNote"};
 
     /// The request packed at the last activation (for tests); unusable when not packed.
     const FieldRequest& request() const { return request_; }
@@ -32,6 +35,7 @@ private:
     void handleActivate();
     void onCalc();
     void clearLabels(bool field);
+    void showNote(bool shown);
 
     ModelStore& store_;
     FieldRequest request_;

@@ -45,6 +45,9 @@ FrmCrossSection::FrmCrossSection(ModelStore& store, std::function<void(ModelStor
     cmdCalc.isDefault = true;
     cmdClose.move(1200, 4080, 975, 375);
     cmdClose.caption = "Exit";
+    lblNote.caption = kSourcesOnlyNote;
+    lblNote.foreColor = draw::rgb(192, 0, 0);
+    lblNote.visible = false;
 
     const auto label = [this](const char* text, double left, double top, double width) {
         auto l = std::make_unique<ui::Label>(*this, "Label" + std::to_string(fixedLabels_.size() + 1));
@@ -74,6 +77,20 @@ void FrmCrossSection::handleLoad()
     for (std::int32_t i = 1; i <= sel.pickedNodeCount && static_cast<std::size_t>(i) < sel.pickedNodes.size(); ++i)
         corners_.push_back(sel.pickedNodes[static_cast<std::size_t>(i)]);
     lblWarning.visible = false;
+    showNote(packed_ && fieldLeavesMagnetisationOut(store_));
+}
+
+void FrmCrossSection::showNote(bool shown)
+{
+    // The note takes two lines below the progress bar; the buttons move down under it.
+    constexpr double kNoteHeight = 480, kButtonsTop = 4080, kOuterHeight = 4620, kGap = 120;
+    if (lblNote.visible == shown)
+        return;
+    lblNote.visible = shown;
+    lblNote.move(120, kButtonsTop, 2115, kNoteHeight);
+    const double grow = shown ? kNoteHeight + kGap : 0;
+    cmdCalc.top = cmdClose.top = kButtonsTop + grow;
+    setOuterSize(width(), kOuterHeight + grow);
 }
 
 void FrmCrossSection::endProgress()

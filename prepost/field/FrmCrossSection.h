@@ -24,6 +24,9 @@ public:
     ui::Shape shpProgress{*this, "shpProgress"};
     ui::PictureBox pctProgress{*this, "pctProgress"};
     ui::CommandButton cmdCalc{*this, "cmdCalc"}, cmdClose{*this, "cmdClose"};
+    /// Shown (the window growing to hold it) while the field leaves the model's magnetised
+    /// parts out: kSourcesOnlyNote.
+    ui::Label lblNote{*this, "lblNote"};
 
     /// The corner list taken at loading (node numbers in pick order).
     const std::vector<std::int32_t>& corners() const { return corners_; }
@@ -33,6 +36,7 @@ private:
     void onCalc();
     void onExit();
     void endProgress();
+    void showNote(bool shown);
 
     ModelStore& store_;
     std::function<void(ModelStore&)> cancelSelection_;

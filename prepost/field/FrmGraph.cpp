@@ -94,6 +94,14 @@ FrmGraph::FrmGraph(ModelStore& store, GraphShowRequest request)
     }
     lblXLabel.caption = request_.xLabel;
     lblYLabel.caption = request_.yLabel;
+    std::string note = request_.note;
+    note.erase(std::remove(note.begin(), note.end(), '\n'), note.end());  // one line: its lines joined
+    lblNote.caption = note;
+    lblNote.visible = !note.empty();
+    lblNote.backStyle = ui::BackStyle::Transparent;
+    lblNote.autoSize = true;
+    lblNote.foreColor = draw::rgb(192, 0, 0);
+    lblNote.font.sizePt = 8;  // the band above the frame is 200 twips high
 
     onDragDrop = [this](ui::Control& source, double gx, double gy) { onDrop(source, gx, gy); };
     onResize = [this] {
@@ -173,6 +181,29 @@ void FrmGraph::placeTexts()
     const double captionBottom = lblCaption.top + lblCaption.height;
     if (lblCaption.wordWrap && lblComent.top >= lblCaption.top && lblComent.top < captionBottom)
         lblComent.top = captionBottom;
+    placeNote();
+}
+
+void FrmGraph::placeNote()
+{
+    if (!lblNote.visible)
+        return;
+    // Just above the outer frame (500 twips from the top), from the plot's left edge (1500):
+    // inside the area the picture copies, which begins 300 twips down, so the copied and saved
+    // picture carries the note too, and clear of every line. keepWhole moves it left of the
+    // buttons when the window is narrow.
+    constexpr double kLeftTwips = 1500, kTopTwips = 330;
+    lblNote.left = clientXOf(kLeftTwips);
+    lblNote.top = clientYOf(kTopTwips);
+    keepWhole(lblNote);
+}
+
+draw::PointF FrmGraph::notePosition() const
+{
+    const GraphSettings& g = store_.graph;
+    const GraphFrameSize f = frameSize();
+    return {lblNote.left * f.width / clientWidth() * g.xFactor + g.xOffset,
+            lblNote.top * f.height / clientHeight() * g.yFactor + g.yOffset};
 }
 
 void FrmGraph::keepWhole(ui::Label& l)
@@ -306,8 +337,10 @@ void FrmGraph::onOption()
 void FrmGraph::onPrint()
 {
     ui::PrintSetup ask = graphPrintSetup();
-    const std::string model = std::filesystem::path(store_.file.modelPath).stem().string();
-    ask.documentName = model.empty() ? "graph" : model + "-graph";
+    // "<model>-graph.pdf" beside the model (the working folder while the model has no file).
+    const std::filesystem::path model(store_.file.modelPath);
+    const std::string stem = model.stem().string();
+    ask.setDocument(stem.empty() ? "graph" : stem + "-graph", model.parent_path().string());
     const std::optional<ui::PrintSetup> setup = ui::host().printDialog(ask, false);
     if (!setup)
         return;
@@ -329,7 +362,10 @@ void FrmGraph::printWith(const ui::PrintSetup& setup)
         for (std::size_t i = 0; i < kGraphTexts.size(); ++i)
             texts[i] = label(kGraphTexts[i]).caption;
         NoticeBox notices;
-        printGraph(*page, store_.graph, frameSize(), paper, texts, notices);
+        std::optional<GraphExtraText> note;
+        if (lblNote.visible)
+            note = GraphExtraText{lblNote.caption, notePosition()};
+        printGraph(*page, store_.graph, frameSize(), paper, texts, notices, note);
         if (!page->endDoc())
             showPrintFailure();
     } catch (const std::exception&) {
@@ -361,6 +397,14 @@ draw::Image FrmGraph::picture()
         s.currentX = at.x;
         s.currentY = at.y;
         s.print(label(t).caption);
+    }
+    if (lblNote.visible) {
+        const draw::PointF at = notePosition();
+        s.foreColor = lblNote.foreColor;
+        s.font = lblNote.font;
+        s.currentX = at.x;
+        s.currentY = at.y;
+        s.print(lblNote.caption);
     }
     draw::Image shot = s.grabPx(a.x, a.y, a.width, a.height);
     s.drawImagePx(before, 0, 0);

@@ -25,6 +25,9 @@ public:
     ui::Label lblTitle{*this, "lblTitle"}, lblCaption{*this, "lblCaption"}, lblComent{*this, "lblComent"};
     ui::Label lblXLabel{*this, "lblXLabel"}, lblXUnit{*this, "lblXUnit"}, lblYLabel{*this, "lblYLabel"},
         lblYUnit{*this, "lblYUnit"};
+    /// The request's note (the field leaves the magnetised parts out), on one line above the
+    /// plot; hidden when there is none. It is not one of the movable texts.
+    ui::Label lblNote{*this, "lblNote"};
     ui::CommandButton cmdCopy{*this, "cmdCopy"}, cmdScale{*this, "cmdScale"}, cmdPrint{*this, "cmdPrint"},
         cmdSave{*this, "cmdSave"}, cmdOption{*this, "cmdOption"}, cmdOk{*this, "cmdOk"};
 
@@ -55,6 +58,9 @@ public:
 
 private:
     void placeTexts();
+    void placeNote();
+    /// Where the note stands, graph units of the last drawing (for the picture and the page).
+    draw::PointF notePosition() const;
     /// Keeps a text whole inside the window, left of the buttons: moved in, or broken into lines.
     void keepWhole(ui::Label& l);
     void placeText(GraphText t);

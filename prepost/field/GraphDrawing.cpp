@@ -361,7 +361,8 @@ std::optional<GraphPageRange> graphPageRange(std::int16_t sheetOption, const std
 }
 
 void printGraph(draw::Surface& s, GraphSettings& g, GraphFrameSize f, const GraphPaper& paper,
-                const std::array<std::string, 7>& texts, MessageSink& notices)
+                const std::array<std::string, 7>& texts, MessageSink& notices,
+                const std::optional<GraphExtraText>& extra)
 {
     s.foreColor = draw::black;
     s.font.sizePt = 9;
@@ -397,6 +398,8 @@ void printGraph(draw::Surface& s, GraphSettings& g, GraphFrameSize f, const Grap
         const draw::PointF at = graphTextPosition(g, kGraphTexts[i], f.height);
         printInside(s, single(at.x), single(at.y), texts[i]);
     }
+    if (extra)
+        printInside(s, single(extra->at.x), single(extra->at.y), extra->text);
     s.drawStyle = draw::DrawStyle::Solid;
     s.drawWidth = 3;
     drawAxesOfStyle(s, g);

@@ -140,6 +140,13 @@ struct GraphPrintError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+/// A text the window shows beside its seven movable ones, printed with them at `at` (graph
+/// units of the window's last drawing) and kept whole in the same way.
+struct GraphExtraText {
+    std::string text;
+    draw::PointF at;
+};
+
 /// PrintGraph: the graph as the window last drew it (GraphAxes factors and offsets of that
 /// DrawGraph, window outer size `f`), on the page surface `s` over the printable area of
 /// `paper`: the seven texts `texts` (in kGraphTexts order) at their label places, the axes
@@ -148,6 +155,7 @@ struct GraphPrintError : std::runtime_error {
 /// whole inside the printable area (moved in from its edges, broken into lines when wider). Custom-sheet notices go to `notices`
 /// (the box in `g` changes). Throws GraphPrintError for an unknown sheet option.
 void printGraph(draw::Surface& s, GraphSettings& g, GraphFrameSize f, const GraphPaper& paper,
-                const std::array<std::string, 7>& texts, MessageSink& notices);
+                const std::array<std::string, 7>& texts, MessageSink& notices,
+                const std::optional<GraphExtraText>& extra = std::nullopt);
 
 } // namespace kv::prepost

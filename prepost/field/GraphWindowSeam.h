@@ -19,6 +19,9 @@ struct GraphShowRequest {
     /// lblTitle, lblCaption, lblComent: the stored graph texts, placeholders not yet replaced.
     std::string title, caption, comment;
     GraphLineInputs inputs;
+    /// Said beside the graph, on screen, on paper and in its picture: kSourcesOnlyNote when
+    /// the field leaves the model's magnetised parts out; empty otherwise.
+    std::string note;
     friend bool operator==(const GraphShowRequest&, const GraphShowRequest&) = default;
 };
 

@@ -1,6 +1,7 @@
 #include "prepost/mainwin/FrmInfoDialogs.h"
 
 #include "platform/text/Numbers.h"
+#include "prepost/model/ResultsOwnership.h"
 
 #include <optional>
 
@@ -181,10 +182,14 @@ void FrmEleinf::fill()
         lbltype.caption = elementTypeName(el.type[ix(e)]);
     }
 
-    const auto& r = store_.results;
-    const std::array<std::optional<std::array<double, 3>>, 6> values{
-        vectorOf(r.moment, e), scalarOf(r.permeability, e), vectorOf(r.flux, e),
-        vectorOf(r.emForce, e), vectorOf(r.mmForce, e),    vectorOf(r.totalForce, e)};
+    // Results of another mesh (the model was edited after its solve, or read so) are shown as
+    // none: the element's number may have named another element when they were computed.
+    std::array<std::optional<std::array<double, 3>>, 6> values{};
+    if (prepost::resultsBelongToModel(store_)) {
+        const auto& r = store_.results;
+        values = {vectorOf(r.moment, e),  scalarOf(r.permeability, e), vectorOf(r.flux, e),
+                  vectorOf(r.emForce, e), vectorOf(r.mmForce, e),      vectorOf(r.totalForce, e)};
+    }
     const auto b = blocks();
     for (std::size_t i = 0; i < b.size(); ++i)
         showBlock(b[i], values[i]);

@@ -136,7 +136,10 @@ bool printMainPicture(ModelStore& store, const DrawServices& services, ui::Print
     // The dialog proposes the last destination again (a printer, or the PDF file); what the
     // user chooses there is the destination of this job.
     ui::PrintSetup ask = setup;
-    ask.documentName = std::filesystem::path(store.file.modelPath).stem().string();
+    // A PDF file is proposed beside the model, named after it (the working folder while the
+    // model has no file).
+    const std::filesystem::path model(store.file.modelPath);
+    ask.setDocument(model.stem().string(), model.parent_path().string());
     try {
         chosen = ui::host().printDialog(ask, false);
     } catch (const ui::UnexpectedInteraction&) {

@@ -2,6 +2,7 @@
 #include "prepost/model/MaterialList.h"
 #include "prepost/model/ModelFile.h"
 #include "prepost/model/ModelRecords.h"
+#include "prepost/model/ResultsOwnership.h"
 
 #include "Solver/modelfile/ModelFileFormat.h"
 
@@ -33,6 +34,9 @@ const char* const kResultMenus[] = {"mnuCurrdisp", "mnuFlux",        "mnuMagdisp
                                     "mnuBabs",     "mnuPerm",        "mnuForcedisp",   "mnuEMForceDisp",
                                     "mnuMMForceDisp"};
 const char* const kFieldMenus[] = {"mnuBCal", "mnuBgraph", "mnuGraph", "mnuGraphCond"};
+/// The display items of stored results (not of the sources, current and magnetisation).
+const char* const kResultOnlyMenus[] = {"mnuFlux", "mnuMomdisp", "mnuBabs", "mnuPerm", "mnuForcedisp",
+                                        "mnuEMForceDisp", "mnuMMForceDisp"};
 
 void resetMenusForRead(MainWindowModel& w)
 {
@@ -236,15 +240,24 @@ void prepareLoadedModel(Reading& rd)
     if (s.materialFiles.modelFileCount > 0)
         loadModelMaterialFiles(s, rd.ctx.env, rd.ctx.messages);
 
+    // Results of another mesh (a model subdivided and saved after its solve, or a file whose
+    // records do not fit its elements) are not offered for display: their values would be
+    // read as this model's. The sources stay.
+    const bool resultsBelong = resultsBelongToModel(s);
+    if (!resultsBelong)
+        for (const char* n : kResultOnlyMenus)
+            w.setEnabled(n, false);
     const int forcePresent = a.totalForceResults.present + a.emForceResults.present + a.mmForceResults.present;
     const std::int64_t forceCount =
         static_cast<std::int64_t>(res.totalForce.count) + res.emForce.count + res.mmForce.count;
-    w.setEnabled("mnuForceInfo", forcePresent > 0 && forceCount > 0);
+    w.setEnabled("mnuForceInfo", resultsBelong && forcePresent > 0 && forceCount > 0);
     if (s.elements.count > 0) {
         w.setEnabled("mnuCurrentedit", true);
         w.setEnabled("mnuMagedit", true);
     }
-    if ((s.resultsValid == 1 && a.analysisMethod == 0) || hasFieldSources(s))
+    // The field tools are offered for a model with sources whatever its results: they then
+    // compute from the sources alone and say so.
+    if ((resultsBelong && a.analysisMethod == 0) || hasFieldSources(s))
         for (const char* n : kFieldMenus)
             w.setEnabled(n, true);
     w.backColour = s.colours.background;

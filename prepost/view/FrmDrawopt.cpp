@@ -1,10 +1,12 @@
 #include "prepost/view/FrmDrawopt.h"
 
 #include "prepost/model/Defaults.h"
+#include "prepost/model/ResultsOwnership.h"
 #include "platform/text/Numbers.h"
 
 #include <cmath>
 #include <string>
+#include <string_view>
 
 namespace kv::prepost {
 
@@ -164,8 +166,13 @@ void FrmDrawopt::onOk()
     else if (const int m = drawMethodOf(frame1, frame2); m >= 0)
         d.drawMethod = static_cast<std::int16_t>(m);
 
-    for (const char* item : kArrowMenuItems)
-        store_.window.setEnabled(item, !optPolygon.value());
+    // The arrows of stored results come back only when those results are the model's: a model
+    // read with the results of another mesh never offers them (the sources' arrows always).
+    const bool resultsBelong = resultsBelongToModel(store_);
+    for (const char* item : kArrowMenuItems) {
+        const bool source = std::string_view(item) == "mnuCurrdisp" || std::string_view(item) == "mnuMagdisp";
+        store_.window.setEnabled(item, !optPolygon.value() && (source || resultsBelong));
+    }
 
     // A text that begins with no number stores 0. A number beyond the double range keeps
     // the ratio as it was, so no infinite factor reaches the shrunk picture.

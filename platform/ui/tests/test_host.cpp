@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace kv::ui;
 
 TEST(HeadlessHost, messageBoxesAreRecordedAndEnterGivesTheDefaultButton)
@@ -87,4 +89,38 @@ TEST(FileDialogRequest, aSaveDialogsChosenFilterGivesTheExtension)
         r.defaultExt = c.defaultExt;
         EXPECT_EQ(r.extensionFor(c.chosen), c.extension);
     }
+}
+
+// The PDF file proposed for a print: beside the document, named after it; the last job's file
+// again for the same document, the new document's own for another one.
+TEST(PrintSetup, proposesThePdfFileBesideTheDocumentAndFollowsAnotherDocument)
+{
+    PrintSetup s;
+    s.setDocument("magnet", "/models/a");
+    EXPECT_EQ(s.outputFile, "");  // no file job yet: the dialog proposes one if it wants
+    EXPECT_EQ(s.proposedPdfFile(), "/models/a/magnet.pdf");
+
+    s.outputFile = "/elsewhere/my view.pdf";  // the user chose this file for the last job
+    s.setDocument("magnet", "/models/a");
+    EXPECT_EQ(s.outputFile, "/elsewhere/my view.pdf");
+
+    struct Case {
+        const char* name;
+        const char* document;
+        const char* folder;
+        const char* expected;
+    };
+    const Case cases[] = {{"another model", "coil", "/models/b", "/models/b/coil.pdf"},
+                          {"the same name saved elsewhere", "coil", "/models/c", "/models/c/coil.pdf"},
+                          {"the graph of a model", "coil-graph", "/models/c", "/models/c/coil-graph.pdf"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.setDocument(c.document, c.folder);
+        EXPECT_EQ(s.outputFile, c.expected);
+    }
+
+    // A document without a file goes to the working folder; one without a name is "print".
+    const std::string here = std::filesystem::current_path().string();
+    s.setDocument("", "");
+    EXPECT_EQ(s.outputFile, (std::filesystem::path(here) / "print.pdf").string());
 }

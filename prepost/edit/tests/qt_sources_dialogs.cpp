@@ -110,6 +110,7 @@ TEST(SourcesInTheProgram, commandsAndTheImageBuilderAreInstalledAtStartUp)
     ModelStore s;
     addElement(s, 1, 1, 1, addBoxNodes(s, {0.1, 0, 0}, {0.2, 0.1, 0.1}));
     setVector(s.results.moment, 1, {1, 2, 3});
+    s.resultsValid = 1;  // the moment is this model's
     setPlanes(s, {{1, {0, 0, 0}, {1, 0, 0}}});
     mainwin::programDrawServices().buildSymmetryImages(s);
     EXPECT_EQ(s.image.elementCount, 1);

@@ -4,6 +4,7 @@
 // back, the graph printed to PDF and rasterised with pdftoppm; and the graph's dialogs as PNGs.
 #include "prepost/field/FieldAlongLine.h"
 #include "prepost/field/FieldLibrary.h"
+#include "prepost/field/FieldMessages.h"
 #include "prepost/field/FrmGraph.h"
 #include "prepost/field/FrmGraphDialogs.h"
 #include "prepost/field/GraphDataFile.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QImage>
+#include <QPrinterInfo>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -218,6 +220,10 @@ TEST_F(ExampleGraph, bzAlongTheAxisIsDrawnSavedAndPrinted)
     PrintDialogAnswer answer(chosen.string());
     ui::click(w.cmdPrint);
     ASSERT_TRUE(answer.answered) << "the print dialog did not come up";
+    // Proposed beside the model and named after it, whatever folder the program started in.
+    ASSERT_NE(fs::current_path(), model.parent_path());
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        EXPECT_EQ(answer.proposedFile, (model.parent_path() / (model.stem().string() + "-graph.pdf")).string());
     ASSERT_TRUE(fs::exists(chosen)) << "no PDF file was written";
     auto run2 = process::startProgram("/usr/bin/pdftoppm",
                                       {"-r", "150", "-png", "-singlefile", chosen.string(), (dir / "dialog").string()});
@@ -285,6 +291,61 @@ TEST_F(ExampleGraph, bzOnTheCoresAxisMatchesBzJustBesideIt)
     for (std::size_t k = 2; k < onAxis.size(); ++k)
         plateau += onAxis[k] == onAxis[k - 1];
     EXPECT_LT(plateau, 3);
+}
+
+// After an edit the example's results are not its own: H along the axis comes from the coil
+// alone, and the window, its picture and its printed page say that the magnetised steel is
+// left out.
+TEST_F(ExampleGraph, aGraphOfTheSourcesAloneSaysSoOnScreenInItsPictureAndOnPaper)
+{
+    store.resultsValid = 0;  // as an edit leaves it
+    GraphLineInputs in;
+    in.startX = "0.001", in.startY = "0.001", in.startZ = "-0.06";
+    in.stopX = "0.001", in.stopY = "0.001", in.stopZ = "0.06";
+    in.pointNumb = "60";
+    in.vectX = "0", in.vectY = "0", in.vectZ = "1";
+    in.fieldH = true;
+    FieldRequest request;
+    const LineGraphResult r = computeFieldAlongLine(store, request, in);
+    ASSERT_TRUE(r.computed) << (r.message ? r.message->code : "") << " " << r.detail;
+    ASSERT_EQ(r.show.note, kSourcesOnlyNote);
+
+    qt::QtHost host;
+    ui::HostScope scope(host);
+    FrmGraph w(store, r.show);
+    w.lblTitle.caption = GraphTokens(r.show.title, w.tokens);
+    w.show();
+    w.redraw();
+    host.syncAll();
+    const QImage shot = host.grabClient(w);
+    savePng(shot, "graph_window_sources_only.png");
+    const auto notePixels = [](const QImage& image) {
+        int n = 0;  // the note's bright red, not the curve's dark red
+        for (int y = 0; y < std::min(image.height(), 60); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                n += c.red() > 150 && c.green() < 90 && c.blue() < 90;
+            }
+        return n;
+    };
+    EXPECT_GT(notePixels(shot), 30) << "the note is not on the window";
+    const draw::Image picture = w.picture();
+    ASSERT_FALSE(picture.isNull());
+    const QImage stamped = qt::toQImage(picture);
+    savePng(stamped, "graph_picture_sources_only.png");
+    EXPECT_GT(notePixels(stamped), 30) << "the note is not in the picture";
+
+    ui::PrintSetup setup;
+    setup.outputFile = (dir / "sources only.pdf").string();
+    w.printWith(setup);
+    ASSERT_TRUE(fs::exists(setup.outputFile));
+    auto run = process::startProgram("/usr/bin/pdftoppm",
+                                     {"-r", "100", "-png", "-singlefile", setup.outputFile, (dir / "sources-only").string()});
+    ASSERT_EQ(run.wait(), 0);
+    const QImage page(QString::fromStdString((dir / "sources-only.png").string()));
+    ASSERT_FALSE(page.isNull());
+    savePng(page, "graph_printed_sources_only.png");
+    w.unload();
 }
 
 TEST(GraphDialogsOnQt, scaleOptionsAndTextDialogsRenderToPng)

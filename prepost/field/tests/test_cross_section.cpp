@@ -109,6 +109,7 @@ TEST_F(CrossTest, fluxOutOfAClosedBoxAroundAMagnetIsNearZero)
     b.material(1, "NDFEB-N38");
     b.box({0, 0, 0}, {0.01, 0.01, 0.01}, 1, 1, 1); // nodes 1..8
     b.moment(1, {2e5, 0, 9e5});
+    b.head.resultsFlag = 1;  // solved: the moment is the model's
     // The surrounding box's corners, 101 + i + 2j + 4k at -0.01 or 0.02.
     for (int k = 0; k < 8; ++k)
         b.node(101 + k, {k & 1 ? 0.02 : -0.01, k & 2 ? 0.02 : -0.01, k & 4 ? 0.02 : -0.01});

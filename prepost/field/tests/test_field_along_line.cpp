@@ -21,7 +21,9 @@ namespace kv::prepost::test {
 namespace {
 
 // A magnet with a moment (0..0.01 m), an iron box without one (0.02..0.03 m in x) and a
-// coil above them: H everywhere, B wherever no iron is crossed.
+// coil above them: H everywhere, B wherever no element is crossed. As written the results
+// flag is clear and the iron has no moment entry, so the moments are not the model's and no
+// element has one; ownResults makes them the model's.
 ModelBuilder magnetIronCoil()
 {
     ModelBuilder b;
@@ -62,6 +64,17 @@ protected:
         std::vector<Point3> h;
         EXPECT_EQ(evaluateField(q, points, h, 1), FieldEvaluation::Done);
         return h;
+    }
+
+    /// The moments made the model's, as a solve leaves them: the flag set and an entry for
+    /// every element (zero for the iron and the coil).
+    void ownResults()
+    {
+        VectorSet& m = store.results.moment;
+        m.count = 3;
+        m.x.resize(4, 0.0), m.y.resize(4, 0.0), m.z.resize(4, 0.0);
+        m.present = {0, 1, 1, 1};
+        store.resultsValid = 1;
     }
 
     FieldRequest request;
@@ -162,6 +175,7 @@ TEST_F(LineTest, plottedValueIsTheFieldAlongTheUnitDirection)
         EXPECT_NEAR(ys()[k], (h[k].x + h[k].y) / std::sqrt(2.0), 1e-12 * std::fabs(h[k].x + h[k].y));
 
     // B outside every element is μ0 H; inside the magnet μ0 (H + M).
+    ownResults();
     r = run(line({0.005, 0.005, 0.005}, {0.005, 0.005, 0.02}, "1", {0, 0, 1}, false));
     ASSERT_TRUE(r.computed);
     EXPECT_EQ(r.show.yLabel, "Bz");
@@ -176,6 +190,7 @@ TEST_F(LineTest, plottedValueIsTheFieldAlongTheUnitDirection)
 // names the point.
 TEST_F(LineTest, aPointOnAFaceTakesTheMeanOfItsTwoSides)
 {
+    ownResults();
     const Point3 u{0.3, 1, 0.5};
     LineGraphResult r = run(line({0.005, -1e-4, 0.004}, {0.005, 1e-4, 0.004}, "2", u, false));
     ASSERT_TRUE(r.computed);
@@ -222,6 +237,30 @@ TEST_F(LineTest, fluxDensityIsRefusedWhereItCannotBeFormed)
     r = run(line({0.021, 0, 0.005}, {0.029, 0, 0.005}, "4", {1, 0, 0}, false));
     ASSERT_TRUE(r.message);
     EXPECT_EQ(r.message->code, "UK934");
+}
+
+// Without results of its own the line is the sources' field alone (the magnet's moment left
+// out), and the graph is told to say so; with them, the moment counts and nothing is said.
+TEST_F(LineTest, withoutItsOwnResultsTheLineIsTheSourcesFieldAndTheGraphSaysSo)
+{
+    const GraphLineInputs in = line({0.005, 0.005, 0.015}, {0.005, 0.005, 0.025}, "2", {0, 0, 1});
+    LineGraphResult r = run(in);
+    ASSERT_TRUE(r.computed);
+    EXPECT_EQ(r.show.note, kSourcesOnlyNote);
+    const std::vector<double> sourcesOnly = ys();
+
+    // The same model with nothing stored but its current: a model never solved.
+    store.results.moment.clear();
+    r = run(in);
+    ASSERT_TRUE(r.computed);
+    EXPECT_EQ(ys(), sourcesOnly);
+
+    ownResults();
+    store.results.moment.z[1] = 9e5;
+    r = run(in);
+    ASSERT_TRUE(r.computed);
+    EXPECT_EQ(r.show.note, "");
+    EXPECT_GT(std::fabs(ys()[0] - sourcesOnly[0]), 1e3) << "the magnet adds nothing";
 }
 
 TEST_F(LineTest, anotherAnalysisMethodDoesNothing)

@@ -43,11 +43,41 @@ TEST_F(LocationTest, pointsInsideOnOrOutsideElements)
         {"exactly-the-band-outside", {-1e-6, 0.005, 0.005}, FieldPointStatus::Located, {0, 0, 0}},
         {"outside-everything", {1, 2, 3}, FieldPointStatus::Located, {0, 0, 0}},
     };
+    // The moments taken as the model's (the caller's word), so that the element without one
+    // is told from the one with it.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Point3 xyz = c.p;
-        EXPECT_EQ(LocateFieldPoint(store, xyz), c.status);
+        EXPECT_EQ(LocateFieldPoint(store, xyz, true), c.status);
         EXPECT_EQ(xyz, c.xyz);
+    }
+}
+
+// Moments that are not the model's are no moments: inside any element the point has none,
+// as in a model never solved; outside, the magnetisation is zero as before.
+TEST_F(LocationTest, momentsOfAnotherMeshAreNone)
+{
+    struct Case {
+        const char* name;
+        std::int16_t flag;
+        bool ironMoment;
+        FieldPointStatus inMagnet;
+    };
+    const Case cases[] = {{"own results", 1, true, FieldPointStatus::Located},
+                          {"flag cleared", 0, true, FieldPointStatus::NoMoment},
+                          {"an element without a moment", 1, false, FieldPointStatus::NoMoment}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelBuilder b = magnetAndIron();
+        if (c.ironMoment)
+            b.moment(2, {0, 0, 0});
+        b.head.resultsFlag = c.flag;
+        open(b);
+        Point3 xyz{0.005, 0.005, 0.005};
+        EXPECT_EQ(LocateFieldPoint(store, xyz), c.inMagnet);
+        xyz = {1, 2, 3};
+        EXPECT_EQ(LocateFieldPoint(store, xyz), FieldPointStatus::Located);
+        EXPECT_EQ(xyz, (Point3{0, 0, 0}));
     }
 }
 
@@ -94,6 +124,8 @@ void mirrorTheMagnet(ModelStore& s)
 TEST_F(LocationTest, mirroredElementsHoldPointsOutsideTheModel)
 {
     ModelBuilder b = magnetAndIron();
+    b.moment(2, {0, 0, 0});
+    b.head.resultsFlag = 1;  // solved: the moments are the model's
     b.plane(1, 0, {1, 0, 0}, {-0.01, 0, 0});
     open(b);
     int builds = 0;

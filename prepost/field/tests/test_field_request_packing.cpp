@@ -10,7 +10,8 @@
 namespace kv::prepost::test {
 namespace {
 
-// Two boxes side by side: magnet (group 1) and copper (group 2) with a current.
+// Two boxes side by side: magnet (group 1) and copper (group 2) with a current, solved as
+// a solve leaves them (the results flag set, a moment for each element, the copper's zero).
 ModelBuilder twoBoxes()
 {
     ModelBuilder b;
@@ -19,6 +20,8 @@ ModelBuilder twoBoxes()
     b.box({0.02, 0, 0}, {0.03, 0.01, 0.01}, 1, 2, 2);
     b.current(2, {0, 0, 1e6});
     b.moment(1, {0, 0, 1e6});
+    b.moment(2, {0, 0, 0});
+    b.head.resultsFlag = 1;
     return b;
 }
 
@@ -39,7 +42,7 @@ TEST_F(PackingTest, packsLiveNodesAndElementsWithTheirNumbersAndScaledResults)
     EXPECT_EQ(q.materialKind[static_cast<std::size_t>(q.elementMaterial[0] - 1)], 7); // magnet
     EXPECT_EQ(q.materialKind[static_cast<std::size_t>(q.elementMaterial[1] - 1)], 1); // copper
     EXPECT_EQ(q.momentZ[0], 1e6 * kFieldMu0);
-    EXPECT_EQ(q.momentZ[1], 0.0); // no moment entry for element 2
+    EXPECT_EQ(q.momentZ[1], 0.0); // the copper is not magnetised
     EXPECT_EQ(q.groupCurrentZ, (std::vector<double>{0.0, 1e6}));
     EXPECT_EQ(q.elementNodes.size(), 16u);
     EXPECT_EQ(q.faceCharge, std::vector<double>(12, 0.0));
@@ -104,6 +107,45 @@ TEST_F(PackingTest, faceChargesAndPlanesGoInSlotOrder)
     ASSERT_TRUE(PackFieldRequest(store, q));
     EXPECT_EQ(q.planeCount, 0);
     EXPECT_EQ(q.planeNumber, std::vector<std::int32_t>{0});
+}
+
+// Results that are not the model's are packed as none, as for a model never solved: the
+// flag cleared by an edit that was saved, or a flag set over moments that miss an element
+// (another mesh's numbers). The sources stay.
+TEST_F(PackingTest, resultsOfAnotherMeshArePackedAsNoneAndTheSourcesStay)
+{
+    struct Case {
+        const char* name;
+        std::int16_t flag;
+        bool copperMoment;
+    };
+    const Case cases[] = {{"flag cleared", 0, true}, {"moments missing an element", 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelBuilder b;
+        b.material(1, "NDFEB-N38").material(2, "COPPER");
+        b.box({0, 0, 0}, {0.01, 0.01, 0.01}, 1, 1, 1);
+        b.box({0.02, 0, 0}, {0.03, 0.01, 0.01}, 1, 2, 2);
+        b.current(2, {0, 0, 1e6});
+        b.moment(1, {0, 0, 1e6});
+        if (c.copperMoment)
+            b.moment(2, {0, 0, 0});
+        b.head.resultsFlag = c.flag;
+        open(b);
+        store.results.faceCharge.count = 1;
+        store.results.faceCharge.value.assign(2, {0, 1, 2, 3, 4, 5, 6});
+        store.results.faceCharge.present = {0, 1};
+        FieldRequest q;
+        ASSERT_TRUE(PackFieldRequest(store, q));
+        EXPECT_EQ(q.momentZ, (std::vector<double>{0.0, 0.0}));
+        EXPECT_EQ(q.faceCharge, std::vector<double>(12, 0.0));
+        EXPECT_EQ(q.groupCurrentZ, (std::vector<double>{0.0, 1e6}));
+        // The magnet is left out: the tools say so.
+        EXPECT_TRUE(fieldLeavesMagnetisationOut(store));
+    }
+    // With its own results nothing is left out.
+    open(twoBoxes());
+    EXPECT_FALSE(fieldLeavesMagnetisationOut(store));
 }
 
 TEST_F(PackingTest, elementsWithoutMaterialGiveOneKindZero)

@@ -1,6 +1,7 @@
 // The graph window on the headless host: showing it through showGraph, the save command
 // (data file by extension, overwrite question), dragging and editing the texts, and its
 // scale, options and print buttons.
+#include "prepost/field/FieldMessages.h"
 #include "prepost/field/FrmGraph.h"
 #include "prepost/field/FrmGraphDialogs.h"
 #include "prepost/field/GraphCommands.h"
@@ -328,6 +329,36 @@ TEST_F(GraphWindowTest, optionsChangeTextsAndRedrawOnlyForANewAxisStyle)
     w->cmdOption.press();
     EXPECT_EQ(store.graph.sheetOption, 0);
     EXPECT_EQ(store.graph.sheetBox[0], 15);
+}
+
+// A graph of the sources alone says so: the note on one line above the plot, left of the
+// buttons, and on the printed sheet with the seven texts.
+TEST_F(GraphWindowTest, theSourcesOnlyNoteIsShownAndPrinted)
+{
+    request.note = kSourcesOnlyNote;
+    auto w = window();
+    EXPECT_TRUE(w->lblNote.visible);
+    EXPECT_EQ(w->lblNote.caption, "磁化の影響を含みません（再計算が必要です）");
+    EXPECT_LT(w->lblNote.left, w->cmdOk.left);
+    EXPECT_GE(w->lblNote.left, w->lblTitle.left + w->lblTitle.width);  // beside the title
+    host.respondToPrintDialog(ui::PrintSetup{});
+    w->cmdPrint.press();
+    ASSERT_EQ(host.printedSheets().size(), 1u);
+    std::vector<std::string> printed;
+    for (const auto& p : host.printedSheets().front())
+        if (p.kind == draw::Primitive::Kind::Text)
+            printed.push_back(p.text);
+    EXPECT_NE(std::find(printed.begin(), printed.end(), w->lblNote.caption), printed.end());
+
+    // Without a note nothing is shown or printed beside the seven texts.
+    request.note.clear();
+    auto plain = window();
+    EXPECT_FALSE(plain->lblNote.visible);
+    host.respondToPrintDialog(ui::PrintSetup{});
+    plain->cmdPrint.press();
+    ASSERT_EQ(host.printedSheets().size(), 2u);
+    for (const auto& p : host.printedSheets().back())
+        EXPECT_EQ(p.text.find("磁化"), std::string::npos) << p.text;
 }
 
 TEST_F(GraphWindowTest, printSendsOnePageOrReportsTheFailure)

@@ -17,6 +17,7 @@
 #include "prepost/edit/GroupSources.h"
 #include "prepost/edit/SymmetryPlanes.h"
 #include "prepost/field/FieldLibrary.h"
+#include "prepost/field/FieldMessages.h"
 #include "prepost/field/FrmBCal.h"
 #include "prepost/field/FrmCrossSection.h"
 #include "prepost/field/FrmGraph.h"
@@ -227,6 +228,35 @@ TEST_F(EveryForm, showsAllItsControlsWholeInsideItsWindow)
         if (c.fill)
             c.fill(*f);
         save(*f);
+        const auto problems = qt::layoutProblems(host, *f);
+        EXPECT_TRUE(problems.empty()) << qt::describe(*f, problems);
+        f->unload();
+    }
+}
+
+// Without results of their own (here the flag cleared, as an edit leaves it) the three field
+// tools compute from the sources and say so: the note shows whole, the window grown to hold it.
+TEST_F(EveryForm, theSourcesOnlyNoteShowsWholeInTheFieldTools)
+{
+    watchForMessages();
+    store.resultsValid = 0;
+    store.selection.pickedNodes = {0, 1, 2, 3};
+    store.selection.pickedNodeCount = 3;
+    FrmBCal point(store);
+    FrmCrossSection section(store, [](ModelStore&) {});
+    GraphShowRequest request{"Z", "Hz", "磁場分布", store.file.modelPath, "2026/01/02 03:04:05 Kavro PRE/POST", {}};
+    request.note = kSourcesOnlyNote;
+    FrmGraph graph(store, request);
+    for (ui::Form* f : std::initializer_list<ui::Form*>{&point, &section, &graph}) {
+        SCOPED_TRACE(f->name());
+        f->show();
+        if (f == &graph)
+            graph.redraw();
+        const ui::Label* note = f == &point ? &point.lblNote : f == &section ? &section.lblNote : &graph.lblNote;
+        EXPECT_TRUE(note->visible);
+        const fs::path dir = fs::path(KV_TEST_TMP) / "form_layout";
+        fs::create_directories(dir);
+        host.grabClient(*f).save(QString::fromStdString((dir / (f->name() + "_sources_only.png")).string()));
         const auto problems = qt::layoutProblems(host, *f);
         EXPECT_TRUE(problems.empty()) << qt::describe(*f, problems);
         f->unload();

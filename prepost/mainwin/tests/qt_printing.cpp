@@ -176,6 +176,10 @@ TEST(PrintingOnQt, thePrintCommandWritesThePdfFileChosenInItsDialog)
         << "without a printer the dialog proposes the PDF file, with one the printer: "
         << answer.proposedDestination;
     EXPECT_GE(answer.entries, 1);
+    // The file proposed is the model's, beside it, whatever folder the program started in.
+    ASSERT_NE(fs::current_path(), model->parent_path());
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        EXPECT_EQ(answer.proposedFile, (model->parent_path() / (model->stem().string() + ".pdf")).string());
     ASSERT_TRUE(fs::exists(pdf)) << "no PDF file was written";
     EXPECT_EQ(mainwin::mainPrintSetup().outputFile, pdf.string());
 
@@ -206,6 +210,18 @@ TEST(PrintingOnQt, thePrintCommandWritesThePdfFileChosenInItsDialog)
     EXPECT_NE(again.proposedDestination.find("PDF"), std::string::npos);
     EXPECT_EQ(again.proposedFile, pdf.string());
     EXPECT_TRUE(fs::exists(pdf));
+
+    // The model saved under another name in another folder: its own file is proposed there,
+    // not the last model's.
+    const fs::path elsewhere = model->parent_path() / "copies";
+    fs::create_directories(elsewhere);
+    const std::string kept = program.store.file.modelPath;
+    program.store.file.modelPath = (elsewhere / "second.kdf").string();
+    PrintDialogAnswer other((elsewhere / "second.pdf").string());
+    ui::choose(w.menu("mnuPrint"));
+    ASSERT_TRUE(other.answered);
+    EXPECT_EQ(other.proposedFile, (elsewhere / "second.pdf").string());
+    program.store.file.modelPath = kept;
 
     // The page set-up preview shows that page: the model's lines inside the picture's
     // rectangle, where a preview without the picture has only the rectangle's flat fill.

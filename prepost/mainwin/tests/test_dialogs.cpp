@@ -87,7 +87,10 @@ TEST_F(DialogsTest, elementInfoShowsStoredResultsGreysMissingOnesAndCancelsTheSe
     startWithModel();
     pickElement(2, 3);  // one element with some nodes
     store.elements.type[2] = 101;
+    // Results of this model: the flag set and a moment for each of its two elements.
+    store.resultsValid = 1;
     setVector(store.results.moment, 2, 2, 1.0 / 3.0, -2e6, 1e-12);
+    store.results.moment.present[1] = 1;
     setVector(store.results.totalForce, 2, 2, 0.5, 0, -4);
     setVector(store.results.flux, 2, 1, 1, 1, 1);   // element 1 only: 2 has no flux value
     setVector(store.results.emForce, 1, 1, 1, 1, 1); // count below the element
@@ -199,6 +202,40 @@ TEST_F(DialogsTest, aSelectionOtherThanOneGivesTheHintAndKeepsThePicks)
             ASSERT_EQ(messages.messages.size(), 1u);
             EXPECT_EQ(messages.messages[0], (prepost::CodedMessage{c.code, c.text, c.caption}));
         }
+    }
+}
+
+// Results that are not the model's (flag cleared by an edit, or moments that miss an element)
+// are shown as none: every block greyed and empty.
+TEST_F(DialogsTest, elementInfoShowsNoResultsOfAnotherMesh)
+{
+    struct Case {
+        const char* name;
+        std::int16_t flag;
+        bool momentOfElementOne;
+    };
+    const Case cases[] = {{"flag cleared", 0, true}, {"an element without a moment", 1, false}};
+    startWithModel();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pickElement(2);
+        store.resultsValid = c.flag;
+        setVector(store.results.moment, 2, 2, 1, 2, 3);
+        store.results.moment.present[1] = c.momentOfElementOne ? 1 : 0;
+        setVector(store.results.totalForce, 2, 2, 0.5, 0, -4);
+        bool shown = false;
+        host.respondTo<FrmEleinf>("frmEleinf", [&](FrmEleinf& d) {
+            shown = true;
+            for (const auto& b : d.blocks()) {
+                EXPECT_FALSE(b.heading->enabled) << b.heading->name();
+                for (ui::Label* v : b.values)
+                    if (v)
+                        EXPECT_EQ(v->caption, "") << v->name();
+            }
+            ui::click(d.Command1);
+        });
+        run("mnuElemhlp");
+        EXPECT_TRUE(shown);
     }
 }
 

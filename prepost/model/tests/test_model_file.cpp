@@ -309,7 +309,10 @@ TEST_F(ModelFileTest, VectorRecordsKeepGapsOrderAndSizes)
 
 TEST_F(ModelFileTest, FaceChargesAreReadButNeverWritten)
 {
-    auto b = FileBuilder().nodes(cubeNodes());
+    // A solved one-element model (results flag 1), so that its charges are its own.
+    auto b = FileBuilder(4, 4, 1).nodes(cubeNodes()).mtrl({{1, "IRON"}});
+    b.header("ELEM", 1, 46);
+    b.element(1, 1, 4, 1, {1, 2, 3, 4, 5, 6, 7, 8});
     b.header("CHRG", 1, 52);
     b.w.int32(1);
     for (int i = 1; i <= 6; ++i)
@@ -317,7 +320,7 @@ TEST_F(ModelFileTest, FaceChargesAreReadButNeverWritten)
     b.end();
     writeBytes(b.bytes());
     ModelStore s = f.startedStore();
-    ASSERT_TRUE(open(s));
+    ASSERT_TRUE(open(s)) << (f.sink.messages.empty() ? "" : f.sink.messages.front().code);
     EXPECT_EQ(s.results.faceCharge.count, 1);
     EXPECT_DOUBLE_EQ(s.results.faceCharge.value[1][6], 6.0);
     EXPECT_TRUE(s.window.enabled("mnuMomdisp"));

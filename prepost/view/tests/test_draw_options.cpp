@@ -132,6 +132,7 @@ TEST_F(DrawOptionsDialog, boundaryOverShrunkFallsBackToNormalAndStoresFour)
 
 TEST_F(DrawOptionsDialog, filledDisablesTheSevenArrowItemsAndAnyOtherMethodEnablesThem)
 {
+    s.resultsValid = 1;  // results that are the model's (none stored fits any mesh)
     s.draw.drawMethod = 3;
     drawOptions([](FrmDrawopt& d) {
         ui::click(d.optPolygon);
@@ -148,6 +149,25 @@ TEST_F(DrawOptionsDialog, filledDisablesTheSevenArrowItemsAndAnyOtherMethodEnabl
     EXPECT_EQ(s.draw.drawMethod, 0);
     for (const char* item : kArrowMenuItems)
         EXPECT_TRUE(s.window.enabled(item)) << item;
+}
+
+// A block of three elements whose stored moments were solved for two: they are another
+// mesh's, so leaving the filled method brings back the arrows of the sources only.
+TEST_F(DrawOptionsDialog, leavingTheFilledMethodOffersNoArrowsOfResultsOfAnotherMesh)
+{
+    s.resultsValid = 1;
+    s.results.moment.count = 2;
+    s.results.moment.x = s.results.moment.y = s.results.moment.z = {0, 1, 1};
+    s.results.moment.present = {0, 1, 1};
+    s.draw.drawMethod = 7;
+    drawOptions([](FrmDrawopt& d) {
+        ui::click(d.optMesh);
+        ui::click(d.Command1);
+    });
+    for (const char* item : kArrowMenuItems) {
+        const bool source = std::string(item) == "mnuCurrdisp" || std::string(item) == "mnuMagdisp";
+        EXPECT_EQ(s.window.enabled(item), source) << item;
+    }
 }
 
 TEST_F(DrawOptionsDialog, shrinkTextIsReadLenientlyAndDisabledSwitchesStoreZero)

@@ -1,0 +1,22 @@
+#pragma once
+// Whether the results stored in the model (moments, face charges, permeabilities, flux
+// densities, forces) belong to the model as it is now. A model file can carry results of
+// another mesh: one subdivided and saved after a solve keeps the old records with the results
+// flag cleared, and a hand-made or damaged file can set the flag over records that do not fit.
+// Whatever shows or computes from stored results asks here first.
+#include "prepost/model/ModelStore.h"
+
+namespace kv::prepost {
+
+/// True when the results flag says the results are the model's (`resultsValid` 1) and every
+/// per-element result set fits the live mesh: no entry names an element that is not live,
+/// and the moments, when any are stored, cover every live element (a solve writes one for
+/// each). An empty set fits any mesh. Linear in the element count.
+bool resultsBelongToModel(const ModelStore& store);
+
+/// True when a live element is of a material that is magnetised in a solve: a magnetic or a
+/// magnet material (kinds 3 to 10). Without solved moments the field of such a model leaves
+/// those parts out.
+bool hasMagnetisedElements(const ModelStore& store);
+
+} // namespace kv::prepost
