@@ -55,6 +55,9 @@ public:
 
 private:
     void placeTexts();
+    /// Moves the axis names and units clear of the tick labels, the frame lines and the other
+    /// texts (clearAxisTextPlaces); their stored places stay as they are.
+    void keepAxisTextsClear();
     /// Keeps a text whole inside the window, left of the buttons: moved in, or broken into lines.
     void keepWhole(ui::Label& l);
     void placeText(GraphText t);
