@@ -40,7 +40,8 @@ QString displayText(const std::string& s);
 /// The text as lines no wider than `width` pixels in `font`, broken between words
 /// (text::wrapLines): what a wrapping label or a message box shows.
 QString wrappedText(const std::string& s, const QFont& font, int width);
-/// Pixels a framed label keeps between its frame and its text on the left and right.
+/// Pixels a framed label keeps between its frame and its text, above it and on the side
+/// the text is aligned to.
 inline constexpr int kBoxPaddingPx = 2;
 
 /// Runs an event handler from the event loop: an exception ends the handler, not the

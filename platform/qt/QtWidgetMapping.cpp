@@ -508,11 +508,10 @@ void syncControl(QtHost::Window& win, ui::Control& c, QWidget* w)
                                                                 : Qt::AlignLeft) |
                         Qt::AlignTop);
         q->setFrameStyle(l.border ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
-        // A framed label would keep half an 'x' clear inside its frame on the top as well,
-        // which pushes a line's foot under the lower edge of a one-line box: the text keeps
-        // a little room at the sides and one pixel at the top instead.
-        q->setIndent(l.border ? 0 : -1);
-        q->setContentsMargins(l.border ? QMargins(kBoxPaddingPx, 1, kBoxPaddingPx, 0) : QMargins());
+        // A framed label would keep half an 'x' clear inside its frame on the side it is
+        // aligned to and on the top, which pushes a line's foot under the lower edge of a
+        // one-line box: it keeps a little less, enough to set the text off the frame.
+        q->setIndent(l.border ? kBoxPaddingPx : -1);
         // A wrapping label breaks its text between words (Japanese has no blanks to tell
         // them), so the label shows the lines it is given.
         q->setWordWrap(false);
