@@ -1,12 +1,15 @@
 // The batch window on the Qt host, offscreen: real widgets, the Qt timer driving the watch of
 // real solver processes, and the close box refused while a batch runs; both of the program's
 // forms with every control whole inside them, the material dialog over the window it
-// belongs to and closed by Escape.
+// belongs to and closed by Escape; the program's messages, the longest with a deep path,
+// holding their whole text and closed by Escape.
+#include "batch/BatchMessage.h"
 #include "batch/ContCalc.h"
 #include "batch/FrmMtrl.h"
 #include "batch/SolverRun.h"
 #include "platform/qt/FormLayoutCheck.h"
 #include "platform/qt/QtHost.h"
+#include "platform/qt/tests/ModalLook.h"
 #include "platform/qt/tests/QtTestMain.h"
 #include "platform/ui/UserInput.h"
 #include "testsupport/ModelBuilder.h"
@@ -138,4 +141,38 @@ TEST(BatchWindowOnQt, bothFormsShowEveryControlWholeAndTheDialogBelongsToTheWind
     d.showModal();
     EXPECT_TRUE(looked);
     EXPECT_TRUE(ui::closeByUser(w));
+}
+
+TEST(BatchWindowOnQt, messagesHoldTheirWholeTextAndEscapeClosesThem)
+{
+    AnsweringHost host;
+    ui::HostScope scope(host);
+    solver::testing::TempFolder dir;
+    const fs::path deep = dir / "プロジェクト" / "磁気回路の検討" / "2026年度" / "解析モデル" / "electromagnet-final.kdf";
+    fs::create_directories(deep.parent_path());
+    std::ofstream(deep, std::ios::binary) << std::string("HEAD\x0b\0\0\0\0\0MAGNETIC FIELD ANALIZING", 30);
+    batch::BatchOptions options;
+    // A model file given as the argument file, the program's own way to its longest message.
+    batch::ContCalc w(options, {"-I" + deep.string(), "-K"});
+    w.programFolder = KV_BIN_DIR;
+    const auto look = qt::testing::lookAtModal(host, [&] { w.show(); }, {}, "batch_messages/UL005.png");
+    EXPECT_TRUE(look.seen);
+    EXPECT_EQ(look.problems, "");
+    EXPECT_TRUE(look.closedByEscape);
+    EXPECT_TRUE(fs::exists(deep));
+    EXPECT_TRUE(ui::closeByUser(w));
+
+    const std::string longPath = (dir / "プロジェクト" / "材質データ" / "電磁石コア用" / "magnets-2026-revised.kmf").string();
+    const std::pair<const char*, std::string> others[] = {
+        {"UL003", "ソルバを起動できません\n" + (dir / "bin" / "Torvane").string() + "\nNo such file or directory"},
+        {"UL004", std::string(batch::kUnpassableMaterialText) + "\n" + longPath + "\n長すぎます (252 桁まで)"},
+    };
+    for (const auto& [code, text] : others) {
+        SCOPED_TRACE(code);
+        const auto l = qt::testing::lookAtModal(host, [&] { batch::showBatchMessage("連続起動", code, text); }, {},
+                                                std::string("batch_messages/") + code + ".png");
+        EXPECT_TRUE(l.seen);
+        EXPECT_EQ(l.problems, "");
+        EXPECT_TRUE(l.closedByEscape);
+    }
 }

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QStyle>
 #include <QTableWidget>
+#include <QTextLayout>
 
 #include <sstream>
 
@@ -46,6 +47,113 @@ int linesWidth(const QFontMetrics& fm, const QString& text)
     return widest;
 }
 
+// The rectangle a label draws its text in, as QLabel computes it: the contents less the
+// margin, and a framed label without an indent of its own keeps half an 'x' clear on each
+// side it is aligned to, the top included.
+QRect labelTextRect(const QLabel& q)
+{
+    const int margin = q.margin();
+    QRect r = q.contentsRect().adjusted(margin, margin, -margin, -margin);
+    int indent = q.indent();
+    if (indent < 0 && q.frameWidth() > 0)
+        indent = q.fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - margin;
+    if (indent > 0) {
+        const Qt::Alignment a = QStyle::visualAlignment(q.layoutDirection(), q.alignment());
+        if (a & Qt::AlignLeft)
+            r.setLeft(r.left() + indent);
+        if (a & Qt::AlignRight)
+            r.setRight(r.right() - indent);
+        if (a & Qt::AlignTop)
+            r.setTop(r.top() + indent);
+        if (a & Qt::AlignBottom)
+            r.setBottom(r.bottom() - indent);
+    }
+    return r;
+}
+
+// The lines a label shows: its text's own lines, each wrapped at the text rectangle's width
+// when the label wraps (at word boundaries, as QLabel paints plain text).
+QStringList shownLines(const QLabel& q, int width)
+{
+    const QStringList paragraphs = q.text().split('\n');
+    if (!q.wordWrap())
+        return paragraphs;
+    QStringList lines;
+    for (const QString& paragraph : paragraphs) {
+        QTextLayout layout(paragraph, q.font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        bool any = false;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines << paragraph.mid(line.textStart(), line.textLength());
+            any = true;
+        }
+        layout.endLayout();
+        if (!any)
+            lines << QString();
+    }
+    return lines;
+}
+
+// Words that a line break must not split when they fit on a line: runs of katakana (with
+// the prolonged sound mark), of ideographs, or of Latin letters and digits (half or full
+// width). Hiragana, punctuation and blanks end a word.
+enum class Word { None, Katakana, Ideograph, LatinOrDigit };
+
+Word wordOf(QChar ch)
+{
+    const char16_t c = ch.unicode();
+    if ((c >= 0x30A1 && c <= 0x30FA) || c == 0x30FC || (c >= 0xFF66 && c <= 0xFF9F))
+        return Word::Katakana;
+    if ((c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || c == 0x3005)
+        return Word::Ideograph;
+    if ((c < 0x80 && ch.isLetterOrNumber()) || (c >= 0xFF10 && c <= 0xFF19) || (c >= 0xFF21 && c <= 0xFF3A) ||
+        (c >= 0xFF41 && c <= 0xFF5A))
+        return Word::LatinOrDigit;
+    return Word::None;
+}
+
+// Line breaks the toolkit or the wrapping made inside a word that fits on a line by itself.
+// Breaks are found by counting the characters that are not blanks: the shown lines and the
+// text hold the same ones, in the same order, and a break the text itself makes (a line feed
+// or carriage return between the two characters) is the text's own.
+void checkBreaks(const QString& text, const QStringList& lines, const QFontMetrics& fm, int width,
+                 const std::string& name, std::vector<LayoutProblem>& out)
+{
+    std::vector<qsizetype> inText;  // positions of the characters that are not blanks
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (!text[i].isSpace())
+            inText.push_back(i);
+    std::size_t shown = 0;
+    for (qsizetype k = 0; k + 1 < lines.size(); ++k) {
+        for (QChar ch : lines[k])
+            if (!ch.isSpace())
+                ++shown;
+        if (shown == 0 || shown >= inText.size())
+            continue;
+        const qsizetype a = inText[shown - 1], b = inText[shown];
+        const QString between = text.mid(a + 1, b - a - 1);
+        if (between.contains('\n') || between.contains('\r'))
+            continue;
+        const Word kind = wordOf(text[a]);
+        if (kind == Word::None || kind != wordOf(text[b]) || !between.isEmpty())
+            continue;
+        qsizetype start = a, end = b + 1;
+        while (start > 0 && wordOf(text[start - 1]) == kind)
+            --start;
+        while (end < text.size() && wordOf(text[end]) == kind)
+            ++end;
+        const QString word = text.mid(start, end - start);
+        if (fm.horizontalAdvance(word) <= width)
+            out.push_back({name, "breaks the word \"" + word.toStdString() + "\" between lines " + std::to_string(k + 1) +
+                                     " and " + std::to_string(k + 2) + " (\"" + lines[k].toStdString() + "\" / \"" +
+                                     lines[k + 1].toStdString() + "\")"});
+    }
+}
+
 void checkText(const ui::Control& c, QWidget* w, std::vector<LayoutProblem>& out)
 {
     const QFontMetrics fm(w->font());
@@ -54,22 +162,16 @@ void checkText(const ui::Control& c, QWidget* w, std::vector<LayoutProblem>& out
             out.push_back({nameOf(c), "text \"" + text.toStdString() + "\" needs " + std::to_string(needed) +
                                           " px, has " + std::to_string(room)});
     };
+    const auto tooLow = [&](const QString& text, int needed, int room) {
+        if (needed > room)
+            out.push_back({nameOf(c), "text \"" + text.toStdString() + "\" is " + std::to_string(needed) +
+                                          " px high, has " + std::to_string(room)});
+    };
     switch (c.kind()) {
     case ui::ControlKind::Label: {
-        auto* q = static_cast<QLabel*>(w);
-        const QString text = q->text();
-        if (text.isEmpty())
-            return;
-        const QRect room = q->contentsRect();
-        if (q->wordWrap()) {
-            const QRect need = fm.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, text);
-            if (need.height() > room.height() || need.width() > room.width())
-                out.push_back({nameOf(c), "wrapped text \"" + text.toStdString() + "\" needs " +
-                                              std::to_string(need.height()) + " px of height, has " +
-                                              std::to_string(room.height())});
-            return;
-        }
-        tooNarrow(text, linesWidth(fm, text), room.width());
+        const auto& l = static_cast<const ui::Label&>(c);
+        for (LayoutProblem& p : labelProblems(*static_cast<QLabel*>(w), QString::fromStdString(l.caption), nameOf(c)))
+            out.push_back(std::move(p));
         return;
     }
     case ui::ControlKind::CommandButton: {
@@ -85,16 +187,20 @@ void checkText(const ui::Control& c, QWidget* w, std::vector<LayoutProblem>& out
     case ui::ControlKind::CheckBox:
     case ui::ControlKind::OptionButton: {
         auto* q = static_cast<QAbstractButton*>(w);
-        if (!q->text().isEmpty())
+        if (!q->text().isEmpty()) {
             tooNarrow(q->text(), q->sizeHint().width(), q->width());
+            tooLow(q->text(), fm.height(), q->height());
+        }
         return;
     }
     case ui::ControlKind::TextBox: {
         auto* q = static_cast<QLineEdit*>(w);
         const int frame = q->hasFrame() ? q->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, q) : 0;
-        if (!q->text().trimmed().isEmpty())
+        if (!q->text().trimmed().isEmpty()) {
             tooNarrow(q->text(), fm.horizontalAdvance(q->text().trimmed()) + 2 * (frame + kLineEditMarginPx),
                       q->width());
+            tooLow(q->text(), fm.height(), q->height() - 2 * frame);
+        }
         return;
     }
     case ui::ControlKind::Grid: {
@@ -121,6 +227,30 @@ void checkText(const ui::Control& c, QWidget* w, std::vector<LayoutProblem>& out
 bool decorates(const ui::Control& c) { return c.kind() == ui::ControlKind::Shape; }
 
 } // namespace
+
+std::vector<LayoutProblem> labelProblems(const QLabel& label, const QString& text, const std::string& name)
+{
+    std::vector<LayoutProblem> out;
+    if (label.text().isEmpty())
+        return out;
+    const QFontMetrics fm(label.font());
+    const QRect room = labelTextRect(label);
+    const QStringList lines = shownLines(label, room.width());
+    int widest = 0;
+    for (const QString& line : lines)
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    const std::string shown = lines.join(QStringLiteral(" | ")).toStdString();
+    if (widest > room.width())
+        out.push_back({name, "text \"" + shown + "\" needs " + std::to_string(widest) + " px, has " +
+                                 std::to_string(room.width())});
+    // Every line whole, the last one's descenders included.
+    const int height = fm.height() + (int(lines.size()) - 1) * fm.lineSpacing();
+    if (height > room.height())
+        out.push_back({name, "text \"" + shown + "\" in " + std::to_string(lines.size()) + " line(s) needs " +
+                                 std::to_string(height) + " px of height, has " + std::to_string(room.height())});
+    checkBreaks(text, lines, fm, room.width(), name, out);
+    return out;
+}
 
 std::vector<LayoutProblem> layoutProblems(QtHost& host, const ui::Form& form)
 {

@@ -1,11 +1,15 @@
 #pragma once
 // What a shown form looks like to its user at the font the widgets really use: controls that
 // lie outside the client area (or outside the frame that holds them), controls that cover one
-// another, and texts that do not fit their control, so that a digit, sign or exponent would
-// be cut off. The forms lay themselves out in twips without a font engine; only the real
+// another, and texts that do not fit their control: wider or taller than it, so that a digit,
+// sign, exponent or the foot of a line would be cut off, or broken between lines inside a
+// word that would have fitted on a line. The forms lay themselves out in twips without a font engine; only the real
 // widgets can tell whether the texts fit.
 #include <string>
 #include <vector>
+
+class QLabel;
+class QString;
 
 namespace kv::ui {
 class Form;
@@ -26,6 +30,12 @@ struct LayoutProblem {
 /// Controls that are not shown, timers, and shapes (which only decorate) are left out. Empty
 /// when every control lies inside the client area, none covers another and every text fits.
 std::vector<LayoutProblem> layoutProblems(QtHost& host, const ui::Form& form);
+
+/// The problems of a label that shows `text` (the text its owner gave it; the label may show
+/// it broken into lines): a line wider than the label's text area, lines taller than it, and
+/// a line break inside a word (a run of katakana, of ideographs, or of letters and digits)
+/// that the text itself does not make and that would fit on a line. `name` heads each problem.
+std::vector<LayoutProblem> labelProblems(const QLabel& label, const QString& text, const std::string& name);
 
 /// The problems as lines of text ("form.control: what"), for a test's failure message.
 std::string describe(const ui::Form& form, const std::vector<LayoutProblem>& problems);

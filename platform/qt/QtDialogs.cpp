@@ -9,6 +9,7 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSetupDialog>
@@ -21,12 +22,30 @@ namespace kv::qt {
 
 using namespace detail;
 
+namespace {
+// The widest line of a message box's text, pixels: some twenty-six full-width characters.
+constexpr int kMessageLinePx = 320;
+} // namespace
+
+QWidget* QtHost::dialogOwner() const
+{
+    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible())
+        return active;
+    for (auto it = shownOrder_.rbegin(); it != shownOrder_.rend(); ++it)
+        if (*it && (*it)->isVisible())
+            return *it;
+    return nullptr;
+}
+
 ui::MsgResult QtHost::messageBox(const ui::MessageBoxRequest& request)
 {
     // Over the window it belongs to, as every dialog opens.
-    QMessageBox box(QApplication::activeWindow());
+    QMessageBox box(dialogOwner());
     box.setWindowTitle(qs(request.title));
-    box.setText(displayText(request.text));
+    // Lines broken between words and narrow enough that the box never breaks them again
+    // (it would, anywhere in a Japanese word, once a line passes half the screen).
+    const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    box.setText(wrappedText(request.text, label ? label->font() : box.font(), kMessageLinePx));
     switch (request.icon) {
     case ui::MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
     case ui::MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
@@ -64,7 +83,7 @@ ui::MsgResult QtHost::messageBox(const ui::MessageBoxRequest& request)
 std::optional<std::string> QtHost::inputBox(const std::string& prompt, const std::string& title, const std::string& proposed)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), qs(title), displayText(prompt), QLineEdit::Normal, qs(proposed), &ok);
+    const QString text = QInputDialog::getText(dialogOwner(), qs(title), displayText(prompt), QLineEdit::Normal, qs(proposed), &ok);
     if (!ok)
         return std::nullopt;
     return text.toStdString();
@@ -90,8 +109,8 @@ namespace {
 // the user accepts (FileDialogRequest::extensionFor), before it checks for overwriting.
 class FilteringFileDialog : public QFileDialog {
 public:
-    FilteringFileDialog(const ui::FileDialogRequest& q, QStringList filters)
-        : QFileDialog(QApplication::activeWindow(), qs(q.title), qs(q.initialDir)), request_(q),
+    FilteringFileDialog(QWidget* owner, const ui::FileDialogRequest& q, QStringList filters)
+        : QFileDialog(owner, qs(q.title), qs(q.initialDir)), request_(q),
           filters_(std::move(filters))
     {
     }
@@ -111,7 +130,7 @@ private:
 
 std::optional<ui::FileDialogResult> QtHost::fileDialog(const ui::FileDialogRequest& q)
 {
-    FilteringFileDialog dlg(q, toQtFilter(q.filter).split(QStringLiteral(";;")));
+    FilteringFileDialog dlg(dialogOwner(), q, toQtFilter(q.filter).split(QStringLiteral(";;")));
     dlg.setAcceptMode(q.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(q.save ? QFileDialog::AnyFile
                     : q.multiSelect ? QFileDialog::ExistingFiles
@@ -144,7 +163,7 @@ std::optional<ui::FileDialogResult> QtHost::fileDialog(const ui::FileDialogReque
 
 std::optional<draw::Color> QtHost::colourDialog(draw::Color initial)
 {
-    const QColor c = QColorDialog::getColor(toQColor(initial), QApplication::activeWindow());
+    const QColor c = QColorDialog::getColor(toQColor(initial), dialogOwner());
     if (!c.isValid())
         return std::nullopt;
     return fromQColor(c);
@@ -168,10 +187,10 @@ std::optional<ui::PrintSetup> QtHost::printDialog(const ui::PrintSetup& current,
     }
     int result = 0;
     if (setupOnly) {
-        QPageSetupDialog dlg(&printer, QApplication::activeWindow());
+        QPageSetupDialog dlg(&printer, dialogOwner());
         result = dlg.exec();
     } else {
-        QPrintDialog dlg(&printer, QApplication::activeWindow());
+        QPrintDialog dlg(&printer, dialogOwner());
         dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
         dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
         dlg.setOption(QAbstractPrintDialog::PrintSelection, false);

@@ -46,6 +46,14 @@ QWidget* QtHost::windowOf(const ui::Form& form) const
     return it == windows_.end() ? nullptr : it->second->main.data();
 }
 
+ui::Form* QtHost::formOf(const QWidget* window) const
+{
+    for (const auto& [form, w] : windows_)
+        if (window && w->main == window)
+            return const_cast<ui::Form*>(form);  // attached from the form itself
+    return nullptr;
+}
+
 QWidget* QtHost::widgetOf(const ui::Control& control) const
 {
     auto it = windows_.find(&control.form());

@@ -29,6 +29,9 @@ public:
 
     /// The top-level window of a loaded form, nullptr when it has none.
     QWidget* windowOf(const ui::Form& form) const;
+    /// The loaded form whose top-level window `window` is, nullptr for any other widget (a
+    /// form that program code shows modally, looked at from inside its modal loop).
+    ui::Form* formOf(const QWidget* window) const;
     /// The widget of a control of a loaded form, nullptr when it has none.
     QWidget* widgetOf(const ui::Control& control) const;
     /// The client area of a loaded form as it shows now (surface and controls).
@@ -71,6 +74,10 @@ public:
 private:
     /// The window a dialog or tool window being shown belongs to, nullptr when none is up.
     QWidget* ownerFor(const Window& w) const;
+    /// The window a standard dialog (message box, file dialog, …) opens over: the active
+    /// window while it shows, else the last one of ours shown that still shows. Never a
+    /// window that has closed: a form's window is deleted later, and the dialog with it.
+    QWidget* dialogOwner() const;
 
     std::map<const ui::Form*, std::unique_ptr<Window>> windows_;
     std::vector<QPointer<QWidget>> shownOrder_;  ///< top-level windows in the order first shown

@@ -37,6 +37,12 @@ inline QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 /// Carriage returns end lines in the forms' texts: the text as a widget shows it.
 QString displayText(const std::string& s);
+/// The text as lines no wider than `width` pixels in `font`, broken between words
+/// (text::wrapLines): what a wrapping label or a message box shows.
+QString wrappedText(const std::string& s, const QFont& font, int width);
+/// Pixels a framed label keeps between its frame and its text, above it and on the side
+/// the text is aligned to.
+inline constexpr int kBoxPaddingPx = 2;
 
 /// Runs an event handler from the event loop: an exception ends the handler, not the
 /// program, and is shown in a message box; then `after` runs (the widgets follow the forms).

@@ -5,6 +5,7 @@
 #include "platform/io/AtomicFile.h"
 #include "platform/qt/QtSurfaces.h"
 #include "platform/qt/QtTranslations.h"
+#include "platform/text/LineBreaks.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Lists.h"
@@ -46,6 +47,18 @@ QString displayText(const std::string& s)
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace('\r', '\n');
     return t;
+}
+
+QString wrappedText(const std::string& s, const QFont& font, int width)
+{
+    const QFontMetrics fm(font);
+    const std::vector<std::string> lines = text::wrapLines(s, width, [&fm](std::string_view piece) {
+        return double(fm.horizontalAdvance(QString::fromUtf8(piece.data(), qsizetype(piece.size()))));
+    });
+    QStringList out;
+    for (const std::string& line : lines)
+        out << qs(line);
+    return out.join('\n');
 }
 
 } // namespace detail
@@ -489,15 +502,23 @@ void syncControl(QtHost::Window& win, ui::Control& c, QWidget* w)
     case ui::ControlKind::Label: {
         auto& l = static_cast<ui::Label&>(c);
         auto* q = static_cast<QLabel*>(w);
-        if (q->text() != displayText(l.caption))
-            q->setText(displayText(l.caption));
         q->setTextFormat(Qt::PlainText);
-        q->setWordWrap(l.wordWrap);
         q->setAlignment((l.alignment == ui::Alignment::Right    ? Qt::AlignRight
                          : l.alignment == ui::Alignment::Center ? Qt::AlignHCenter
                                                                 : Qt::AlignLeft) |
                         Qt::AlignTop);
         q->setFrameStyle(l.border ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
+        // A framed label would keep half an 'x' clear inside its frame on the side it is
+        // aligned to and on the top, which pushes a line's foot under the lower edge of a
+        // one-line box: it keeps a little less, enough to set the text off the frame.
+        q->setIndent(l.border ? kBoxPaddingPx : -1);
+        // A wrapping label breaks its text between words (Japanese has no blanks to tell
+        // them), so the label shows the lines it is given.
+        q->setWordWrap(false);
+        const QString text =
+            l.wordWrap ? wrappedText(l.caption, q->font(), q->contentsRect().width()) : displayText(l.caption);
+        if (q->text() != text)
+            q->setText(text);
         q->setAutoFillBackground(l.backStyle == ui::BackStyle::Opaque);
         setPalette(q, l.foreColor, l.backColor);
         if (l.autoSize) {

@@ -177,10 +177,18 @@ void FrmGraph::placeTexts()
         placeText(t);
         keepWhole(label(t));
     }
-    // A caption broken into lines keeps the comment that stands under it clear of it.
+    // A caption broken into lines keeps the comment that stands under it clear of it; the two
+    // move up together when the comment would fall below the window's lower edge.
     const double captionBottom = lblCaption.top + lblCaption.height;
-    if (lblCaption.wordWrap && lblComent.top >= lblCaption.top && lblComent.top < captionBottom)
+    if (lblCaption.wordWrap && lblComent.top >= lblCaption.top && lblComent.top < captionBottom) {
         lblComent.top = captionBottom;
+        const double up = std::min(lblCaption.top, lblComent.top + lblComent.height - clientHeight());
+        if (up > 0) {
+            lblCaption.top -= up;
+            lblComent.top -= up;
+        }
+    }
+    keepAxisTextsClear();
     placeNote();
 }
 
@@ -239,6 +247,49 @@ void FrmGraph::keepWhole(ui::Label& l)
     l.autoSize = false;
     l.wordWrap = true;
     l.move(kMarginTwips, std::min(l.top, std::max(0.0, clientHeight() - lines * lineHeight)), width, lines * lineHeight);
+}
+
+void FrmGraph::keepAxisTextsClear()
+{
+    // The axis names and units stand at their places unless a tick label, a frame line or
+    // another text is there; then each moves the shortest way to where it is read whole.
+    const GraphSettings& g = store_.graph;
+    if (g.xFactor == 0 || g.yFactor == 0)
+        return;
+    draw::Surface& s = surface();
+    const GraphFrameSize f = frameSize();
+    const double tppX = s.twipsPerPixelX(), tppY = s.twipsPerPixelY();
+    const auto gx = [&](double t) { return t * g.xFactor + g.xOffset; };
+    const auto gy = [&](double t) { return t * g.yFactor + g.yOffset; };
+    std::vector<BoxPx> taken;
+    for (const BoxPx& e : rectangleEdgesPx(s, gx(500), gy(f.height - 1000), gx(f.width - 1500), gy(500)))
+        taken.push_back(e);
+    const draw::Font before = s.font;
+    for (ui::Label* l : {&lblTitle, &lblCaption, &lblComent}) {
+        if (l->caption.empty())
+            continue;
+        const double leftPx = l->left / tppX, topPx = l->top / tppY;
+        if (l->wordWrap) {
+            taken.push_back({leftPx, topPx, leftPx + l->width / tppX, topPx + l->height / tppY});
+        } else {
+            s.font = l->font;
+            taken.push_back(textBoxPx(s, s.toUserX(leftPx), s.toUserY(topPx), l->caption));
+        }
+    }
+    s.font = before;
+    const std::array<ui::Label*, 4> axisTexts{&lblXLabel, &lblXUnit, &lblYLabel, &lblYUnit};
+    std::array<std::string, 4> texts;
+    std::array<draw::Font, 4> fonts;
+    for (std::size_t i = 0; i < axisTexts.size(); ++i) {
+        texts[i] = axisTexts[i]->caption;
+        fonts[i] = axisTexts[i]->font;
+    }
+    const BoxPx room{0, 0, cmdOk.left / tppX, clientHeight() / tppY};
+    const auto places = clearAxisTextPlaces(s, g, f.height, texts, fonts, taken, room, 1);
+    for (std::size_t i = 0; i < axisTexts.size(); ++i) {
+        axisTexts[i]->left = s.toDeviceX(places[i].x) * tppX;
+        axisTexts[i]->top = s.toDeviceY(places[i].y) * tppY;
+    }
 }
 
 void FrmGraph::placeText(GraphText t)
@@ -387,16 +438,16 @@ draw::Image FrmGraph::picture()
     const draw::Image before = s.grabPx(0, 0, s.widthPx(), s.heightPx());
     if (before.isNull())
         return {};
-    const GraphSettings& g = store_.graph;
     const draw::Color colour = s.foreColor;
     const draw::Font font = s.font;
     s.foreColor = draw::black;
     for (GraphText t : kGraphTexts) {
-        const draw::PointF at = graphTextPosition(g, t, f.height);
-        s.font = label(t).font;
-        s.currentX = at.x;
-        s.currentY = at.y;
-        s.print(label(t).caption);
+        // Where the window shows it: an axis text may stand moved clear of the tick labels.
+        const ui::Label& l = label(t);
+        s.font = l.font;
+        s.currentX = s.toUserX(l.left / s.twipsPerPixelX());
+        s.currentY = s.toUserY(l.top / s.twipsPerPixelY());
+        s.print(l.caption);
     }
     if (lblNote.visible) {
         const draw::PointF at = notePosition();

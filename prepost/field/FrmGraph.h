@@ -61,6 +61,9 @@ private:
     void placeNote();
     /// Where the note stands, graph units of the last drawing (for the picture and the page).
     draw::PointF notePosition() const;
+    /// Moves the axis names and units clear of the tick labels, the frame lines and the other
+    /// texts (clearAxisTextPlaces); their stored places stay as they are.
+    void keepAxisTextsClear();
     /// Keeps a text whole inside the window, left of the buttons: moved in, or broken into lines.
     void keepWhole(ui::Label& l);
     void placeText(GraphText t);

@@ -63,28 +63,48 @@ void printInside(draw::Surface& s, double x, double y, std::string_view text)
     s.print(joined);
 }
 
+// A tick label's text and its top-left corner (user units), as the axes routines write it.
+struct PlacedLabel {
+    std::string text;
+    double x = 0, y = 0;
+    std::int16_t power = 0;
+};
+
+// The labels of both axes, horizontal ones first, placed as the surface measures them.
+std::vector<PlacedLabel> tickLabelPlaces(const draw::Surface& s, const GraphAxisSpec& x, const GraphAxisSpec& y)
+{
+    std::vector<PlacedLabel> out;
+    const double blankHeight = signedTextHeight(s, " ");
+    const double blankWidth = signedTextWidth(s, " ");
+    for (double v : axisMarks(x.labelStart, x.labelStep, x.maximum + 0.001 * x.labelStep)) {
+        const TickLabel l = tickLabel(v, x.exponent);
+        out.push_back({l.text, v - 0.5 * signedTextWidth(s, l.text), y.minimum + 0.5 * blankHeight, l.power});
+    }
+    for (double v : axisMarks(y.labelStart, y.labelStep, y.maximum + 0.001 * y.labelStep)) {
+        // Centred 2.6 blanks left of the axis, or further left when the label is so wide in
+        // this font that the axis line would cross its last digit.
+        const TickLabel l = tickLabel(v, y.exponent);
+        const double halfWidth = 0.5 * signedTextWidth(s, l.text);
+        const double offset = std::fabs(blankWidth + halfWidth) > std::fabs(2.6 * blankWidth) ? blankWidth + halfWidth
+                                                                                             : 2.6 * blankWidth;
+        out.push_back({l.text, x.minimum - offset - halfWidth, v - 0.5 * blankHeight, l.power});
+    }
+    return out;
+}
+
 // Labels of both axes; returns the powers of the last label of each.
 TickPowers drawTickLabels(draw::Surface& s, const GraphAxisSpec& x, const GraphAxisSpec& y)
 {
     TickPowers powers;
-    const double blankHeight = signedTextHeight(s, " ");
-    const double blankWidth = signedTextWidth(s, " ");
-    for (double v : axisMarks(x.labelStart, x.labelStep, x.maximum + 0.001 * x.labelStep)) {
-        s.currentX = v;
-        s.currentY = y.minimum + 0.5 * blankHeight;
-        powers.x = drawTickLabel(s, v, x.exponent);
-    }
-    for (double v : axisMarks(y.labelStart, y.labelStep, y.maximum + 0.001 * y.labelStep)) {
+    const std::vector<PlacedLabel> labels = tickLabelPlaces(s, x, y);
+    const std::size_t horizontal = axisMarks(x.labelStart, x.labelStep, x.maximum + 0.001 * x.labelStep).size();
+    for (std::size_t i = 0; i < labels.size(); ++i) {
         // Printing a text moves the current x back to the scale's left edge, so every label
-        // sets it again.
-        // Centred 2.6 blanks left of the axis, or further left when the label is so wide in
-        // this font that the axis line would cross its last digit.
-        const double halfWidth = 0.5 * signedTextWidth(s, tickLabel(v, y.exponent).text);
-        const double offset = std::fabs(blankWidth + halfWidth) > std::fabs(2.6 * blankWidth) ? blankWidth + halfWidth
-                                                                                             : 2.6 * blankWidth;
-        s.currentX = x.minimum - offset;
-        s.currentY = v - 0.5 * blankHeight;
-        powers.y = drawTickLabel(s, v, y.exponent);
+        // sets both.
+        s.currentX = labels[i].x;
+        s.currentY = labels[i].y;
+        s.print(labels[i].text);
+        (i < horizontal ? powers.x : powers.y) = labels[i].power;
     }
     return powers;
 }
@@ -259,6 +279,79 @@ std::vector<std::string> graphTextLines(const draw::Surface& s, std::string_view
             breakAfter = lines.back().size();
     }
     return lines;
+}
+
+std::vector<BoxPx> tickLabelBoxes(const draw::Surface& s, const GraphAxisSpec& x, const GraphAxisSpec& y)
+{
+    std::vector<BoxPx> out;
+    for (const PlacedLabel& l : tickLabelPlaces(s, x, y))
+        out.push_back(textBoxPx(s, l.x, l.y, l.text));
+    return out;
+}
+
+BoxPx textBoxPx(const draw::Surface& s, double x, double y, std::string_view text)
+{
+    const double left = s.toDeviceX(x), top = s.toDeviceY(y);
+    const double width = std::fabs(s.lengthToDeviceX(s.textWidth(text)));
+    const double height = std::fabs(s.toDeviceY(y + s.textHeight(text)) - top);
+    return {left, top, left + width, top + height};
+}
+
+std::array<BoxPx, 4> rectangleEdgesPx(const draw::Surface& s, double x1, double y1, double x2, double y2)
+{
+    const double l = std::min(s.toDeviceX(x1), s.toDeviceX(x2)), r = std::max(s.toDeviceX(x1), s.toDeviceX(x2));
+    const double t = std::min(s.toDeviceY(y1), s.toDeviceY(y2)), b = std::max(s.toDeviceY(y1), s.toDeviceY(y2));
+    return {BoxPx{l, t, r, t}, BoxPx{l, b, r, b}, BoxPx{l, t, l, b}, BoxPx{r, t, r, b}};
+}
+
+BoxPx clearPlace(const BoxPx& box, const std::vector<BoxPx>& taken, const BoxPx& room, double gap, double step,
+                 int reach)
+{
+    const auto isFree = [&](const BoxPx& b) {
+        if (b.left < room.left || b.top < room.top || b.right > room.right || b.bottom > room.bottom)
+            return false;
+        return std::none_of(taken.begin(), taken.end(), [&](const BoxPx& t) {
+            return b.left - gap <= t.right && t.left <= b.right + gap && b.top - gap <= t.bottom && t.top <= b.bottom + gap;
+        });
+    };
+    // Rings of growing distance; in each, the moves with the least sideways part first.
+    for (int d = 0; d <= reach; ++d)
+        for (int side = 0; side <= d; ++side)
+            for (const int sx : {-1, 1})
+                for (const int sy : {-1, 1}) {
+                    const double dx = sx * side * step, dy = sy * (d - side) * step;
+                    const BoxPx b{box.left + dx, box.top + dy, box.right + dx, box.bottom + dy};
+                    if (isFree(b))
+                        return b;
+                }
+    return box;
+}
+
+std::array<draw::PointF, 4> clearAxisTextPlaces(draw::Surface& s, const GraphSettings& g, double outerHeight,
+                                                const std::array<std::string, 4>& texts,
+                                                const std::array<draw::Font, 4>& fonts, std::vector<BoxPx> taken,
+                                                const BoxPx& room, double pixel)
+{
+    for (const BoxPx& b : tickLabelBoxes(s, horizontalAxis(g), verticalAxis(g)))
+        taken.push_back(b);
+    for (const BoxPx& e : rectangleEdgesPx(s, g.xMin, g.yMin, g.xMax, g.yMax))
+        taken.push_back(e);
+    constexpr std::array<GraphText, 4> order{GraphText::XLabel, GraphText::XUnit, GraphText::YLabel, GraphText::YUnit};
+    const draw::Font before = s.font;
+    std::array<draw::PointF, 4> out;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        out[i] = graphTextPosition(g, order[i], outerHeight);
+        if (texts[i].empty())
+            continue;
+        s.font = fonts[i];
+        const BoxPx box = textBoxPx(s, out[i].x, out[i].y, texts[i]);
+        const BoxPx place = clearPlace(box, taken, room, kGraphTextClearance * pixel, pixel, kGraphTextReach);
+        taken.push_back(place);
+        if (place.left != box.left || place.top != box.top)
+            out[i] = {s.toUserX(place.left), s.toUserY(place.top)};
+    }
+    s.font = before;
+    return out;
 }
 
 GraphFrameSize clampGraphFrame(double outerWidth, double outerHeight)

@@ -73,6 +73,45 @@ struct TickPowers {
 TickPowers drawGridAxes(draw::Surface& s, const GraphAxisSpec& x, const GraphAxisSpec& y);
 TickPowers drawBoxAxes(draw::Surface& s, const GraphAxisSpec& x, const GraphAxisSpec& y);
 
+/// A rectangle on a surface in device pixels, right and bottom edges included in its span; a
+/// line is a box with no width or no height.
+struct BoxPx {
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+
+/// Window pixels a movable text of the graph keeps from tick labels, frame lines and other
+/// texts, and how far (window pixels, in all) it may be moved to find such a place.
+inline constexpr double kGraphTextClearance = 3;
+inline constexpr int kGraphTextReach = 160;
+
+/// The boxes of the tick labels the axes routines write for `x` and `y` on `s` (its scale
+/// and font as they stand).
+std::vector<BoxPx> tickLabelBoxes(const draw::Surface& s, const GraphAxisSpec& x, const GraphAxisSpec& y);
+
+/// The box of a text in `s`'s current font with its top-left corner at (x, y), user units.
+BoxPx textBoxPx(const draw::Surface& s, double x, double y, std::string_view text);
+
+/// The four edges of the rectangle with corners (x1, y1) and (x2, y2), user units.
+std::array<BoxPx, 4> rectangleEdgesPx(const draw::Surface& s, double x1, double y1, double x2, double y2);
+
+/// `box` moved the shortest way, in steps of `step` pixels and at most `reach` steps in all
+/// (up or down before sideways), to where it keeps more than `gap` pixels from every box of
+/// `taken` and lies inside `room`. Unmoved when it is clear already, or when no place within
+/// reach is.
+BoxPx clearPlace(const BoxPx& box, const std::vector<BoxPx>& taken, const BoxPx& room, double gap, double step,
+                 int reach);
+
+/// Top-left corners (user units of `s`) of the four axis texts, in the order X label, X unit,
+/// Y label, Y unit: each at its layout position, moved as clearPlace moves it clear of the
+/// tick labels (written in `s`'s font), of the axes' frame, of the boxes in `taken` (other
+/// texts, lines) and of the axis texts placed before it, inside `room`, by kGraphTextClearance
+/// window pixels (one is `pixel` device pixels of `s`). An empty text stays at its place.
+/// `texts` are the four texts and `fonts` their fonts; `s` keeps its font.
+std::array<draw::PointF, 4> clearAxisTextPlaces(draw::Surface& s, const GraphSettings& g, double outerHeight,
+                                                const std::array<std::string, 4>& texts,
+                                                const std::array<draw::Font, 4>& fonts, std::vector<BoxPx> taken,
+                                                const BoxPx& room, double pixel);
+
 /// The outer size the graph window is drawn for: at least kGraphMinWidth × kGraphMinHeight.
 struct GraphFrameSize {
     double width = 8745, height = 6495;  ///< outer twips

@@ -46,9 +46,10 @@ FrmVectLengDisp::FrmVectLengDisp(ModelStore& store) : Form("frmVectLengDisp"), s
         if (c->kind() == ui::ControlKind::Label)
             static_cast<ui::Label*>(c)->backStyle = ui::BackStyle::Transparent;
 
+    // On two lines, each word whole: "磁気モーメント" above "絶対値", clear of the bar.
     Label15.caption = "磁気モーメント絶対値";
     Label15.wordWrap = true;
-    Label15.move(120, 2640, 1215, 495);
+    Label15.move(120, 2640, 1290, 495);
     Label16.caption = "透磁率";
     Label16.move(120, 3240, 1215, 255);
     const struct {

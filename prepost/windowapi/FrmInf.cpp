@@ -2,7 +2,8 @@
 
 #include "prepost/windowapi/FrmLogo.h"
 
-#include "platform/text/Cp932.h"
+#include "platform/text/LineBreaks.h"
+#include "platform/ui/Host.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,8 +32,10 @@ FrmInf::FrmInf() : Form("frmInf")
     Command1.move(1200, 2040, 1215, 375);
     Command1.caption = "Ok";
     Command1.isDefault = true;
+    Command1.isCancel = true;  // its one button: Escape closes it, as the system's message boxes
 
     onLoad = [this] {
+        fitText();
         if (pointerOwner)
             pointerOwner->mousePointer = ui::MousePointer::Default;
     };
@@ -47,41 +50,42 @@ FrmInf::FrmInf() : Form("frmInf")
 
 namespace {
 
-/// Lines the text takes in a word-wrapped label `widthTwips` wide: each paragraph's display
-/// width (a full-width character two columns, a column half an em) over the label's width.
-int wrappedLines(std::string_view text, double widthTwips, double emTwips)
-{
-    int lines = 0;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        const double width = double(text::displayWidth(text.substr(start, end - start))) / 2.0 * emTwips;
-        lines += std::max(1, int(std::ceil(width / widthTwips)));
-        if (end >= text.size())
-            return lines;
-        start = end + 1;
-    }
-}
+// Room a line of the label takes beyond its font's height, and the pixels a line is kept
+// narrower than the label so that rounding in the window never makes it one line more.
+constexpr double kLineGapPx = 1, kWidthSlackPx = 2;
+// A label of about thirty full-width characters: the width a long message grows to.
+constexpr double kWideTwips = 6135;
 
 } // namespace
 
 void FrmInf::fitText()
 {
-    // A little room for the estimate: real glyphs run somewhat wider than half an em a column.
-    const double em = lblInf.font.sizePt * 20 * 1.1;
-    const double lineHeight = 1.3 * em;
-    const std::string& text = lblInf.caption;
-    if (wrappedLines(text, lblInf.width, em) * lineHeight <= lblInf.height)
+    // Measured in the font the window really draws (the form's surface, once loaded).
+    draw::Surface& s = surface();
+    const draw::Font before = s.font;
+    s.font = lblInf.font;
+    const double tppX = s.twipsPerPixelX(), tppY = s.twipsPerPixelY();
+    const double lineTwips = (s.textHeight("X") / tppY + kLineGapPx) * tppY;
+    const auto heightAt = [&](double widthTwips) {
+        const auto lines = text::wrapLines(lblInf.caption, widthTwips / tppX - kWidthSlackPx,
+                                           [&s, tppX](std::string_view t) { return s.textWidth(t) / tppX; });
+        return double(lines.size()) * lineTwips;
+    };
+    const bool fits = heightAt(lblInf.width) <= lblInf.height;
+    const double growX = fits ? 0 : std::max(0.0, kWideTwips - lblInf.width);
+    const double growY = fits ? 0 : std::max(0.0, heightAt(lblInf.width + growX) - lblInf.height);
+    s.font = before;
+    if (fits)
         return;
-    const double wide = 6135;  // a label of about thirty full-width characters
-    const double growX = wide - lblInf.width;
-    lblInf.width = wide;
+    lblInf.width += growX;
     lblInfNo.width += growX;
-    const double needed = wrappedLines(text, lblInf.width, em) * lineHeight;
-    const double growY = std::max(0.0, needed - lblInf.height);
     lblInf.height += growY;
     Command1.move(Command1.left + growX / 2, Command1.top + growY, Command1.width, Command1.height);
     setClientSize(clientWidth() + growX, clientHeight() + growY);
+    if (isLoaded() && startUpPosition == ui::StartUpPosition::CenterScreen) {
+        left = std::round((ui::host().screenWidthTwips() - width()) / 2);
+        top = std::round((ui::host().screenHeightTwips() - height()) / 2);
+    }
 }
 
 void setMessagePointerOwner(ui::Form* owner) { messagePointerOwner = owner; }
@@ -93,7 +97,6 @@ void showMessage(const std::string& caption, const std::string& code, const std:
     inf.caption = caption;
     inf.lblInf.caption = text;
     inf.lblInfNo.caption = code;
-    inf.fitText();
     inf.showModal();
 }
 

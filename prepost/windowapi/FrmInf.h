@@ -1,7 +1,8 @@
 #pragma once
 // The message box form: every message of the pre/post-processor (and of the batch
-// controller) shows in it, headed by its five-character message code. A key pressed on its
-// Ok button while it shows the version code opens the logo.
+// controller) shows in it, headed by its five-character message code. Its one button, Ok,
+// takes Enter and Escape; another key pressed on it while it shows the version code opens
+// the logo.
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 #include "prepost/model/Messages.h"
@@ -18,7 +19,10 @@ public:
     ui::CommandButton Command1{*this, "Command1"};
 
     /// Widens and lengthens the form for a text that would not fit lblInf at its design size
-    /// (a message with its reason on further lines); a short text keeps the design size.
+    /// (a message with its reason on further lines, a long path), measured in the label's
+    /// font on the form's surface with its lines broken between words; a short text keeps
+    /// the design size. Loading the form does it (and centres the grown window again), so
+    /// every message of both programs holds its text.
     void fitText();
 
     /// The window whose mouse pointer goes back to the default when this form loads, so a

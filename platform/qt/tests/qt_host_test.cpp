@@ -1,5 +1,6 @@
 // The Qt host offscreen: each kind of control reaches its widget and back, XOR drawing
 // restores pixels, and a printed page lands in a one-page PDF.
+#include "platform/qt/FormLayoutCheck.h"
 #include "platform/qt/QtHost.h"
 #include "platform/qt/QtSurfaces.h"
 #include "platform/qt/QtTranslations.h"
@@ -501,4 +502,78 @@ TEST(QtHost, qtsOwnButtonsAndDialogsSpeakJapanese)
     qt::QtHost second;
     EXPECT_TRUE(qt::loadJapaneseQtTranslations());
     EXPECT_EQ(qApp->findChildren<QTranslator*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+}
+
+namespace {
+
+std::string problemsOf(const QLabel& label, const char* text)
+{
+    std::string out;
+    for (const qt::LayoutProblem& p : qt::labelProblems(label, QString::fromUtf8(text), "label"))
+        out += p.what + "\n";
+    return out;
+}
+
+} // namespace
+
+TEST(LayoutCheck, findsTextCutAtTheFootOrTheSideAndWordsBrokenWhereTheyWouldFit)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        QSize size;
+        bool wrap, framed;
+        const char* problem;  ///< a piece of the problem reported, empty for none
+    };
+    const Case cases[] = {
+        {"a compound broken though the label holds it", "磁気モーメント絶対値", {81, 60}, true, false, "breaks the word"},
+        {"a loan word broken", "プリ／ポストプロセッサ", {110, 60}, true, false, "breaks the word"},
+        {"a word wider than the label may break", "モーメントモーメントモーメント", {80, 100}, true, false, ""},
+        {"a framed box one line high cuts the foot", "六面体一定要素", {120, 17}, false, true, "px of height"},
+        {"a number wider than its box", "0.0008787716", {40, 20}, false, false, "needs"},
+        {"two lines in a label of one", "要素の形状が\n正しくありません", {200, 17}, false, false, "px of height"},
+        {"a text that fits", "要素の形状が正しくありません", {200, 20}, false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QLabel label;
+        label.setFont(qt::toQFont(draw::Font{}));
+        label.setWordWrap(c.wrap);
+        label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        if (c.framed)
+            label.setFrameStyle(QFrame::Box | QFrame::Plain);
+        label.setText(QString::fromUtf8(c.text));
+        label.resize(c.size);
+        const std::string found = problemsOf(label, c.text);
+        if (*c.problem == 0)
+            EXPECT_EQ(found, "");
+        else
+            EXPECT_NE(found.find(c.problem), std::string::npos) << found;
+    }
+}
+
+TEST(QtHost, aWrappingLabelShowsItsWordsWholeOnTheLinesItWasLaidOutFor)
+{
+    qt::QtHost host;
+    ui::HostScope scope(host);
+    ui::Form f("frmWrap");
+    f.setClientSize(3000, 1500);
+    ui::Label l(f, "Label1");
+    l.caption = "磁気モーメント絶対値";
+    l.wordWrap = true;
+    l.move(120, 120, 1290, 495);  // two lines of a 9-point font, 86 pixels wide
+    ui::Label box(f, "Label2");
+    box.caption = "六面体一定要素";
+    box.border = true;
+    box.move(120, 900, 1935, 255);  // one line high
+    f.show();
+    auto problems = qt::layoutProblems(host, f);
+    EXPECT_TRUE(problems.empty()) << qt::describe(f, problems);
+    EXPECT_EQ(static_cast<QLabel*>(host.widgetOf(l))->text(), QString::fromUtf8("磁気モーメント\n絶対値"));
+
+    l.width = 1215;  // 81 pixels: the three words need three lines
+    problems = qt::layoutProblems(host, f);
+    ASSERT_EQ(problems.size(), 1u) << qt::describe(f, problems);
+    EXPECT_NE(problems[0].what.find("3 line(s)"), std::string::npos) << problems[0].what;
+    f.unload();
 }

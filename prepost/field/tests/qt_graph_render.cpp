@@ -12,6 +12,7 @@
 #include "prepost/field/tests/FieldTestSupport.h"
 
 #include "platform/process/Process.h"
+#include "platform/qt/FormLayoutCheck.h"
 #include "platform/qt/QtHost.h"
 #include "platform/qt/QtSurfaces.h"
 #include "platform/qt/tests/PrintDialogAnswer.h"
@@ -152,6 +153,9 @@ TEST_F(ExampleGraph, bzAlongTheAxisIsDrawnSavedAndPrinted)
     const QImage shot = host.grabClient(w);
     savePng(shot, "graph_window.png");
     EXPECT_GT(curvePixels(shot), 200) << "the curve is missing";
+    // Every text whole inside the window: the model's path on two lines, the comment below it.
+    const auto problems = qt::layoutProblems(host, w);
+    EXPECT_TRUE(problems.empty()) << qt::describe(w, problems);
     EXPECT_EQ(w.lblYUnit.caption.back(), ']');
 
     // Data file: the texts as shown, the line, 61 rows along z matching GraphData.

@@ -339,3 +339,32 @@ TEST(GraphPrint, printsTheSevenTextsAxesAndCurveOrFailsForAnUnknownSheetOption)
     EXPECT_THROW(printGraph(other, g, {8745, 6495}, paper, names, notices), GraphPrintError);
     EXPECT_TRUE(other.primitives().empty());
 }
+
+TEST(GraphTextPlace, movesTheShortestWayToAFreePlaceUpOrDownBeforeSideways)
+{
+    const BoxPx window{0, 0, 200, 100};
+    const BoxPx text{50, 40, 80, 52};  // 30 x 12
+    struct Case {
+        const char* name;
+        std::vector<BoxPx> taken;
+        BoxPx room;
+        double left, top;  ///< where the text ends up
+    };
+    const Case cases[] = {
+        {"nothing in the way", {{0, 0, 10, 10}}, window, 50, 40},
+        {"a label under its foot: up", {{60, 50, 70, 60}}, window, 50, 36},
+        {"a line through its head: down", {{0, 39, 200, 39}}, window, 50, 41},
+        {"a band across it, no room above: below", {{0, 35, 200, 50}, {0, 20, 200, 20}}, window, 50, 52},
+        {"a column through it: sideways, left first", {{60, 0, 70, 100}}, window, 28, 40},
+        {"the room's top edge: down", {{0, 52, 200, 52}}, {0, 40, 200, 100}, 50, 54},
+        {"hemmed in beyond reach: stays", {{0, 0, 200, 100}}, window, 50, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BoxPx b = clearPlace(text, c.taken, c.room, 1, 1, 30);
+        EXPECT_DOUBLE_EQ(b.left, c.left);
+        EXPECT_DOUBLE_EQ(b.top, c.top);
+        EXPECT_DOUBLE_EQ(b.right - b.left, 30);
+        EXPECT_DOUBLE_EQ(b.bottom - b.top, 12);
+    }
+}

@@ -1,6 +1,6 @@
 // The graph window on the headless host: showing it through showGraph, the save command
-// (data file by extension, overwrite question), dragging and editing the texts, and its
-// scale, options and print buttons.
+// (data file by extension, overwrite question), dragging and editing the texts, its scale,
+// options and print buttons, and its texts clear of one another and of the frame lines.
 #include "prepost/field/FieldMessages.h"
 #include "prepost/field/FrmGraph.h"
 #include "prepost/field/FrmGraphDialogs.h"
@@ -9,6 +9,7 @@
 #include "prepost/windowapi/CommandRegistry.h"
 #include "prepost/windowapi/FrmInf.h"
 
+#include "platform/draw/RecordingSurface.h"
 #include "platform/ui/HeadlessHost.h"
 #include "platform/ui/UserInput.h"
 
@@ -95,6 +96,57 @@ protected:
     fs::path dir = fs::path(KV_TEST_TMP) / "graph_window" /
                    ::testing::UnitTest::GetInstance()->current_test_info()->name();
 };
+
+/// A text or a line on the graph window, in the window's pixels.
+struct Shown {
+    std::string what;
+    double left, top, right, bottom;
+    bool text;
+};
+
+/// What the drawn window shows: the tick labels and frame lines its surface recorded since it
+/// was last cleared, and its seven labels, text sizes as the recording surface estimates them.
+std::vector<Shown> shownOn(FrmGraph& w)
+{
+    auto& s = static_cast<draw::RecordingSurface&>(w.surface());
+    const auto& all = s.primitives();
+    auto from = all.begin();
+    for (auto it = all.begin(); it != all.end(); ++it)
+        if (it->kind == draw::Primitive::Kind::Clear)
+            from = it + 1;
+    std::vector<Shown> out;
+    const double pxPerPt = 20.0 / s.twipsPerPixelX();
+    for (auto it = from; it != all.end(); ++it) {
+        if (it->kind == draw::Primitive::Kind::Text) {
+            const double x = s.toDeviceX(it->points[0].x), y = s.toDeviceY(it->points[0].y);
+            const draw::PointF size = draw::estimateTextPx(it->text, it->font, pxPerPt);
+            out.push_back({"tick label " + it->text, x, y, x + size.x, y + size.y, true});
+        } else if (it->kind == draw::Primitive::Kind::Rect) {
+            const double x1 = s.toDeviceX(it->points[0].x), y1 = s.toDeviceY(it->points[0].y);
+            const double x2 = s.toDeviceX(it->points[1].x), y2 = s.toDeviceY(it->points[1].y);
+            const double l = std::min(x1, x2), r = std::max(x1, x2), t = std::min(y1, y2), b = std::max(y1, y2);
+            out.push_back({"frame top", l, t, r, t, false});
+            out.push_back({"frame bottom", l, b, r, b, false});
+            out.push_back({"frame left", l, t, l, b, false});
+            out.push_back({"frame right", r, t, r, b, false});
+        }
+    }
+    for (GraphText t : kGraphTexts) {
+        const ui::Label& l = w.label(t);
+        if (l.caption.empty())
+            continue;
+        const double x = l.left / s.twipsPerPixelX(), y = l.top / s.twipsPerPixelY();
+        const draw::PointF size = l.wordWrap ? draw::PointF{l.width / s.twipsPerPixelX(), l.height / s.twipsPerPixelY()}
+                                             : draw::estimateTextPx(l.caption, l.font, pxPerPt);
+        out.push_back({l.name() + " " + l.caption, x, y, x + size.x, y + size.y, true});
+    }
+    return out;
+}
+
+bool touch(const Shown& a, const Shown& b)
+{
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
 
 std::string firstLine(const fs::path& p)
 {
@@ -394,4 +446,44 @@ TEST_F(GraphWindowTest, printSendsOnePageOrReportsTheFailure)
     w->cmdPrint.press();
     EXPECT_EQ(codes, (std::vector<std::string>{"UK209", "UK202"}));
     EXPECT_EQ(host.printedSheets().size(), 2u);
+}
+
+TEST_F(GraphWindowTest, labelsKeepClearOfTickLabelsFrameLinesAndOneAnother)
+{
+    struct Case {
+        const char* name;
+        double xMin, xMax, xLabelStep;
+        std::int16_t xExponent;
+        double yMin, yMax, yLabelStep;
+        std::int16_t yExponent;
+        bool fieldH;
+    };
+    const Case cases[] = {
+        // 0 to 50 mT: the tick label "20" stands where the unit [10^-3 T] starts.
+        {"flux density in mT", 0, 0.2, 0.05, 2, 0, 0.05, 0.01, 3, false},
+        // A label every tenth of the span: two stand under the axis name and unit.
+        {"tick labels under the axis name and unit", 0, 1, 0.1, 1, 0, 0.2, 0.05, 2, false},
+        {"field in 10^4 A/m", -0.05, 0.05, 0.02, 2, 0, 200000, 50000, -4, true},
+        {"wide negative tick labels", -100, 100, 50, -1, -2000, 2000, 1000, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GraphSettings& g = store.graph;
+        g.xMin = c.xMin, g.xMax = c.xMax, g.xStep = g.xLabelStep = c.xLabelStep, g.xExponent = c.xExponent;
+        g.yMin = c.yMin, g.yMax = c.yMax, g.yStep = g.yLabelStep = c.yLabelStep, g.yExponent = c.yExponent;
+        request.inputs.fieldH = c.fieldH;
+        auto w = window();
+        const std::vector<Shown> shown = shownOn(*w);
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            for (std::size_t j = i + 1; j < shown.size(); ++j) {
+                const Shown& a = shown[i];
+                const Shown& b = shown[j];
+                const bool aLabel = a.what.rfind("lbl", 0) == 0, bLabel = b.what.rfind("lbl", 0) == 0;
+                if ((aLabel || bLabel) && (a.text || b.text) && touch(a, b))
+                    ADD_FAILURE() << a.what << " (" << a.left << "," << a.top << "-" << a.right << "," << a.bottom
+                                  << ") touches " << b.what << " (" << b.left << "," << b.top << "-" << b.right << ","
+                                  << b.bottom << ")";
+            }
+        w->unload();
+    }
 }

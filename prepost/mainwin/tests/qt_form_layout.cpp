@@ -9,10 +9,12 @@
 
 #include "platform/qt/FormLayoutCheck.h"
 #include "platform/qt/QtHost.h"
+#include "platform/qt/tests/ModalLook.h"
 #include "platform/qt/tests/QtTestMain.h"
 #include "platform/ui/UserInput.h"
 #include "prepost/edit/AnalysisConditions.h"
 #include "prepost/edit/EditDialogs.h"
+#include "prepost/edit/ElementShape.h"
 #include "prepost/edit/ForceConditions.h"
 #include "prepost/edit/GroupSources.h"
 #include "prepost/edit/SymmetryPlanes.h"
@@ -29,6 +31,8 @@
 #include "prepost/mainwin/FrmMain.h"
 #include "prepost/mainwin/FrmPrintSetUp.h"
 #include "prepost/mainwin/FrmStartUp.h"
+#include "prepost/mainwin/Question.h"
+#include "prepost/mainwin/VersionBox.h"
 #include "prepost/mainwin/main/Vorel04Program.h"
 #include "prepost/model/SettingsStore.h"
 #include "prepost/results/FrmArwlen.h"
@@ -390,4 +394,57 @@ TEST(ModelessWindows, belongToTheMainWindowAndItsMenuBringsThemBackOpen)
     ui::choose(w.menu("mnuPstop"));
     for (ui::Form* f : windows)
         EXPECT_FALSE(f->isLoaded()) << f->name() << " outlives the main window";
+}
+
+namespace {
+
+// A material file deep in a user's folders, as the material messages name it.
+const std::string kLongPath =
+    "/home/user/プロジェクト/磁気回路の検討/2026年度/材質データ/電磁石コア用/magnets-2026-revised-final.kmf";
+
+struct MessageCase {
+    std::string name;
+    std::function<void()> show;
+    std::string boxText;  ///< what the system's message box is asked to show (empty for the form)
+};
+
+std::vector<MessageCase> longestMessages()
+{
+    std::vector<MessageCase> c;
+    const auto message = [&c](const std::string& name, const CodedMessage& m) {
+        c.push_back({name, [m] { showMessage(m.caption, m.code, m.text); }, {}});
+    };
+    // The refused element with each reason, the hexahedron's and the prism's slot orders
+    // being the longest texts of the program.
+    for (const auto& [type, fault] : {std::pair{1, ShapeFault::SlotOrder}, std::pair{1, ShapeFault::Twisted},
+                                      std::pair{2, ShapeFault::SlotOrder}, std::pair{1, ShapeFault::Flat},
+                                      std::pair{1, ShapeFault::RepeatedNode}})
+        message("UK146 type " + std::to_string(type) + " fault " + std::to_string(int(fault)),
+                editmsg::badShape("要素の作成", fault, type));
+    message("UK589 with a long path", {"UK589", "材質ファイル" + kLongPath + "が見つかりません", "ファイル"});
+    message("UK7xx with a long path",
+            {"UK702", "ユーザ定義材質ファイル " + kLongPath + " のデータに異常が見つかりました", "ファイル"});
+    message("UK931", fieldmsg::UK931);
+    message("UK205 with a long number", {"UK205", "印刷サイズ＞用紙サイズ：左余白を49.9823633156966 mmに設定します", "印刷"});
+    c.push_back({"the version box", [] { mainwin::showVersionBox(); }, {}});
+    const std::string question = "IK103\r\rモデルが変更されています。保存せずに終了しますか。";
+    c.push_back({"a discard question", [] { mainwin::askQuestion("IK103", "モデルが変更されています。保存せずに終了しますか。"); },
+                 question});
+    const std::string help = "ヘルプを表示できません。\r" + kLongPath + "\r(xdg-open: no method available for opening it)";
+    c.push_back({"the help that cannot be shown", [help] { ui::msgBox(help, ui::MsgButtons::Ok, "KAVRO Moment"); }, help});
+    return c;
+}
+
+} // namespace
+
+TEST_F(EveryForm, everyMessageHoldsItsLongestTextsWholeAndEscapeClosesIt)
+{
+    int n = 0;
+    for (const MessageCase& c : longestMessages()) {
+        SCOPED_TRACE(c.name);
+        const auto look = qt::testing::lookAtModal(host, c.show, c.boxText, "form_layout/messages/message" + std::to_string(++n) + ".png");
+        ASSERT_TRUE(look.seen);
+        EXPECT_EQ(look.problems, "");
+        EXPECT_TRUE(look.closedByEscape);
+    }
 }

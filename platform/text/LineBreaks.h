@@ -1,0 +1,26 @@
+#pragma once
+// Breaking a text into lines for a column of a given width, the way Japanese text is set:
+// between words, never inside one. Japanese has no blanks between words, so a word here is a
+// run of one kind of character that reads as a unit: katakana (a loan word such as
+// "モーメント"), ideographs (a compound such as "絶対値"), or letters and digits (a number,
+// a Latin word, a file name). Hiragana, blanks and most signs may be followed by a break; a
+// closing bracket, a comma or full stop and the small kana never begin a line, and an opening
+// bracket never ends one. Only a word wider than the column itself is broken inside.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv::text {
+
+/// The width of a piece of text in whatever unit the column's width is given in.
+using TextWidth = std::function<double(std::string_view utf8)>;
+
+/// The lines of a UTF-8 text set in a column `width` wide. Each paragraph (ended by "\n",
+/// "\r\n" or "\r") starts a new line and is filled line by line with as many words as fit,
+/// measured by `widthOf`; a word wider than the column is broken between characters, at
+/// least one to a line. Blanks at a break end the line before it and are dropped. An empty
+/// paragraph gives an empty line.
+std::vector<std::string> wrapLines(std::string_view utf8, double width, const TextWidth& widthOf);
+
+} // namespace kv::text
