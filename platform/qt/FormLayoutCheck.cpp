@@ -1,6 +1,7 @@
 #include "platform/qt/FormLayoutCheck.h"
 
 #include "platform/qt/QtHost.h"
+#include "platform/qt/QtSurfaces.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Form.h"
 
@@ -8,7 +9,9 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QImage>
 #include <QMainWindow>
+#include <QPainter>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTextLayout>
@@ -226,6 +229,124 @@ void checkText(const ui::Control& c, QWidget* w, std::vector<LayoutProblem>& out
 
 bool decorates(const ui::Control& c) { return c.kind() == ui::ControlKind::Shape; }
 
+// One line of a label's text and the box it takes in the label's parent: as wide as its
+// advance and as high as a line of the font (descenders included), placed in the text
+// rectangle by the label's alignment.
+struct LineBox {
+    QString text;
+    QRect box;
+};
+
+std::vector<LineBox> lineBoxes(const QLabel& q)
+{
+    std::vector<LineBox> out;
+    if (q.text().isEmpty())
+        return out;
+    const QFontMetrics fm(q.font());
+    const QRect room = labelTextRect(q);
+    const QStringList lines = shownLines(q, room.width());
+    const int height = fm.height() + (int(lines.size()) - 1) * fm.lineSpacing();
+    const Qt::Alignment a = QStyle::visualAlignment(q.layoutDirection(), q.alignment());
+    int top = room.top();
+    if (a & Qt::AlignBottom)
+        top = room.bottom() + 1 - height;
+    else if (a & Qt::AlignVCenter)
+        top = room.top() + (room.height() - height) / 2;
+    for (const QString& line : lines) {
+        const int width = fm.horizontalAdvance(line);
+        int left = room.left();
+        if (a & Qt::AlignRight)
+            left = room.right() + 1 - width;
+        else if (a & Qt::AlignHCenter)
+            left = room.left() + (room.width() - width) / 2;
+        out.push_back({line, QRect(left, top, width, fm.height()).translated(q.pos())});
+        top += fm.lineSpacing();
+    }
+    return out;
+}
+
+// The form's own drawing, without the controls on it.
+QImage drawingOf(QWidget* client)
+{
+    QImage image(client->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    client->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    return image;
+}
+
+// The glyphs of one line as the label paints them: true where a pixel of ink is, in a
+// picture one pixel larger than the line's box on each side.
+std::vector<std::vector<bool>> inkOf(const LineBox& line, const QFont& font)
+{
+    QImage image(line.box.size() + QSize(2, 2), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(QRect(QPoint(1, 1), line.box.size()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line.text);
+    }
+    std::vector<std::vector<bool>> ink(std::size_t(image.height()), std::vector<bool>(std::size_t(image.width())));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ink[std::size_t(y)][std::size_t(x)] = qGray(image.pixel(x, y)) < 160;
+    return ink;
+}
+
+// A text of a label without a background of its own that stands over what is drawn on the
+// form: a pixel that is not the form's back colour inside the box of one of its lines, or
+// just outside it next to a pixel of its glyphs (a line that touches the foot or the head of
+// a character reads as crossing it).
+void checkOverDrawing(const ui::Control& c, const QLabel& q, const QImage& drawing, QRgb back,
+                      std::vector<LayoutProblem>& out)
+{
+    const auto drawn = [&](int x, int y) {
+        return drawing.rect().contains(x, y) && (drawing.pixel(x, y) & 0xFFFFFF) != (back & 0xFFFFFF);
+    };
+    for (const LineBox& line : lineBoxes(q)) {
+        const QRect& box = line.box;
+        const auto ink = inkOf(line, q.font());
+        const auto inkNear = [&](int x, int y) {  // client pixel next to a pixel of ink
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int ix = x + dx - box.left() + 1, iy = y + dy - box.top() + 1;
+                    if (iy >= 0 && iy < int(ink.size()) && ix >= 0 && ix < int(ink[0].size()) &&
+                        ink[std::size_t(iy)][std::size_t(ix)])
+                        return true;
+                }
+            return false;
+        };
+        int marked = 0;
+        QPoint first;
+        const QRect ring = box.adjusted(-1, -1, 1, 1);
+        for (int y = ring.top(); y <= ring.bottom(); ++y)
+            for (int x = ring.left(); x <= ring.right(); ++x)
+                if (drawn(x, y) && (box.contains(x, y) || inkNear(x, y)) && marked++ == 0)
+                    first = {x, y};
+        if (marked > 0) {
+            out.push_back({nameOf(c), "text \"" + line.text.toStdString() + "\" at " + rectText(box) +
+                                          " stands over the form's drawing (" + std::to_string(marked) +
+                                          " px, the first at " + std::to_string(first.x()) + "," +
+                                          std::to_string(first.y()) + ")"});
+            return;
+        }
+    }
+}
+
+void checkTextFree(const ui::Control& c, const QLabel& q, const std::vector<TextFreeArea>& areas,
+                   std::vector<LayoutProblem>& out)
+{
+    for (const TextFreeArea& area : areas) {
+        const QRect keep(area.x, area.y, area.width, area.height);
+        for (const LineBox& line : lineBoxes(q))
+            if (line.box.intersects(keep)) {
+                out.push_back({nameOf(c), "text \"" + line.text.toStdString() + "\" at " + rectText(line.box) +
+                                              " stands in " + area.name + " (" + rectText(keep) + ")"});
+                return;
+            }
+    }
+}
+
 } // namespace
 
 std::vector<LayoutProblem> labelProblems(const QLabel& label, const QString& text, const std::string& name)
@@ -252,7 +373,7 @@ std::vector<LayoutProblem> labelProblems(const QLabel& label, const QString& tex
     return out;
 }
 
-std::vector<LayoutProblem> layoutProblems(QtHost& host, const ui::Form& form)
+std::vector<LayoutProblem> layoutProblems(QtHost& host, const ui::Form& form, const std::vector<TextFreeArea>& textFree)
 {
     host.syncAll();
     std::vector<LayoutProblem> out;
@@ -270,6 +391,8 @@ std::vector<LayoutProblem> layoutProblems(QtHost& host, const ui::Form& form)
         out.push_back({form.name(), "window's client area is " + std::to_string(client->width()) + "x" +
                                         std::to_string(client->height()) + " px, the form's " +
                                         std::to_string(form.clientWidthPx()) + "x" + std::to_string(form.clientHeightPx())});
+    QWidget* client = static_cast<QMainWindow*>(window)->centralWidget();
+    QImage drawing;  // made when a label stands on it
     std::vector<Shown> shown;
     for (const ui::Control* c : form.controls()) {
         QWidget* w = host.widgetOf(*c);
@@ -282,6 +405,15 @@ std::vector<LayoutProblem> layoutProblems(QtHost& host, const ui::Form& form)
                                            (c->container() ? c->container()->name() : std::string("the client area")) +
                                            " (" + rectText(room) + ")"});
         checkText(*c, w, out);
+        if (c->kind() == ui::ControlKind::Label && w->parentWidget() == client) {
+            const auto* q = static_cast<const QLabel*>(w);
+            if (!q->autoFillBackground()) {
+                if (drawing.isNull())
+                    drawing = drawingOf(client);
+                checkOverDrawing(*c, *q, drawing, toQColor(form.backColor()).rgb(), out);
+            }
+            checkTextFree(*c, *q, textFree, out);
+        }
     }
     for (std::size_t i = 0; i < shown.size(); ++i)
         for (std::size_t j = i + 1; j < shown.size(); ++j) {

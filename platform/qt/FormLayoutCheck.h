@@ -3,8 +3,9 @@
 // lie outside the client area (or outside the frame that holds them), controls that cover one
 // another, and texts that do not fit their control: wider or taller than it, so that a digit,
 // sign, exponent or the foot of a line would be cut off, or broken between lines inside a
-// word that would have fitted on a line. The forms lay themselves out in twips without a font engine; only the real
-// widgets can tell whether the texts fit.
+// word that would have fitted on a line; and texts that stand over lines drawn on the form, or
+// in a part of it kept for a drawing. The forms lay themselves out in twips without a font
+// engine; only the real widgets can tell whether the texts fit.
 #include <string>
 #include <vector>
 
@@ -26,10 +27,20 @@ struct LayoutProblem {
     std::string what;
 };
 
+/// A part of a form's client area where no text may stand (the plot of a graph, say), in
+/// client pixels.
+struct TextFreeArea {
+    std::string name;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
 /// The layout problems of a loaded and shown form, with its widgets brought up to date first.
 /// Controls that are not shown, timers, and shapes (which only decorate) are left out. Empty
-/// when every control lies inside the client area, none covers another and every text fits.
-std::vector<LayoutProblem> layoutProblems(QtHost& host, const ui::Form& form);
+/// when every control lies inside the client area, none covers another, every text fits, no
+/// text of a label without a background of its own stands over what is drawn on the form
+/// (a line through it or touching it), and no label's text stands in one of `textFree`.
+std::vector<LayoutProblem> layoutProblems(QtHost& host, const ui::Form& form,
+                                          const std::vector<TextFreeArea>& textFree = {});
 
 /// The problems of a label that shows `text` (the text its owner gave it; the label may show
 /// it broken into lines): a line wider than the label's text area, lines taller than it, and

@@ -16,6 +16,9 @@ namespace {
 constexpr const char* kSaveCaption = "ファイル";
 constexpr const char* kSaveFailed = "ファイルの書き込みに失敗しました";
 
+// Pixels the picture keeps under the lowest line or text of the graph.
+constexpr int kPictureMarginPx = 3;
+
 void showPrintFailure() { showMessage("印刷", "UK202", "印刷時にエラーが発生しました"); }
 
 // Custom-sheet notices go to the message box at once; printing goes on after each.
@@ -101,7 +104,9 @@ FrmGraph::FrmGraph(ModelStore& store, GraphShowRequest request)
     lblNote.backStyle = ui::BackStyle::Transparent;
     lblNote.autoSize = true;
     lblNote.foreColor = draw::rgb(192, 0, 0);
-    lblNote.font.sizePt = 8;  // the band above the frame is 200 twips high
+    // The band between the picture's top and the frame's line is 200 twips high: the note's
+    // line and a clear gap under it.
+    lblNote.font.sizePt = 7.5;
 
     onDragDrop = [this](ui::Control& source, double gx, double gy) { onDrop(source, gx, gy); };
     onResize = [this] {
@@ -188,21 +193,29 @@ void FrmGraph::placeTexts()
             lblComent.top -= up;
         }
     }
-    keepAxisTextsClear();
     placeNote();
+    keepAxisTextsClear();
 }
 
 void FrmGraph::placeNote()
 {
     if (!lblNote.visible)
         return;
-    // Just above the outer frame (500 twips from the top), from the plot's left edge (1500):
-    // inside the area the picture copies, which begins 300 twips down, so the copied and saved
-    // picture carries the note too, and clear of every line. keepWhole moves it left of the
-    // buttons when the window is narrow.
-    constexpr double kLeftTwips = 1500, kTopTwips = 330;
+    // Above the outer frame (500 layout twips from the top), from the plot's left edge (1500):
+    // its foot kNoteClearancePx pixels above the frame's line, and its top no higher than the
+    // copied picture's (300 twips down), so that the copied and saved picture carry it too.
+    // keepWhole moves it left of the buttons when the window is narrow.
+    constexpr double kLeftTwips = 1500, kFrameTwips = 500, kPictureTopTwips = 300, kNoteClearancePx = 2;
+    draw::Surface& s = surface();
+    const draw::Font before = s.font;
+    s.font = lblNote.font;
+    const BoxPx text = textBoxPx(s, 0, 0, lblNote.caption);
+    s.font = before;
+    const double heightPx = std::ceil(text.bottom - text.top - 1e-6);  // whole rows, as the label takes them
+    const double tppY = s.twipsPerPixelY();
+    const double frameRow = std::floor(clientYOf(kFrameTwips) / tppY);
     lblNote.left = clientXOf(kLeftTwips);
-    lblNote.top = clientYOf(kTopTwips);
+    lblNote.top = std::max(kPictureTopTwips, (frameRow - kNoteClearancePx - heightPx) * tppY);
     keepWhole(lblNote);
 }
 
@@ -251,8 +264,8 @@ void FrmGraph::keepWhole(ui::Label& l)
 
 void FrmGraph::keepAxisTextsClear()
 {
-    // The axis names and units stand at their places unless a tick label, a frame line or
-    // another text is there; then each moves the shortest way to where it is read whole.
+    // The axis names and units stand at their places unless the plot, a tick label, a frame
+    // line or another text is there; then each moves the shortest way to where it is read whole.
     const GraphSettings& g = store_.graph;
     if (g.xFactor == 0 || g.yFactor == 0)
         return;
@@ -261,12 +274,11 @@ void FrmGraph::keepAxisTextsClear()
     const double tppX = s.twipsPerPixelX(), tppY = s.twipsPerPixelY();
     const auto gx = [&](double t) { return t * g.xFactor + g.xOffset; };
     const auto gy = [&](double t) { return t * g.yFactor + g.yOffset; };
+    const std::array<BoxPx, 4> frame = rectangleEdgesPx(s, gx(500), gy(f.height - 1000), gx(f.width - 1500), gy(500));
     std::vector<BoxPx> taken;
-    for (const BoxPx& e : rectangleEdgesPx(s, gx(500), gy(f.height - 1000), gx(f.width - 1500), gy(500)))
-        taken.push_back(e);
     const draw::Font before = s.font;
-    for (ui::Label* l : {&lblTitle, &lblCaption, &lblComent}) {
-        if (l->caption.empty())
+    for (ui::Label* l : {&lblTitle, &lblCaption, &lblComent, &lblNote}) {
+        if (l->caption.empty() || !l->visible)
             continue;
         const double leftPx = l->left / tppX, topPx = l->top / tppY;
         if (l->wordWrap) {
@@ -285,10 +297,14 @@ void FrmGraph::keepAxisTextsClear()
         fonts[i] = axisTexts[i]->font;
     }
     const BoxPx room{0, 0, cmdOk.left / tppX, clientHeight() / tppY};
-    const auto places = clearAxisTextPlaces(s, g, f.height, texts, fonts, taken, room, 1);
+    const auto places = clearAxisTextPlaces(s, g, f.height, texts, fonts, taken, {frame.begin(), frame.end()}, room, 1);
     for (std::size_t i = 0; i < axisTexts.size(); ++i) {
-        axisTexts[i]->left = s.toDeviceX(places[i].x) * tppX;
-        axisTexts[i]->top = s.toDeviceY(places[i].y) * tppY;
+        ui::Label& l = *axisTexts[i];
+        l.left = s.toDeviceX(places[i].at.x) * tppX;
+        l.top = s.toDeviceY(places[i].at.y) * tppY;
+        // A text that has to cross the outer frame hides the line where it stands.
+        l.backStyle = places[i].overLine ? ui::BackStyle::Opaque : ui::BackStyle::Transparent;
+        l.backColor = backColor();
     }
 }
 
@@ -429,6 +445,13 @@ draw::Image FrmGraph::picture()
     draw::Surface& s = surface();
     const GraphFrameSize f = frameSize();
     PixelArea a = graphPictureArea(f.width, f.height, s.twipsPerPixelX(), s.twipsPerPixelY());
+    // The area's height was measured for a window whose caption and borders take 405 twips;
+    // with a thinner frame the graph stands lower and the area would end above the outer
+    // frame's bottom line and the axis texts under the plot: it reaches down to hold them.
+    const int lowest = static_cast<int>(std::ceil(std::max(
+        {clientYOf(f.height - 1000) / s.twipsPerPixelY() + 1, (lblXLabel.top + lblXLabel.height) / s.twipsPerPixelY(),
+         (lblXUnit.top + lblXUnit.height) / s.twipsPerPixelY()})));
+    a.height = std::max(a.height, lowest + kPictureMarginPx - a.y);
     a.width = std::min(a.width, s.widthPx() - a.x);
     a.height = std::min(a.height, s.heightPx() - a.y);
     if (a.width <= 0 || a.height <= 0)
@@ -442,11 +465,18 @@ draw::Image FrmGraph::picture()
     const draw::Font font = s.font;
     s.foreColor = draw::black;
     for (GraphText t : kGraphTexts) {
-        // Where the window shows it: an axis text may stand moved clear of the tick labels.
+        // Where the window shows it: an axis text may stand moved clear of the tick labels,
+        // on its own background where it crosses the outer frame.
         const ui::Label& l = label(t);
         s.font = l.font;
-        s.currentX = s.toUserX(l.left / s.twipsPerPixelX());
-        s.currentY = s.toUserY(l.top / s.twipsPerPixelY());
+        const double x = s.toUserX(l.left / s.twipsPerPixelX()), y = s.toUserY(l.top / s.twipsPerPixelY());
+        if (l.backStyle == ui::BackStyle::Opaque && !l.caption.empty()) {
+            const BoxPx b = textBoxPx(s, x, y, l.caption);
+            s.box(s.toUserX(b.left), s.toUserY(b.top), s.toUserX(b.right - 1), s.toUserY(b.bottom - 1), l.backColor, true);
+        }
+        s.foreColor = draw::black;
+        s.currentX = x;
+        s.currentY = y;
         s.print(l.caption);
     }
     if (lblNote.visible) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -304,15 +305,43 @@ std::array<BoxPx, 4> rectangleEdgesPx(const draw::Surface& s, double x1, double 
     return {BoxPx{l, t, r, t}, BoxPx{l, b, r, b}, BoxPx{l, t, l, b}, BoxPx{r, t, r, b}};
 }
 
-BoxPx clearPlace(const BoxPx& box, const std::vector<BoxPx>& taken, const BoxPx& room, double gap, double step,
-                 int reach)
+namespace {
+
+bool overlaps(const BoxPx& a, const BoxPx& b, double gap)
 {
+    return a.left - gap <= b.right && b.left <= a.right + gap && a.top - gap <= b.bottom && b.top <= a.bottom + gap;
+}
+
+// The smallest box that holds all of `boxes` (none for an empty list).
+std::optional<BoxPx> enclosing(const std::vector<BoxPx>& boxes)
+{
+    if (boxes.empty())
+        return std::nullopt;
+    BoxPx all = boxes.front();
+    for (const BoxPx& b : boxes) {
+        all.left = std::min(all.left, b.left), all.top = std::min(all.top, b.top);
+        all.right = std::max(all.right, b.right), all.bottom = std::max(all.bottom, b.bottom);
+    }
+    return all;
+}
+
+} // namespace
+
+std::optional<BoxPx> freePlace(const BoxPx& box, const std::vector<BoxPx>& taken, const BoxPx& room, double gap,
+                               double step, int reach)
+{
+    // Only what lies within reach can be in the way: a short list keeps every search quick,
+    // one that finds nothing included.
+    const double far = reach * step + gap;
+    const BoxPx searched{box.left - far, box.top - far, box.right + far, box.bottom + far};
+    std::vector<BoxPx> near;
+    for (const BoxPx& t : taken)
+        if (overlaps(searched, t, 0))
+            near.push_back(t);
     const auto isFree = [&](const BoxPx& b) {
         if (b.left < room.left || b.top < room.top || b.right > room.right || b.bottom > room.bottom)
             return false;
-        return std::none_of(taken.begin(), taken.end(), [&](const BoxPx& t) {
-            return b.left - gap <= t.right && t.left <= b.right + gap && b.top - gap <= t.bottom && t.top <= b.bottom + gap;
-        });
+        return std::none_of(near.begin(), near.end(), [&](const BoxPx& t) { return overlaps(b, t, gap); });
     };
     // Rings of growing distance; in each, the moves with the least sideways part first.
     for (int d = 0; d <= reach; ++d)
@@ -324,31 +353,89 @@ BoxPx clearPlace(const BoxPx& box, const std::vector<BoxPx>& taken, const BoxPx&
                     if (isFree(b))
                         return b;
                 }
-    return box;
+    return std::nullopt;
 }
 
-std::array<draw::PointF, 4> clearAxisTextPlaces(draw::Surface& s, const GraphSettings& g, double outerHeight,
-                                                const std::array<std::string, 4>& texts,
-                                                const std::array<draw::Font, 4>& fonts, std::vector<BoxPx> taken,
-                                                const BoxPx& room, double pixel)
+BoxPx clearPlace(const BoxPx& box, const std::vector<BoxPx>& taken, const BoxPx& room, double gap, double step,
+                 int reach)
 {
-    for (const BoxPx& b : tickLabelBoxes(s, horizontalAxis(g), verticalAxis(g)))
-        taken.push_back(b);
-    for (const BoxPx& e : rectangleEdgesPx(s, g.xMin, g.yMin, g.xMax, g.yMax))
-        taken.push_back(e);
+    return freePlace(box, taken, room, gap, step, reach).value_or(box);
+}
+
+namespace {
+
+// A box moved to the nearest whole multiple of `pixel`, where a label can stand.
+BoxPx onWholePixels(const BoxPx& b, double pixel)
+{
+    const double dx = std::round(b.left / pixel) * pixel - b.left, dy = std::round(b.top / pixel) * pixel - b.top;
+    return {b.left + dx, b.top + dy, b.right + dx, b.bottom + dy};
+}
+
+BoxPx intersection(const BoxPx& a, const BoxPx& b)
+{
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+} // namespace
+
+std::array<AxisTextPlace, 4> clearAxisTextPlaces(draw::Surface& s, const GraphSettings& g, double outerHeight,
+                                                 const std::array<std::string, 4>& texts,
+                                                 const std::array<draw::Font, 4>& fonts, std::vector<BoxPx> taken,
+                                                 const std::vector<BoxPx>& decorative, const BoxPx& room,
+                                                 double pixel)
+{
+    const GraphAxisSpec xAxis = horizontalAxis(g), yAxis = verticalAxis(g);
+    const std::vector<BoxPx> ticks = tickLabelBoxes(s, xAxis, yAxis);
+    taken.insert(taken.end(), ticks.begin(), ticks.end());
+    // The plot's whole area: a text there would stand on the curve and the grid.
+    const std::array<BoxPx, 4> edges = rectangleEdgesPx(s, g.xMin, g.yMin, g.xMax, g.yMax);
+    const BoxPx plot{edges[0].left, edges[0].top, edges[1].right, edges[1].bottom};
+    taken.push_back(plot);
+    // The row of the horizontal tick labels, from the first to the last.
+    const std::size_t horizontal =
+        std::min(ticks.size(), axisMarks(xAxis.labelStart, xAxis.labelStep, xAxis.maximum + 0.001 * xAxis.labelStep).size());
+    const std::optional<BoxPx> tickRow =
+        enclosing(std::vector<BoxPx>(ticks.begin(), ticks.begin() + static_cast<std::ptrdiff_t>(horizontal)));
+    // A text that has to move stays with its axis: the X texts under the plot, the Y texts
+    // left of it and within its height.
+    const BoxPx underPlot = intersection(room, {room.left, plot.bottom, room.right, room.bottom});
+    const BoxPx leftOfPlot = intersection(room, {room.left, plot.top, plot.left, plot.bottom});
+
     constexpr std::array<GraphText, 4> order{GraphText::XLabel, GraphText::XUnit, GraphText::YLabel, GraphText::YUnit};
     const draw::Font before = s.font;
-    std::array<draw::PointF, 4> out;
+    std::array<AxisTextPlace, 4> out;
     for (std::size_t i = 0; i < order.size(); ++i) {
-        out[i] = graphTextPosition(g, order[i], outerHeight);
+        out[i].at = graphTextPosition(g, order[i], outerHeight);
         if (texts[i].empty())
             continue;
         s.font = fonts[i];
-        const BoxPx box = textBoxPx(s, out[i].x, out[i].y, texts[i]);
-        const BoxPx place = clearPlace(box, taken, room, kGraphTextClearance * pixel, pixel, kGraphTextReach);
-        taken.push_back(place);
-        if (place.left != box.left || place.top != box.top)
-            out[i] = {s.toUserX(place.left), s.toUserY(place.top)};
+        const bool horizontalAxisText = order[i] == GraphText::XLabel || order[i] == GraphText::XUnit;
+        const BoxPx box = onWholePixels(textBoxPx(s, out[i].at.x, out[i].at.y, texts[i]), pixel);
+        std::vector<BoxPx> solid = taken;
+        if (tickRow && horizontalAxisText)
+            solid.push_back(*tickRow);
+        std::vector<BoxPx> all = solid;
+        all.insert(all.end(), decorative.begin(), decorative.end());
+        const double full = kGraphTextClearance * pixel, least = kGraphTextLeastClearance * pixel;
+        // Where it stands, when that is clear; else clear of the decorative lines too, by the
+        // full clearance, then by the least; only then across one of them.
+        std::optional<BoxPx> place = freePlace(box, all, room, full, pixel, 0);
+        const BoxPx& own = horizontalAxisText ? underPlot : leftOfPlot;
+        if (!place)
+            place = freePlace(box, all, own, full, pixel, kGraphTextReach);
+        if (!place)
+            place = freePlace(box, all, own, least, pixel, kGraphTextReach);
+        if (!place) {
+            place = freePlace(box, solid, own, least, pixel, kGraphTextReach);
+            out[i].overLine = place && std::any_of(decorative.begin(), decorative.end(),
+                                                   [&](const BoxPx& d) { return overlaps(*place, d, least); });
+        }
+        if (!place) {
+            taken.push_back(box);
+            continue;
+        }
+        taken.push_back(*place);
+        out[i].at = {s.toUserX(place->left), s.toUserY(place->top)};
     }
     s.font = before;
     return out;

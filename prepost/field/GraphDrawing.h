@@ -80,8 +80,10 @@ struct BoxPx {
 };
 
 /// Window pixels a movable text of the graph keeps from tick labels, frame lines and other
-/// texts, and how far (window pixels, in all) it may be moved to find such a place.
+/// texts, the least it keeps where that is too much for the room, and how far (window pixels,
+/// in all) it may be moved to find such a place.
 inline constexpr double kGraphTextClearance = 3;
+inline constexpr double kGraphTextLeastClearance = 1;
 inline constexpr int kGraphTextReach = 160;
 
 /// The boxes of the tick labels the axes routines write for `x` and `y` on `s` (its scale
@@ -96,21 +98,35 @@ std::array<BoxPx, 4> rectangleEdgesPx(const draw::Surface& s, double x1, double 
 
 /// `box` moved the shortest way, in steps of `step` pixels and at most `reach` steps in all
 /// (up or down before sideways), to where it keeps more than `gap` pixels from every box of
-/// `taken` and lies inside `room`. Unmoved when it is clear already, or when no place within
-/// reach is.
+/// `taken` and lies inside `room`; nothing when no place within reach is.
+std::optional<BoxPx> freePlace(const BoxPx& box, const std::vector<BoxPx>& taken, const BoxPx& room, double gap,
+                               double step, int reach);
+/// freePlace, or `box` unmoved when no place within reach is free.
 BoxPx clearPlace(const BoxPx& box, const std::vector<BoxPx>& taken, const BoxPx& room, double gap, double step,
                  int reach);
 
-/// Top-left corners (user units of `s`) of the four axis texts, in the order X label, X unit,
-/// Y label, Y unit: each at its layout position, moved as clearPlace moves it clear of the
-/// tick labels (written in `s`'s font), of the axes' frame, of the boxes in `taken` (other
-/// texts, lines) and of the axis texts placed before it, inside `room`, by kGraphTextClearance
-/// window pixels (one is `pixel` device pixels of `s`). An empty text stays at its place.
-/// `texts` are the four texts and `fonts` their fonts; `s` keeps its font.
-std::array<draw::PointF, 4> clearAxisTextPlaces(draw::Surface& s, const GraphSettings& g, double outerHeight,
-                                                const std::array<std::string, 4>& texts,
-                                                const std::array<draw::Font, 4>& fonts, std::vector<BoxPx> taken,
-                                                const BoxPx& room, double pixel);
+/// Where an axis text stands: its top-left corner (user units) and whether it crosses one of
+/// the decorative lines, which then must not show through it.
+struct AxisTextPlace {
+    draw::PointF at;
+    bool overLine = false;
+};
+
+/// The places of the four axis texts, in the order X label, X unit, Y label, Y unit: each at
+/// its layout position unless that is not clear of the plot (its whole area), the tick labels
+/// (written in `s`'s font), the boxes in `taken` (other texts) and the axis texts placed
+/// before it; the X texts also keep out of the row of the horizontal tick labels, where they
+/// would read as one of them. Such a text moves the shortest way (clearPlace) inside `room`
+/// to where it keeps kGraphTextClearance window pixels (one is `pixel` device pixels of `s`)
+/// from all of these and from the `decorative` lines (the outer frame); where none is within
+/// reach, kGraphTextLeastClearance; where none is either, it may cross a decorative line. A
+/// text with no place at all, and an empty text, stays at its layout position. `texts` are
+/// the four texts and `fonts` their fonts; `s` keeps its font.
+std::array<AxisTextPlace, 4> clearAxisTextPlaces(draw::Surface& s, const GraphSettings& g, double outerHeight,
+                                                 const std::array<std::string, 4>& texts,
+                                                 const std::array<draw::Font, 4>& fonts, std::vector<BoxPx> taken,
+                                                 const std::vector<BoxPx>& decorative, const BoxPx& room,
+                                                 double pixel);
 
 /// The outer size the graph window is drawn for: at least kGraphMinWidth × kGraphMinHeight.
 struct GraphFrameSize {

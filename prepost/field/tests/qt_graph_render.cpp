@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -88,6 +89,20 @@ void savePng(const QImage& img, const std::string& name)
     const fs::path png = fs::path(KV_TEST_TMP) / name;
     ASSERT_TRUE(img.save(QString::fromStdString(png.string()))) << png;
 }
+
+/// The plot of a drawn graph window, where no text may stand: the rectangle between the ends
+/// of the two axes as the window's surface maps them, its frame lines included.
+qt::TextFreeArea plotOf(FrmGraph& w, const GraphSettings& g)
+{
+    const draw::Surface& s = w.surface();
+    const double x1 = s.toDeviceX(g.xMin), x2 = s.toDeviceX(g.xMax), y1 = s.toDeviceY(g.yMax), y2 = s.toDeviceY(g.yMin);
+    const int left = int(std::floor(std::min(x1, x2))), top = int(std::floor(std::min(y1, y2)));
+    const int right = int(std::ceil(std::max(x1, x2))), bottom = int(std::ceil(std::max(y1, y2)));
+    return {"the plot", left, top, right - left + 1, bottom - top + 1};
+}
+
+/// The bottom of a label in the window's pixels.
+int bottomPx(const ui::Label& l, FrmGraph& w) { return int(std::ceil((l.top + l.height) / w.surface().twipsPerPixelY())); }
 
 class ExampleGraph : public ::testing::Test {
 protected:
@@ -153,8 +168,9 @@ TEST_F(ExampleGraph, bzAlongTheAxisIsDrawnSavedAndPrinted)
     const QImage shot = host.grabClient(w);
     savePng(shot, "graph_window.png");
     EXPECT_GT(curvePixels(shot), 200) << "the curve is missing";
-    // Every text whole inside the window: the model's path on two lines, the comment below it.
-    const auto problems = qt::layoutProblems(host, w);
+    // Every text whole inside the window (the model's path on two lines, the comment below
+    // it), none on the plot or over a line.
+    const auto problems = qt::layoutProblems(host, w, {plotOf(w, g)});
     EXPECT_TRUE(problems.empty()) << qt::describe(w, problems);
     EXPECT_EQ(w.lblYUnit.caption.back(), ']');
 
@@ -183,7 +199,10 @@ TEST_F(ExampleGraph, bzAlongTheAxisIsDrawnSavedAndPrinted)
     ASSERT_FALSE(picture.isNull()) << "the BMP does not read back";
     const PixelArea area = graphPictureArea(w.width(), w.height(), 15, 15);
     EXPECT_EQ(picture.width(), area.width);
-    EXPECT_EQ(picture.height(), area.height);
+    // Down to the outer frame's bottom line and the axis name and unit under the plot.
+    EXPECT_GE(picture.height(), area.height);
+    EXPECT_GE(area.y + picture.height(), bottomPx(w.lblXUnit, w) + 1);
+    EXPECT_GE(area.y + picture.height(), bottomPx(w.lblXLabel, w) + 1);
     EXPECT_EQ(readAll(bmp).substr(0, 2), "BM");
     EXPECT_GT(curvePixels(picture), 200);
     savePng(picture, "graph_picture_from_bmp.png");
@@ -200,8 +219,8 @@ TEST_F(ExampleGraph, bzAlongTheAxisIsDrawnSavedAndPrinted)
     w.cmdCopy.press();
     const std::optional<draw::Image> clip = host.clipboardImage();
     ASSERT_TRUE(clip);
-    EXPECT_EQ(clip->width, area.width);
-    EXPECT_EQ(clip->height, area.height);
+    EXPECT_EQ(clip->width, picture.width());
+    EXPECT_EQ(clip->height, picture.height());
     EXPECT_EQ(clip->pixels, qt::fromQImage(picture).pixels);
 
     // Printing to PDF, looked at through pdftoppm.
@@ -350,6 +369,111 @@ TEST_F(ExampleGraph, aGraphOfTheSourcesAloneSaysSoOnScreenInItsPictureAndOnPaper
     ASSERT_FALSE(page.isNull());
     savePng(page, "graph_printed_sources_only.png");
     w.unload();
+}
+
+// The field H along the axis of a model whose results belong to another mesh, at the window's
+// start size: the unit [10^3 A/m] is too wide for the band left of the axis with the full
+// clearance, and the note stands in the narrow band above the outer frame. No text stands
+// on the plot or over a line, and the picture carries the note and the axis texts.
+TEST_F(ExampleGraph, theFieldInAmWithTheSourcesOnlyNoteKeepsItsTextsOffThePlotAndTheLines)
+{
+    store.resultsValid = 0;
+    GraphLineInputs in;
+    in.startX = "0", in.startY = "0", in.startZ = "0";
+    in.stopX = "0", in.stopY = "0", in.stopZ = "0.1";
+    in.pointNumb = "20";
+    in.vectX = "0", in.vectY = "0", in.vectZ = "1";
+    in.fieldH = true;
+    FieldRequest request;
+    const LineGraphResult r = computeFieldAlongLine(store, request, in);
+    ASSERT_TRUE(r.computed) << (r.message ? r.message->code : "") << " " << r.detail;
+    ASSERT_EQ(r.show.note, kSourcesOnlyNote);
+
+    qt::QtHost host;
+    ui::HostScope scope(host);
+    FrmGraph w(store, r.show);
+    w.lblTitle.caption = GraphTokens(r.show.title, w.tokens);
+    w.lblCaption.caption = GraphTokens(r.show.caption, w.tokens);
+    w.lblComent.caption = GraphTokens(r.show.comment, w.tokens);
+    w.show();
+    w.redraw();
+    host.syncAll();
+    savePng(host.grabClient(w), "graph_window_am_note.png");
+    EXPECT_EQ(w.lblYUnit.caption, "[10^3 A/m]");
+    const auto problems = qt::layoutProblems(host, w, {plotOf(w, store.graph)});
+    EXPECT_TRUE(problems.empty()) << qt::describe(w, problems);
+
+    const draw::Image picture = w.picture();
+    ASSERT_FALSE(picture.isNull());
+    savePng(qt::toQImage(picture), "graph_picture_am_note.png");
+    const PixelArea area = graphPictureArea(w.width(), w.height(), 15, 15);
+    EXPECT_GE(area.y + picture.height, bottomPx(w.lblXUnit, w) + 1);
+    EXPECT_LE(area.y, int(w.lblNote.top / 15)) << "the note's top is outside the picture";
+    w.unload();
+}
+
+// Every unit and tick width the axis scaling gives, in the window at its start size, on the
+// real fonts: the axis names and units stand off the plot and clear of every line and tick
+// label; a unit too wide for the band left of the axis crosses the outer frame on its own
+// background rather than stand on the plot.
+TEST(GraphTextsOnQt, axisTextsStayOffThePlotAndTheLinesForEveryUnit)
+{
+    struct Case {
+        const char* name;
+        double xMin, xMax, xStep;
+        std::int16_t xExponent;
+        double yMin, yMax, yStep;
+        std::int16_t yExponent;
+        bool fieldH;
+        const char* yUnit;
+    };
+    const Case cases[] = {
+        {"mT", -0.01, 0.11, 0.02, 3, 0, 0.05, 0.01, 3, false, "[10^-3 T]"},
+        {"T with two decimals", -0.1, 0.1, 0.02, 2, 0, 0.5, 0.1, 2, false, "[T]"},
+        {"kA/m", -0.01, 0.11, 0.02, 3, 0, 50000, 10000, -3, true, "[10^3 A/m]"},
+        {"MA/m", -0.01, 0.11, 0.02, 3, 0, 5e6, 1e6, -6, true, "[10^6 A/m]"},
+        {"A/m in thousands", -0.01, 0.11, 0.02, 3, 0, 5000, 1000, -2, true, "[A/m]"},
+        {"negative A/m", -0.1, 0.1, 0.02, 2, -100, 100, 50, -1, true, "[A/m]"},
+        {"negative kA/m", -0.1, 0.1, 0.02, 2, -10000, 10000, 5000, -3, true, "[10^3 A/m]"},
+        {"negative positions", -100, 100, 20, -1, -0.2, 0.2, 0.05, 2, false, "[T]"},
+        {"mA/m: wider than the band", -0.01, 0.11, 0.02, 3, 0, 0.05, 0.01, 3, true, "[10^-3 A/m]"},
+    };
+    qt::QtHost host;
+    ui::HostScope scope(host);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelStore store;
+        GraphSettings& g = store.graph;
+        g.dataCount = 21;
+        g.dataX.assign(22, 0);
+        g.dataY.assign(22, 0);
+        for (std::size_t i = 1; i <= 21; ++i) {
+            g.dataX[i] = c.xMin + (c.xMax - c.xMin) * (double(i) - 1) / 20;
+            g.dataY[i] = c.yMin + (c.yMax - c.yMin) * (0.5 + 0.4 * std::sin(double(i)));
+        }
+        g.axisMode = 3;
+        g.component = 3;
+        g.xMin = c.xMin, g.xMax = c.xMax, g.xStep = g.xLabelStep = c.xStep, g.xExponent = c.xExponent;
+        g.yMin = c.yMin, g.yMax = c.yMax, g.yStep = g.yLabelStep = c.yStep, g.yExponent = c.yExponent;
+        GraphShowRequest request;
+        request.xLabel = "Z";
+        request.yLabel = c.fieldH ? "Hz" : "Bz";
+        request.title = "磁場分布";
+        request.caption = "/tmp/model.kdf";
+        request.inputs.fieldH = c.fieldH;
+        request.note = kSourcesOnlyNote;
+        FrmGraph w(store, request);
+        w.lblTitle.caption = request.title;
+        w.lblCaption.caption = request.caption;
+        w.show();
+        w.redraw();
+        host.syncAll();
+        EXPECT_EQ(w.lblYUnit.caption, c.yUnit);
+        const auto problems = qt::layoutProblems(host, w, {plotOf(w, g)});
+        EXPECT_TRUE(problems.empty()) << qt::describe(w, problems);
+        savePng(host.grabClient(w), std::string("graph_units_") + std::to_string(&c - cases) + ".png");
+        w.unload();
+    }
 }
 
 TEST(GraphDialogsOnQt, scaleOptionsAndTextDialogsRenderToPng)
