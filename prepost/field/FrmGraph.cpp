@@ -472,7 +472,8 @@ draw::Image FrmGraph::picture()
         const double x = s.toUserX(l.left / s.twipsPerPixelX()), y = s.toUserY(l.top / s.twipsPerPixelY());
         if (l.backStyle == ui::BackStyle::Opaque && !l.caption.empty()) {
             const BoxPx b = textBoxPx(s, x, y, l.caption);
-            s.box(s.toUserX(b.left), s.toUserY(b.top), s.toUserX(b.right - 1), s.toUserY(b.bottom - 1), l.backColor, true);
+            s.box(s.toUserX(b.left), s.toUserY(b.top), s.toUserX(b.right - 1), s.toUserY(b.bottom - 1), l.backColor,
+                  true);
         }
         s.foreColor = draw::black;
         s.currentX = x;

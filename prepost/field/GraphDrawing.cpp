@@ -330,30 +330,67 @@ std::optional<BoxPx> enclosing(const std::vector<BoxPx>& boxes)
 std::optional<BoxPx> freePlace(const BoxPx& box, const std::vector<BoxPx>& taken, const BoxPx& room, double gap,
                                double step, int reach)
 {
-    // Only what lies within reach can be in the way: a short list keeps every search quick,
-    // one that finds nothing included.
-    const double far = reach * step + gap;
-    const BoxPx searched{box.left - far, box.top - far, box.right + far, box.bottom + far};
-    std::vector<BoxPx> near;
-    for (const BoxPx& t : taken)
-        if (overlaps(searched, t, 0))
-            near.push_back(t);
-    const auto isFree = [&](const BoxPx& b) {
-        if (b.left < room.left || b.top < room.top || b.right > room.right || b.bottom > room.bottom)
-            return false;
-        return std::none_of(near.begin(), near.end(), [&](const BoxPx& t) { return overlaps(b, t, gap); });
+    if (!(step > 0) || reach < 0)
+        return std::nullopt;
+    const auto moved = [&](double dx, double dy) {
+        return BoxPx{box.left + dx, box.top + dy, box.right + dx, box.bottom + dy};
     };
-    // Rings of growing distance; in each, the moves with the least sideways part first.
-    for (int d = 0; d <= reach; ++d)
-        for (int side = 0; side <= d; ++side)
-            for (const int sx : {-1, 1})
-                for (const int sy : {-1, 1}) {
-                    const double dx = sx * side * step, dy = sy * (d - side) * step;
-                    const BoxPx b{box.left + dx, box.top + dy, box.right + dx, box.bottom + dy};
-                    if (isFree(b))
-                        return b;
+    // The moves are tried by distance (sideways steps plus steps up or down), then by the
+    // sideways part, left before right, up before down. Each sideways shift is a column: in it
+    // the nearest free step up and down is found by jumping past what stands in the way, so
+    // that a search that finds nothing costs no more than one that does.
+    struct Best {
+        int d, side, sx, sy;
+        BoxPx place;
+    };
+    std::optional<Best> best;
+    std::vector<BoxPx> inColumn;
+    for (int side = 0; side <= reach && (!best || side <= best->d); ++side)
+        for (const int sx : {-1, 1}) {
+            const double dx = sx * side * step;
+            const BoxPx column = moved(dx, 0);
+            if (column.left < room.left || column.right > room.right)
+                continue;
+            inColumn.clear();
+            for (const BoxPx& t : taken)
+                if (column.left - gap <= t.right && t.left <= column.right + gap)
+                    inColumn.push_back(t);
+            for (const int sy : {-1, 1}) {
+                const int limit = std::min(reach, best ? best->d : reach) - side;
+                for (int k = 0; k <= limit;) {
+                    const BoxPx b = moved(dx, sy * k * step);
+                    bool blocked = false;
+                    int next = k + 1;  // the least step count past what this place runs into
+                    const auto past = [&](double distance) {
+                        blocked = true;
+                        next = std::max(next, static_cast<int>(std::floor(distance / step)) + 1);
+                    };
+                    if (b.top < room.top) {
+                        if (sy < 0)
+                            break;
+                        past(room.top - box.top - step);
+                    } else if (b.bottom > room.bottom) {
+                        if (sy > 0)
+                            break;
+                        past(box.bottom - room.bottom - step);
+                    }
+                    for (const BoxPx& t : inColumn)
+                        if (b.top - gap <= t.bottom && t.top <= b.bottom + gap)
+                            past(sy < 0 ? box.bottom + gap - t.top : t.bottom + gap - box.top);
+                    if (!blocked) {
+                        const Best found{side + k, side, sx, sy, b};
+                        const auto key = [](const Best& x) { return std::array<int, 4>{x.d, x.side, x.sx, x.sy}; };
+                        if (!best || key(found) < key(*best))
+                            best = found;
+                        break;
+                    }
+                    k = next;
                 }
-    return std::nullopt;
+            }
+        }
+    if (!best)
+        return std::nullopt;
+    return best->place;
 }
 
 BoxPx clearPlace(const BoxPx& box, const std::vector<BoxPx>& taken, const BoxPx& room, double gap, double step,
@@ -392,8 +429,8 @@ std::array<AxisTextPlace, 4> clearAxisTextPlaces(draw::Surface& s, const GraphSe
     const BoxPx plot{edges[0].left, edges[0].top, edges[1].right, edges[1].bottom};
     taken.push_back(plot);
     // The row of the horizontal tick labels, from the first to the last.
-    const std::size_t horizontal =
-        std::min(ticks.size(), axisMarks(xAxis.labelStart, xAxis.labelStep, xAxis.maximum + 0.001 * xAxis.labelStep).size());
+    const double lastX = xAxis.maximum + 0.001 * xAxis.labelStep;
+    const std::size_t horizontal = std::min(ticks.size(), axisMarks(xAxis.labelStart, xAxis.labelStep, lastX).size());
     const std::optional<BoxPx> tickRow =
         enclosing(std::vector<BoxPx>(ticks.begin(), ticks.begin() + static_cast<std::ptrdiff_t>(horizontal)));
     // A text that has to move stays with its axis: the X texts under the plot, the Y texts

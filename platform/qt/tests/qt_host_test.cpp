@@ -552,6 +552,65 @@ TEST(LayoutCheck, findsTextCutAtTheFootOrTheSideAndWordsBrokenWhereTheyWouldFit)
     }
 }
 
+// A label without a background of its own over a line the form draws: through its text, or
+// right under a line whose brackets reach the foot of the line box, is found; two
+// rows under it, one row over digits (whose box keeps room above them) or behind a label with
+// its own background, not. A text in a part of the form kept for a drawing is found too.
+TEST(LayoutCheck, findsTextOverTheFormsLinesOrInAPartKeptForADrawing)
+{
+    qt::QtHost host;
+    ui::HostScope scope(host);
+    ui::Form f("frmPlot");
+    f.setClientSize(4500, 1500);  // 300 x 100 pixels
+    f.setBackColor(draw::white);
+    const char* kNote = "磁化の影響を含みません（再計算が必要です）";
+    ui::Label l(f, "lblNote");
+    l.backStyle = ui::BackStyle::Transparent;
+    l.autoSize = true;
+    l.font.sizePt = 8;
+    f.show();
+    struct Case {
+        const char* name;
+        const char* text;
+        int lineRow;  ///< the line's pixel row, from the text box's top (12 rows for 8 points)
+        bool opaque;
+        const char* problem;  ///< a piece of the problem reported, empty for none
+    };
+    const Case cases[] = {
+        {"a line through the text", kNote, 6, false, "stands over the form's drawing"},
+        {"a line under the foot of the brackets", kNote, 12, false, "stands over the form's drawing"},
+        {"a line two rows under it", kNote, 13, false, ""},
+        {"a line just over digits", "100000", -1, false, ""},
+        {"a line behind a label with its own background", kNote, 6, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        l.caption = c.text;
+        l.backStyle = c.opaque ? ui::BackStyle::Opaque : ui::BackStyle::Transparent;
+        l.backColor = draw::white;
+        l.move(300, 600);  // 20, 40 pixels
+        f.surface().cls();
+        f.surface().foreColor = draw::black;
+        f.surface().line(0, (40 + c.lineRow) * 15, 4500, (40 + c.lineRow) * 15);
+        const auto problems = qt::layoutProblems(host, f);
+        const std::string found = qt::describe(f, problems);
+        if (*c.problem == 0)
+            EXPECT_EQ(found, "");
+        else
+            EXPECT_NE(found.find(c.problem), std::string::npos) << found;
+    }
+    // Kept for a drawing: the text's box reaches into it, the label's empty margin does not count.
+    f.surface().cls();
+    l.caption = "[10^3 A/m]";
+    l.backStyle = ui::BackStyle::Transparent;
+    auto problems = qt::layoutProblems(host, f, {{"the plot", 100, 0, 200, 100}});
+    EXPECT_TRUE(problems.empty()) << qt::describe(f, problems);
+    problems = qt::layoutProblems(host, f, {{"the plot", 60, 0, 200, 100}});
+    ASSERT_EQ(problems.size(), 1u) << qt::describe(f, problems);
+    EXPECT_NE(problems[0].what.find("stands in the plot"), std::string::npos) << problems[0].what;
+    f.unload();
+}
+
 TEST(QtHost, aWrappingLabelShowsItsWordsWholeOnTheLinesItWasLaidOutFor)
 {
     qt::QtHost host;

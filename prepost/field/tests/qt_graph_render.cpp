@@ -102,7 +102,10 @@ qt::TextFreeArea plotOf(FrmGraph& w, const GraphSettings& g)
 }
 
 /// The bottom of a label in the window's pixels.
-int bottomPx(const ui::Label& l, FrmGraph& w) { return int(std::ceil((l.top + l.height) / w.surface().twipsPerPixelY())); }
+int bottomPx(const ui::Label& l, FrmGraph& w)
+{
+    return int(std::ceil((l.top + l.height) / w.surface().twipsPerPixelY()));
+}
 
 class ExampleGraph : public ::testing::Test {
 protected:

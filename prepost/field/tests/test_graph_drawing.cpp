@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace kv;
 using namespace kv::prepost;
@@ -366,5 +367,156 @@ TEST(GraphTextPlace, movesTheShortestWayToAFreePlaceUpOrDownBeforeSideways)
         EXPECT_DOUBLE_EQ(b.top, c.top);
         EXPECT_DOUBLE_EQ(b.right - b.left, 30);
         EXPECT_DOUBLE_EQ(b.bottom - b.top, 12);
+    }
+}
+
+// The search against the plain walk it shortens: every move of each ring of growing distance,
+// the least sideways part first, left before right and up before down, on random boxes.
+TEST(GraphTextPlace, findsWhatTryingEveryMoveRingByRingFinds)
+{
+    const auto walk = [](const BoxPx& box, const std::vector<BoxPx>& taken, const BoxPx& room, double gap,
+                         double step, int reach) -> std::optional<BoxPx> {
+        for (int d = 0; d <= reach; ++d)
+            for (int side = 0; side <= d; ++side)
+                for (const int sx : {-1, 1})
+                    for (const int sy : {-1, 1}) {
+                        const double dx = sx * side * step, dy = sy * (d - side) * step;
+                        const BoxPx b{box.left + dx, box.top + dy, box.right + dx, box.bottom + dy};
+                        const bool inside =
+                            b.left >= room.left && b.top >= room.top && b.right <= room.right && b.bottom <= room.bottom;
+                        const bool clear = std::none_of(taken.begin(), taken.end(), [&](const BoxPx& t) {
+                            return b.left - gap <= t.right && t.left <= b.right + gap && b.top - gap <= t.bottom &&
+                                   t.top <= b.bottom + gap;
+                        });
+                        if (inside && clear)
+                            return b;
+                    }
+        return std::nullopt;
+    };
+    unsigned seed = 12345;
+    const auto next = [&](double lo, double hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + (hi - lo) * ((seed >> 8) % 10000) / 10000.0;
+    };
+    int found = 0;
+    for (int n = 0; n < 400; ++n) {
+        const BoxPx room{next(0, 40), next(0, 40), next(120, 200), next(80, 160)};
+        const double x = next(0, 150), y = next(0, 120);
+        const BoxPx box{x, y, x + next(5, 60), y + next(5, 20)};
+        std::vector<BoxPx> taken;
+        for (int i = 0, count = int(next(0, 25)); i < count; ++i) {
+            const double tx = next(-10, 200), ty = next(-10, 160);
+            taken.push_back(next(0, 1) < 0.3 ? BoxPx{tx, ty, tx + next(0, 150), ty}   // a line
+                                             : BoxPx{tx, ty, tx + next(0, 40), ty + next(0, 30)});
+        }
+        const double gap = n % 3 == 0 ? 0 : n % 3 == 1 ? 1 : 3;
+        const double step = n % 2 == 0 ? 1 : 0.75;
+        const int reach = n % 5 == 0 ? 20 : 80;
+        SCOPED_TRACE(n);
+        const auto want = walk(box, taken, room, gap, step, reach);
+        const auto got = freePlace(box, taken, room, gap, step, reach);
+        ASSERT_EQ(got.has_value(), want.has_value());
+        if (want) {
+            ++found;
+            EXPECT_DOUBLE_EQ(got->left, want->left);
+            EXPECT_DOUBLE_EQ(got->top, want->top);
+        }
+    }
+    EXPECT_GT(found, 100);
+    EXPECT_LT(found, 390);
+}
+
+namespace {
+
+bool apart(const BoxPx& a, const BoxPx& b, double gap)
+{
+    return a.right + gap < b.left || b.right + gap < a.left || a.bottom + gap < b.top || b.bottom + gap < a.top;
+}
+
+} // namespace
+
+// The vertical unit in the window at its start size, as wide as the band left of the axis
+// allows with three pixels clear of the outer frame, the tick labels and the axis, with one,
+// and wider still: it moves between the tick labels, never onto the plot, and crosses the
+// frame only when it must. The horizontal texts never stand in the row of tick labels.
+TEST(GraphTextPlace, axisTextsKeepOffThePlotAndCrossTheFrameOnlyWhenTheyMust)
+{
+    GraphSettings g;
+    g.dataCount = 2;
+    g.dataX = {0, 0, 0.1};
+    g.dataY = {0, 33000, 500};
+    g.xMin = -0.01, g.xMax = 0.11, g.xStep = g.xLabelStep = 0.02, g.xExponent = 3;
+    g.yMin = 0, g.yMax = 50000, g.yStep = g.yLabelStep = 10000, g.yExponent = -3;
+    draw::RecordingSurface s(581, 429);
+    drawGraph(s, g, {8745, 6495}, true);
+    const auto gx = [&](double t) { return t * g.xFactor + g.xOffset; };
+    const auto gy = [&](double t) { return t * g.yFactor + g.yOffset; };
+    const std::array<BoxPx, 4> frame = rectangleEdgesPx(s, gx(500), gy(6495 - 1000), gx(8745 - 1500), gy(500));
+    const std::array<BoxPx, 4> edges = rectangleEdgesPx(s, g.xMin, g.yMin, g.xMax, g.yMax);
+    const BoxPx plot{edges[0].left, edges[0].top, edges[1].right, edges[1].bottom};
+    const std::vector<BoxPx> ticks = tickLabelBoxes(s, horizontalAxis(g), verticalAxis(g));
+    double tickLeft = plot.left, xTickBottom = 0;
+    for (const BoxPx& t : ticks) {
+        tickLeft = std::min(tickLeft, t.left);
+        if (t.top > plot.bottom)
+            xTickBottom = std::max(xTickBottom, t.bottom);
+    }
+    const double band = plot.left - frame[2].left;  // outer frame's left line to the axis
+
+    const std::string unit = "[10^3 A/m]";
+    const double width9 = s.textWidth(unit) / s.scaleWidth() * s.widthPx();
+    struct Case {
+        const char* name;
+        double width;        ///< of the unit, pixels
+        double frameGap;     ///< it keeps more than this from the frame's lines
+        bool overLine;
+    };
+    const Case cases[] = {
+        {"three pixels clear", band - 3 - 3 - 2, 3, false},
+        {"one pixel clear", band - 1 - 1 - 2, 1, false},
+        {"wider than the band", band + 4, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::array<std::string, 4> names{"Z", "[10^-3 m]", "Hz", unit};
+        std::array<draw::Font, 4> fonts;
+        fonts[3].sizePt = 9 * c.width / width9;
+        const BoxPx room{0, 0, 500, 429};
+        const auto places =
+            clearAxisTextPlaces(s, g, 6495, names, fonts, {}, {frame.begin(), frame.end()}, room, 1);
+        std::array<BoxPx, 4> boxes;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const draw::Font before = s.font;
+            s.font = fonts[i];
+            boxes[i] = textBoxPx(s, places[i].at.x, places[i].at.y, names[i]);
+            s.font = before;
+        }
+        const BoxPx& u = boxes[3];
+        EXPECT_NEAR(u.right - u.left, c.width, 0.5);
+        EXPECT_EQ(places[3].overLine, c.overLine);
+        for (std::size_t i = 0; i < 4; ++i) {
+            SCOPED_TRACE(names[i]);
+            EXPECT_TRUE(apart(boxes[i], plot, 1)) << "on the plot";
+            for (const BoxPx& t : ticks)
+                EXPECT_TRUE(apart(boxes[i], t, 1)) << "on a tick label";
+            for (std::size_t j = 0; j < i; ++j)
+                EXPECT_TRUE(apart(boxes[i], boxes[j], 1)) << "on " << names[j];
+        }
+        // The Y texts stand left of the plot and within its height; the X texts under the
+        // row of tick labels.
+        for (const BoxPx& y : {boxes[2], u}) {
+            EXPECT_LT(y.right, plot.left);
+            EXPECT_GE(y.top, plot.top);
+            EXPECT_LE(y.bottom, plot.bottom);
+        }
+        EXPECT_GT(boxes[0].top, xTickBottom);
+        EXPECT_GT(boxes[1].top, xTickBottom);
+        if (c.overLine) {
+            EXPECT_LT(u.left, frame[2].left);
+            EXPECT_GT(u.right, frame[2].left);
+        } else {
+            for (const BoxPx& f : frame)
+                EXPECT_TRUE(apart(u, f, c.frameGap)) << c.frameGap << " px from the frame";
+        }
     }
 }

@@ -105,8 +105,9 @@ struct Shown {
 };
 
 /// What the drawn window shows: the tick labels and frame lines its surface recorded since it
-/// was last cleared, and its seven labels, text sizes as the recording surface estimates them.
-std::vector<Shown> shownOn(FrmGraph& w)
+/// was last cleared, the plot (the whole rectangle between the ends of the axes of `g`), and
+/// its seven labels, text sizes as the recording surface estimates them.
+std::vector<Shown> shownOn(FrmGraph& w, const GraphSettings& g)
 {
     auto& s = static_cast<draw::RecordingSurface&>(w.surface());
     const auto& all = s.primitives();
@@ -131,6 +132,9 @@ std::vector<Shown> shownOn(FrmGraph& w)
             out.push_back({"frame right", r, t, r, b, false});
         }
     }
+    const double px1 = s.toDeviceX(g.xMin), px2 = s.toDeviceX(g.xMax);
+    const double py1 = s.toDeviceY(g.yMax), py2 = s.toDeviceY(g.yMin);
+    out.push_back({"plot", std::min(px1, px2), std::min(py1, py2), std::max(px1, px2), std::max(py1, py2), false});
     for (GraphText t : kGraphTexts) {
         const ui::Label& l = w.label(t);
         if (l.caption.empty())
@@ -448,7 +452,7 @@ TEST_F(GraphWindowTest, printSendsOnePageOrReportsTheFailure)
     EXPECT_EQ(host.printedSheets().size(), 2u);
 }
 
-TEST_F(GraphWindowTest, labelsKeepClearOfTickLabelsFrameLinesAndOneAnother)
+TEST_F(GraphWindowTest, labelsKeepClearOfTickLabelsFrameLinesThePlotAndOneAnother)
 {
     struct Case {
         const char* name;
@@ -465,6 +469,8 @@ TEST_F(GraphWindowTest, labelsKeepClearOfTickLabelsFrameLinesAndOneAnother)
         {"tick labels under the axis name and unit", 0, 1, 0.1, 1, 0, 0.2, 0.05, 2, false},
         {"field in 10^4 A/m", -0.05, 0.05, 0.02, 2, 0, 200000, 50000, -4, true},
         {"wide negative tick labels", -100, 100, 50, -1, -2000, 2000, 1000, -1, true},
+        // The unit [10^3 A/m] is wider than the band left of the axis with its full clearance.
+        {"field in 10^3 A/m", -0.01, 0.11, 0.02, 3, 0, 50000, 10000, -3, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -473,7 +479,7 @@ TEST_F(GraphWindowTest, labelsKeepClearOfTickLabelsFrameLinesAndOneAnother)
         g.yMin = c.yMin, g.yMax = c.yMax, g.yStep = g.yLabelStep = c.yLabelStep, g.yExponent = c.yExponent;
         request.inputs.fieldH = c.fieldH;
         auto w = window();
-        const std::vector<Shown> shown = shownOn(*w);
+        const std::vector<Shown> shown = shownOn(*w, g);
         for (std::size_t i = 0; i < shown.size(); ++i)
             for (std::size_t j = i + 1; j < shown.size(); ++j) {
                 const Shown& a = shown[i];
