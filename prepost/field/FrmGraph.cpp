@@ -201,11 +201,11 @@ void FrmGraph::placeNote()
 {
     if (!lblNote.visible)
         return;
-    // Above the outer frame (500 layout twips from the top), from the plot's left edge (1500):
-    // its foot kNoteClearancePx pixels above the frame's line, and its top no higher than the
-    // copied picture's (300 twips down), so that the copied and saved picture carry it too.
-    // keepWhole moves it left of the buttons when the window is narrow.
-    constexpr double kLeftTwips = 1500, kFrameTwips = 500, kPictureTopTwips = 300, kNoteClearancePx = 2;
+    // Above the outer frame (500 layout twips from the top), from the plot's left edge (1500),
+    // its foot kNoteClearancePx pixels above the frame's line: at the window's start size its
+    // top is the copied picture's (300 twips down); in a lower window it stands higher and the
+    // picture reaches up to it. keepWhole moves it left of the buttons when the window is narrow.
+    constexpr double kLeftTwips = 1500, kFrameTwips = 500, kNoteClearancePx = 2;
     draw::Surface& s = surface();
     const draw::Font before = s.font;
     s.font = lblNote.font;
@@ -215,7 +215,7 @@ void FrmGraph::placeNote()
     const double tppY = s.twipsPerPixelY();
     const double frameRow = std::floor(clientYOf(kFrameTwips) / tppY);
     lblNote.left = clientXOf(kLeftTwips);
-    lblNote.top = std::max(kPictureTopTwips, (frameRow - kNoteClearancePx - heightPx) * tppY);
+    lblNote.top = std::max(0.0, (frameRow - kNoteClearancePx - heightPx) * tppY);
     keepWhole(lblNote);
 }
 
@@ -440,7 +440,7 @@ void FrmGraph::printWith(const ui::PrintSetup& setup)
     }
 }
 
-draw::Image FrmGraph::picture()
+PixelArea FrmGraph::pictureArea()
 {
     draw::Surface& s = surface();
     const GraphFrameSize f = frameSize();
@@ -452,8 +452,21 @@ draw::Image FrmGraph::picture()
         {clientYOf(f.height - 1000) / s.twipsPerPixelY() + 1, (lblXLabel.top + lblXLabel.height) / s.twipsPerPixelY(),
          (lblXUnit.top + lblXUnit.height) / s.twipsPerPixelY()})));
     a.height = std::max(a.height, lowest + kPictureMarginPx - a.y);
+    // The note stands above the area's top in a window lower than at its start.
+    if (const int noteTop = static_cast<int>(std::floor(lblNote.top / s.twipsPerPixelY()));
+        lblNote.visible && noteTop < a.y) {
+        a.height += a.y - noteTop;
+        a.y = noteTop;
+    }
     a.width = std::min(a.width, s.widthPx() - a.x);
     a.height = std::min(a.height, s.heightPx() - a.y);
+    return a;
+}
+
+draw::Image FrmGraph::picture()
+{
+    draw::Surface& s = surface();
+    const PixelArea a = pictureArea();
     if (a.width <= 0 || a.height <= 0)
         return {};
     // The movable texts are labels above the drawing, so they are stamped onto it for the
@@ -466,12 +479,15 @@ draw::Image FrmGraph::picture()
     s.foreColor = draw::black;
     for (GraphText t : kGraphTexts) {
         // Where the window shows it: an axis text may stand moved clear of the tick labels,
-        // on its own background where it crosses the outer frame.
+        // on its own background where it crosses the outer frame. A text the area cuts (the
+        // title, when the area reaches up to the note) is left out rather than shown in part.
         const ui::Label& l = label(t);
         s.font = l.font;
         const double x = s.toUserX(l.left / s.twipsPerPixelX()), y = s.toUserY(l.top / s.twipsPerPixelY());
-        if (l.backStyle == ui::BackStyle::Opaque && !l.caption.empty()) {
-            const BoxPx b = textBoxPx(s, x, y, l.caption);
+        const BoxPx b = textBoxPx(s, x, y, l.caption);
+        if (l.caption.empty() || b.left < a.x || b.top < a.y || b.right > a.x + a.width || b.bottom > a.y + a.height)
+            continue;
+        if (l.backStyle == ui::BackStyle::Opaque) {
             s.box(s.toUserX(b.left), s.toUserY(b.top), s.toUserX(b.right - 1), s.toUserY(b.bottom - 1), l.backColor,
                   true);
         }

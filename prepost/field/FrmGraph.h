@@ -6,6 +6,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Host.h"
 #include "prepost/field/GraphDrawing.h"
+#include "prepost/field/GraphPicture.h"
 #include "prepost/field/GraphTokens.h"
 #include "prepost/field/GraphWindowSeam.h"
 #include "prepost/model/ModelStore.h"
@@ -41,6 +42,9 @@ public:
     void redraw();
     /// The label of a text.
     ui::Label& label(GraphText t);
+    /// The part of the window the picture takes: graphPictureArea, reaching down to hold the
+    /// outer frame's bottom line and the axis texts under the plot and up to hold the note.
+    PixelArea pictureArea();
     /// The picture of the graph area with the seven texts stamped in (copy and save).
     /// Empty where the window keeps no pixels.
     draw::Image picture();

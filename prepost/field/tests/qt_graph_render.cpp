@@ -401,7 +401,8 @@ TEST_F(ExampleGraph, theFieldInAmWithTheSourcesOnlyNoteKeepsItsTextsOffThePlotAn
     w.show();
     w.redraw();
     host.syncAll();
-    savePng(host.grabClient(w), "graph_window_am_note.png");
+    const QImage shot = host.grabClient(w);
+    savePng(shot, "graph_window_am_note.png");
     EXPECT_EQ(w.lblYUnit.caption, "[10^3 A/m]");
     const auto problems = qt::layoutProblems(host, w, {plotOf(w, store.graph)});
     EXPECT_TRUE(problems.empty()) << qt::describe(w, problems);
@@ -409,16 +410,31 @@ TEST_F(ExampleGraph, theFieldInAmWithTheSourcesOnlyNoteKeepsItsTextsOffThePlotAn
     const draw::Image picture = w.picture();
     ASSERT_FALSE(picture.isNull());
     savePng(qt::toQImage(picture), "graph_picture_am_note.png");
-    const PixelArea area = graphPictureArea(w.width(), w.height(), 15, 15);
-    EXPECT_GE(area.y + picture.height, bottomPx(w.lblXUnit, w) + 1);
-    EXPECT_LE(area.y, int(w.lblNote.top / 15)) << "the note's top is outside the picture";
+    // The note whole in it: every pixel of its bright red, and the axis texts under the plot.
+    const auto noteRed = [](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                n += c.red() > 150 && c.green() < 90 && c.blue() < 90;
+            }
+        return n;
+    };
+    EXPECT_GT(noteRed(shot), 100);
+    EXPECT_EQ(noteRed(qt::toQImage(picture)), noteRed(shot)) << "the note is cut in the picture";
+    const PixelArea area = w.pictureArea();
+    EXPECT_EQ(picture.width, area.width);
+    EXPECT_EQ(picture.height, area.height);
+    EXPECT_LE(area.y, int(w.lblNote.top / 15));
+    EXPECT_GE(area.y + area.height, bottomPx(w.lblXUnit, w) + 1);
+    EXPECT_GE(area.y + area.height, bottomPx(w.lblXLabel, w) + 1);
     w.unload();
 }
 
-// Every unit and tick width the axis scaling gives, in the window at its start size, on the
-// real fonts: the axis names and units stand off the plot and clear of every line and tick
-// label; a unit too wide for the band left of the axis crosses the outer frame on its own
-// background rather than stand on the plot.
+// Every unit and tick width the axis scaling gives, in the window at its start size, a lower
+// and a larger one, on the real fonts: the axis names and units stand off the plot
+// and clear of every line and tick label; a unit too wide for the band left of the axis
+// crosses the outer frame on its own background rather than stand on the plot.
 TEST(GraphTextsOnQt, axisTextsStayOffThePlotAndTheLinesForEveryUnit)
 {
     struct Case {
@@ -443,8 +459,13 @@ TEST(GraphTextsOnQt, axisTextsStayOffThePlotAndTheLinesForEveryUnit)
     };
     qt::QtHost host;
     ui::HostScope scope(host);
+    struct Size {
+        double width, height;
+    };
+    for (const Size size : {Size{8745, 6495}, Size{8745, 5500}, Size{12000, 9000}})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.name + std::string(" in a window of ") + std::to_string(int(size.width)) + " x " +
+                     std::to_string(int(size.height)) + " twips");
         ModelStore store;
         GraphSettings& g = store.graph;
         g.dataCount = 21;
@@ -469,12 +490,14 @@ TEST(GraphTextsOnQt, axisTextsStayOffThePlotAndTheLinesForEveryUnit)
         w.lblTitle.caption = request.title;
         w.lblCaption.caption = request.caption;
         w.show();
+        w.setOuterSize(size.width, size.height);  // as the user drags the window's edge
         w.redraw();
         host.syncAll();
         EXPECT_EQ(w.lblYUnit.caption, c.yUnit);
         const auto problems = qt::layoutProblems(host, w, {plotOf(w, g)});
         EXPECT_TRUE(problems.empty()) << qt::describe(w, problems);
-        savePng(host.grabClient(w), std::string("graph_units_") + std::to_string(&c - cases) + ".png");
+        savePng(host.grabClient(w), "graph_units_" + std::to_string(int(size.width)) + "_" +
+                                        std::to_string(&c - cases) + ".png");
         w.unload();
     }
 }
