@@ -229,7 +229,7 @@ double triangulationDepth(const P3& p, const P3& q, const P3& apex, const P3& ot
 }
 
 /// The depths at (u, v) of a regular face: one for a triangle, one per triangulation for a
-/// quadrilateral, smaller first.
+/// quadrilateral; the smaller (the farther from the viewer) first.
 std::pair<double, double> depthsAt(const Face& f, double u, double v)
 {
     const auto& r = f.ring;
@@ -458,10 +458,10 @@ Truth visibilityOf(const std::vector<Face>& faces, const P3& p, double margin)
         const double m = f.inside(p.u, p.v);
         if (m < -margin)
             continue;
-        const auto [nearer, farther] = depthsAt(f, p.u, p.v);
-        if (!(farther - p.w > touching))
+        const auto [farther, nearer] = depthsAt(f, p.u, p.v);
+        if (!(nearer - p.w > touching))
             continue;
-        if (m > margin && nearer - p.w > margin)
+        if (m > margin && farther - p.w > margin)
             return Truth::Hidden;
         unsettled = true;
     }
@@ -616,7 +616,8 @@ VisibilityCheck checkVisibility(const ModelStore& store, PictureEdges picture, i
         dotted.push_back({p.su, p.sv, p.eu, p.ev});
     for (const Edge& e : edges)
         all.push_back({e.a.u, e.a.v, e.b.u, e.b.v, e.a.w, e.b.w, e.shown});
-    const SegmentGrid solid(drawn, reach), dots(dotted, reach), lines(std::move(all), reach);
+    // Lines of the picture closer than the margin cannot be told apart.
+    const SegmentGrid solid(drawn, reach), dots(dotted, reach), lines(std::move(all), margin);
 
     VisibilityCheck out;
     const auto note = [&out](const std::string& what) {
@@ -629,34 +630,36 @@ VisibilityCheck checkVisibility(const ModelStore& store, PictureEdges picture, i
         for (int k = 0; k < samplesPerEdge; ++k) {
             const double t = (k + 0.5) / samplesPerEdge;
             const P3 p = e.a + scaled(e.b - e.a, t);
-            // Edges behind one another on one line of the view make one line of the picture:
-            // it must be drawn where one of them is visible, and may be dotted only where all
-            // are hidden. One the picture may leave out leaves the line unjudged.
-            const Truth own = visibilityOf(scene.faces, p, margin);
-            bool anyVisible = own == Truth::Visible, allHidden = own == Truth::Hidden, allVisible = anyVisible;
+            // Edges behind one another on one line of the view make one line of the picture
+            // (within the margin): where this one is visible it must be drawn, and may be left
+            // undotted only where they all are; where it is hidden it must be dotted and not
+            // drawn only where they all are hidden. One the picture may leave out leaves the
+            // line unjudged.
+            const Truth truth = visibilityOf(scene.faces, p, margin);
+            bool othersVisible = true, othersHidden = true;
             for (const auto& [w, other] : lines.along(p.u, p.v, e.a, e.b)) {
                 if (std::fabs(w - p.w) <= margin)
                     continue; // this edge, or a copy of it
-                const Truth truth = other->shown == Shown::Yes ? visibilityOf(scene.faces, {p.u, p.v, w}, margin)
-                                                               : Truth::Unsettled;
-                anyVisible = anyVisible || truth == Truth::Visible;
-                allHidden = allHidden && truth == Truth::Hidden;
-                allVisible = allVisible && truth == Truth::Visible;
+                const Truth t = other->shown == Shown::Yes ? visibilityOf(scene.faces, {p.u, p.v, w}, margin)
+                                                           : Truth::Unsettled;
+                othersVisible = othersVisible && t == Truth::Visible;
+                othersHidden = othersHidden && t == Truth::Hidden;
             }
-            if (!anyVisible && !allHidden) {
+            if (truth == Truth::Unsettled || (truth == Truth::Hidden && !othersHidden)) {
                 ++out.unsettled;
                 continue;
             }
+            const bool visible = truth == Truth::Visible;
             const bool isSolid = solid.coversAlong(p.u, p.v, e.a, e.b), isDotted = dots.coversAlong(p.u, p.v, e.a, e.b);
-            (anyVisible ? out.visibleSamples : out.hiddenSamples) += 1;
+            (visible ? out.visibleSamples : out.hiddenSamples) += 1;
             const char* fault = nullptr;
-            if (allHidden && isSolid)
+            if (!visible && isSolid)
                 ++out.hiddenDrawn, fault = "hidden, drawn solid";
-            if (anyVisible && !isSolid)
+            if (visible && !isSolid)
                 ++out.visibleMissed, fault = "visible, not drawn";
-            if (allVisible && isDotted)
+            if (visible && othersVisible && isDotted)
                 ++out.visibleDotted, fault = "visible, drawn dotted";
-            if (allHidden && !isDotted)
+            if (!visible && !isDotted)
                 ++out.hiddenUndotted, fault = "hidden, not dotted";
             if (fault) {
                 std::ostringstream s;
@@ -737,12 +740,17 @@ PaintCheck checkPaintOrder(const ModelStore& store, int pointsAcross, double mar
             const Face* nearest = nullptr;
             double nearestLow = -HUGE_VAL, othersHigh = -HUGE_VAL;
             for (const Face& f : scene.faces) {
-                if (!f.facing() || !f.near(u, v, margin))
+                if (!f.near(u, v, margin))
                     continue;
+                // A face seen edge-on or folded may turn part of itself towards the viewer.
+                if (!f.regular) {
+                    othersHigh = std::max(othersHigh, highestNear(f, u, v, margin));
+                    continue;
+                }
                 const double m = f.inside(u, v);
-                if (m < -margin)
+                if (!f.facing() || m < -margin)
                     continue;
-                if (!f.regular || m <= margin) {
+                if (m <= margin) {
                     othersHigh = std::max(othersHigh, highestNear(f, u, v, margin));
                     continue;
                 }

@@ -14,9 +14,12 @@
 //
 // "Clearly" leaves out what a drawing cannot settle: points within `margin` (window twips) of
 // the projected outline of a face that lies in front of them, or whose depth lies within
-// `margin` of the face in front; points near a face seen edge-on (thinner than the margin in
-// the view) only where that face lies in front of them within the margin; and points of an
-// edge that another edge of the picture runs behind along one line of the view.
+// `margin` of the face in front; and points near a face seen edge-on or folded in the view
+// (not convex by the margin) only where some part of it whose plane does not pass through the
+// point projects within the margin of it and lies in front: the edges on a face seen edge-on
+// are judged. Edges behind one another along one line of the view make one line of the
+// picture: it must be drawn where one of them is clearly visible, and may be dotted only
+// where all are clearly hidden.
 #include "prepost/model/ModelStore.h"
 
 #include <string>
