@@ -32,21 +32,19 @@ int isBackEdge(const PolygonSet& set, std::int32_t e, int type, int k, const Vie
     return a > 0 || b > 0 ? 0 : 1;
 }
 
-int seamOnOutline(const SeamEntry& seam, const ViewTransform& view)
+DepthOfView::DepthOfView(const ViewTransform& view)
+    : x(projectDepth(view, 1, 0, 0)), y(projectDepth(view, 0, 1, 0)), z(projectDepth(view, 0, 0, 1))
 {
-    const auto facing = [&view](const std::array<double, 3>& n) { return projectDepth(view, n[0], n[1], n[2]) >= 0.0; };
-    const bool first = facing(seam.normals[0]), second = facing(seam.normals[1]);
-    return first == second ? 0 : first ? 1 : 2;
 }
 
 namespace {
 
 // Which polygons of a set face the viewer, computed once per classification. A folded
-// quadrilateral (a warped face seen nearly edge-on) faces the viewer in part, whichever way
-// its mean normal turns: its projected corners are kept to tell which part.
+// quadrilateral (a warped face seen nearly edge-on) whose mean normal turns away still faces
+// the viewer in part: its projected corners are kept to tell which part.
 struct Facing {
     std::vector<char> front;  ///< the normal turns towards the viewer (edge-on included)
-    std::unordered_map<std::size_t, std::array<ViewPoint, 4>> folded;
+    std::unordered_map<std::size_t, std::array<ViewPoint, 4>> folded; ///< of those not in front
 };
 
 Facing facingOf(const PolygonSet& set, const NodeTable& nodes, const ViewTransform& view, double tol)
@@ -56,7 +54,7 @@ Facing facingOf(const PolygonSet& set, const NodeTable& nodes, const ViewTransfo
     for (std::size_t p = 0; p < f.front.size(); ++p) {
         const SurfacePolygon& q = set.polygons[p];
         f.front[p] = projectDepth(view, q.nx, q.ny, q.nz) >= 0.0;
-        if (q.vertexCount != 4)
+        if (f.front[p] || q.vertexCount != 4)
             continue;
         std::array<ViewPoint, 4> c;
         double u[4], v[4];
@@ -75,9 +73,11 @@ Facing facingOf(const PolygonSet& set, const NodeTable& nodes, const ViewTransfo
 // the triangle on that side of either diagonal turns towards the viewer.
 bool facingAtSide(const PolygonSet& set, const Facing& facing, std::size_t p, std::int32_t a, std::int32_t b)
 {
+    if (facing.front[p])
+        return true;
     const auto it = facing.folded.find(p);
     if (it == facing.folded.end())
-        return facing.front[p] != 0;
+        return false;
     const auto& nodes = set.polygons[p].nodes;
     const auto& c = it->second;
     const auto anticlockwise = [&c](std::size_t i, std::size_t j, std::size_t k) {
@@ -91,7 +91,7 @@ bool facingAtSide(const PolygonSet& set, const Facing& facing, std::size_t p, st
         // after j, and the one with the corner before i.
         return anticlockwise(i, j, (j + 1) % 4) || anticlockwise(i, j, (i + 3) % 4);
     }
-    return facing.front[p] != 0;
+    return false;
 }
 
 struct Holder {
@@ -179,12 +179,14 @@ void classifyPart(ModelStore& store, const ElementSet& set, const PolygonSet& po
     const auto& seams = store.drawing.edges.seams;
     const std::int32_t seamFirst = image ? store.drawing.edges.ownSeamCount : 0;
     const std::int32_t seamCount = image ? store.drawing.edges.imageSeamCount : store.drawing.edges.ownSeamCount;
+    const DepthOfView depth(view);
     for (std::int32_t i = seamFirst; i < seamFirst + seamCount; ++i) {
         const SeamEntry& seam = seams[static_cast<std::size_t>(i)];
-        const int side = seamOnOutline(seam, view);
+        const int side = seamOnOutline(seam, depth);
         if (side == 0)
             continue;
-        out.front.entries.push_back({seam.edge.node1, seam.edge.node2, seam.owners[std::size_t(side - 1)], seam.edge.colour});
+        const std::int32_t owner = seam.owners[std::size_t(side - 1)];
+        out.front.entries.push_back({seam.edge.node1, seam.edge.node2, owner, seam.edge.colour});
         ++front;
     }
     if (image) {

@@ -69,7 +69,8 @@ void addFoldedTriangles(PolygonView& pv, const std::array<Corner, 4>& c, const s
     constexpr std::size_t triangles[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 1, 3}, {1, 2, 3}};
     for (const auto& t : triangles) {
         const std::array<Corner, 4> tri{c[t[0]], c[t[1]], c[t[2]], Corner{}};
-        const double area2 = (tri[1].u - tri[0].u) * (tri[2].v - tri[0].v) - (tri[1].v - tri[0].v) * (tri[2].u - tri[0].u);
+        const double area2 =
+            (tri[1].u - tri[0].u) * (tri[2].v - tri[0].v) - (tri[1].v - tri[0].v) * (tri[2].u - tri[0].u);
         if (area2 > 0 && !thinInView(tri, 3, tol))
             addPolygon(pv, tri, {nodes[t[0]], nodes[t[1]], nodes[t[2]], 0}, 3, owner, true);
     }
@@ -164,7 +165,7 @@ int sideAlong(const Piece& p, const std::array<Corner, 4>& c, int n, double tol)
     for (int k = 0; k < n; ++k) {
         const Corner& a = c[static_cast<std::size_t>(k)];
         const Corner& b = c[static_cast<std::size_t>((k + 1) % n)];
-        const double du = b.u - a.u, dv = b.v - a.v, reach = tol * std::hypot(du, dv);
+        const double du = b.u - a.u, dv = b.v - a.v, reach = tol * std::sqrt(du * du + dv * dv);
         const auto off = [&](const Corner& q) { return std::fabs(du * (q.v - a.v) - dv * (q.u - a.u)); };
         if (reach > 0 && off(p.s) <= reach && off(p.e) <= reach)
             return k;

@@ -82,7 +82,9 @@ std::size_t overlapOf(const Projected& i, const Projected& j, Point2 (&out)[8])
     for (int s = 0; s < i.n && n > 0; ++s) {
         const Corner& p = i.c[static_cast<std::size_t>(s)];
         const Corner& q = i.c[static_cast<std::size_t>((s + 1) % i.n)];
-        const auto inside = [&](const Point2& x) { return turnOfI * ((q.u - p.u) * (x.v - p.v) - (q.v - p.v) * (x.u - p.u)); };
+        const auto inside = [&](const Point2& x) {
+            return turnOfI * ((q.u - p.u) * (x.v - p.v) - (q.v - p.v) * (x.u - p.u));
+        };
         std::size_t m = 0;
         for (std::size_t k = 0; k < n && m < 8; ++k) {
             const Point2& x = a[k];
@@ -113,13 +115,16 @@ int inFrontWhereOverlapping(const Projected& i, const Projected& j, double tol)
     const std::size_t n = overlapOf(i, j, o);
     if (n < 3)
         return 0;
-    double longest = 0, u = 0, v = 0;
+    double longest2 = 0, u = 0, v = 0;
     for (std::size_t k = 0; k < n; ++k) {
-        longest = std::max(longest, std::hypot(o[(k + 1) % n].u - o[k].u, o[(k + 1) % n].v - o[k].v));
+        const double du = o[(k + 1) % n].u - o[k].u, dv = o[(k + 1) % n].v - o[k].v;
+        longest2 = std::max(longest2, du * du + dv * dv);
         u += o[k].u / double(n);
         v += o[k].v / double(n);
     }
-    if (!(std::fabs(twiceArea(o, n)) > 2 * tol * longest))
+    // Wider than tol: twice the area above 2·tol times the longest side (squared both).
+    const double area2 = twiceArea(o, n);
+    if (!(area2 * area2 > 4 * tol * tol * longest2))
         return 0;
     return depthOf(j, u, v) > depthOf(i, u, v) ? 1 : 0;
 }

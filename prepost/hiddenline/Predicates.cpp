@@ -13,6 +13,10 @@ int signWithTolerance(double x, double tol)
 
 namespace {
 
+// Length of (du, dv). The predicates run in the innermost loops, and coordinates never come
+// near the range where the square overflows: a plain square root, not the slower hypot.
+inline double length(double du, double dv) { return std::sqrt(du * du + dv * dv); }
+
 // Cross product of side A->B with A->Q, and the tolerance it is measured against.
 struct SideTest {
     double c;
@@ -22,7 +26,7 @@ struct SideTest {
 inline SideTest sideTest(double qu, double qv, double ua, double va, double ub, double vb, double tol)
 {
     const double du = ub - ua, dv = vb - va;
-    return {du * (qv - va) - (qu - ua) * dv, tol * std::hypot(du, dv)};
+    return {du * (qv - va) - (qu - ua) * dv, tol * length(du, dv)};
 }
 
 template <int N>
@@ -65,8 +69,8 @@ struct Turns {
 };
 inline Turns turns(double uS, double vS, double uE, double vE, double u1, double v1, double u2, double v2, double tol)
 {
-    const double tp = tol * std::hypot(uE - uS, vE - vS);
-    const double ts = tol * std::hypot(u2 - u1, v2 - v1);
+    const double tp = tol * length(uE - uS, vE - vS);
+    const double ts = tol * length(u2 - u1, v2 - v1);
     return {signWithTolerance(turn(uS, vS, uE, vE, u2, v2), tp), signWithTolerance(turn(uE, vE, u2, v2, u1, v1), ts),
             signWithTolerance(turn(u2, v2, u1, v1, uS, vS), ts), signWithTolerance(turn(u1, v1, uS, vS, uE, vE), tp)};
 }
@@ -155,7 +159,7 @@ int polygonThinXY(const double (&u)[4], const double (&v)[4], int n, double tol)
     for (int k = 0; k < n; ++k) {
         const int next = (k + 1) % n;
         area2 += (u[k] - u[0]) * (v[next] - v[0]) - (u[next] - u[0]) * (v[k] - v[0]);
-        longest = std::fmax(longest, std::hypot(u[next] - u[k], v[next] - v[k]));
+        longest = std::fmax(longest, length(u[next] - u[k], v[next] - v[k]));
     }
     return std::fabs(area2) > 2 * tol * longest ? 0 : 1;
 }
@@ -166,7 +170,7 @@ int quadFoldedXY(const double (&u)[4], const double (&v)[4], double tol)
     for (int k = 0; k < 4; ++k) {
         const int b = (k + 1) % 4, d = (k + 2) % 4;
         const double turn = (u[b] - u[k]) * (v[d] - v[k]) - (v[b] - v[k]) * (u[d] - u[k]);
-        const double reach = tol * std::hypot(u[d] - u[k], v[d] - v[k]);
+        const double reach = tol * length(u[d] - u[k], v[d] - v[k]);
         in = in || turn > reach;
         out = out || turn < -reach;
     }

@@ -1,7 +1,7 @@
 // A manual sweep of the hidden-line pictures and the paint order against the brute-force
 // reference (tests/VisibilityReference.h) over many random piles, larger than the unit tests
 // afford: plain, mirrored, at views in whole steps of 15 degrees, warped (corners moved by up
-// to a fifth of the element's side), and mirrored in the three axis views.
+// to 0.3 % or a fifth of the element's side), and mirrored in the three axis views.
 // For comparison it also runs two other edge classifications on the same piles: "listed",
 // where an edge is a front candidate only when its listed owner has a front outer face at it,
 // and "any-holder", where any element at the edge may make it one but the piece keeps its
@@ -135,7 +135,9 @@ int main(int argc, char** argv)
             randomPile(b, seed, {.nx = 3, .ny = 3, .nz = 3, .skewed = k % 2 == 1, .planes = 1 + k % 3});
             randomPile(c, seed, {.nx = 4, .ny = 4, .nz = 3, .planes = k % 4});
             stepView(c);
-            randomPile(d, seed, {.nx = 4, .ny = 4, .nz = 3, .skewed = k % 2 == 1, .planes = k % 4, .warp = 0.2});
+            // Corners moved by up to 0.3 % of the side (a model moved node by node), or a fifth.
+            const double warp = k % 4 < 2 ? 0.003 : 0.2;
+            randomPile(d, seed, {.nx = 4, .ny = 4, .nz = 3, .skewed = k % 2 == 1, .planes = k % 4, .warp = warp});
             if (k % 3 == 0)
                 stepView(d);
             for (CacheSet set : {CacheSet::Mesh, CacheSet::Boundary}) {

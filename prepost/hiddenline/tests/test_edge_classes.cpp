@@ -129,7 +129,7 @@ TEST(EdgeClasses, boundaryClassesTakeTheSeamsOnTheOutlineAsFrontCandidates)
     EXPECT_EQ(c.front.ownCount + c.back.ownCount, s.drawing.edges.ownCount + 4); // two per wall
     int onOutline = 0;
     for (const SeamEntry& seam : s.drawing.edges.seams) {
-        const int side = seamOnOutline(seam, v);
+        const int side = seamOnOutline(seam, DepthOfView(v));
         const auto facing = [&](int k) {
             const auto& n = seam.normals[std::size_t(k)];
             return v.project(n[0], n[1], n[2]).w >= 0;

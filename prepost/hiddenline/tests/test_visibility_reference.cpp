@@ -124,14 +124,16 @@ TEST(VisibilityReference, randomPilesWithTheirMirrorImagesAreDrawnTruthfully)
     }
 }
 
-// Corners moved by up to a fifth of the element's side: faces no longer plane.
+// Corners moved by up to a fifth of the element's side, or by 0.3 % of it (a model moved
+// node by node): faces no longer plane.
 TEST(VisibilityReference, warpedHexahedraAreDrawnTruthfully)
 {
-    for (std::uint32_t seed = 201; seed <= 212; ++seed) {
+    for (std::uint32_t seed = 201; seed <= 216; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         ModelStore s;
+        const double warp = seed <= 212 ? 0.2 : 0.003;
         randomPile(s, seed,
-                   {.nx = 3, .ny = 3, .nz = 3, .skewed = seed % 2 == 0, .planes = int(seed % 4), .warp = 0.2});
+                   {.nx = 3, .ny = 3, .nz = 3, .skewed = seed % 2 == 0, .planes = int(seed % 4), .warp = warp});
         expectTruthful(s);
     }
 }

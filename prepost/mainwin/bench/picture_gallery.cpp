@@ -3,8 +3,8 @@
 // of each as a PNG file to look at: a ring of 24 hexahedra, an L of three cubes, a step of
 // three cubes seen from below, a concave U, the shipped electromagnet example, two cubes with
 // one corner raised (a warped face), a half model (an L mirrored in x = 0) in the front, top
-// and side views with its symmetry plane edge-on, a pile of warped hexahedra, and two cubes
-// whose faces' sides fall on common lines at a whole-number view.
+// and side views and turned about x alone, its symmetry plane edge-on, a pile of warped
+// hexahedra, and two cubes whose faces' sides fall on common lines at a whole-number view.
 //
 //   cmake --build build --target picture_gallery && build/bench/picture_gallery [folder]
 // (the folder defaults to build/gallery; settings go to a config folder inside it).
@@ -41,6 +41,9 @@ std::function<void(prepost::ModelStore&)> onLattice(std::function<void(prepost::
         build(lattice);
     };
 }
+
+/// A pile of hexahedra whose corners moved by up to a fifth of their side.
+void warpedPile(prepost::ModelStore& s) { prepost::test::randomPile(s, 205, {.nx = 3, .ny = 3, .nz = 3, .warp = 0.2}); }
 
 /// An L of three cubes mirrored in the plane x = 0: a half model.
 void halfModel(prepost::ModelStore& s)
@@ -86,7 +89,8 @@ int main(int argc, char** argv)
         {"half_model_front", halfModel, 0, 0, 0},
         {"half_model_top", halfModel, 90, 0, 0},
         {"half_model_side", halfModel, 0, 90, 0},
-        {"warped_pile", [](prepost::ModelStore& s) { prepost::test::randomPile(s, 205, {.nx = 3, .ny = 3, .nz = 3, .warp = 0.2}); }, 30, -35, 20},
+        {"half_model_turned_about_x", halfModel, 30, 0, 0},
+        {"warped_pile", warpedPile, 30, -35, 20},
         {"translated_cubes", onLattice([](Lattice& l) {
              l.hex(0, 0, 0);
              l.hex(-2, -2, 2);
