@@ -1,6 +1,7 @@
 #include "prepost/hiddenline/EdgeClasses.h"
 
 #include "prepost/hiddenline/EdgeIndex.h"
+#include "prepost/hiddenline/Predicates.h"
 #include "prepost/hiddenline/ShapeTables.h"
 
 namespace kv::prepost {
@@ -31,17 +32,66 @@ int isBackEdge(const PolygonSet& set, std::int32_t e, int type, int k, const Vie
     return a > 0 || b > 0 ? 0 : 1;
 }
 
+DepthOfView::DepthOfView(const ViewTransform& view)
+    : x(projectDepth(view, 1, 0, 0)), y(projectDepth(view, 0, 1, 0)), z(projectDepth(view, 0, 0, 1))
+{
+}
+
 namespace {
 
-// Which polygons of a set face the viewer, computed once per classification.
-std::vector<char> facingFlags(const PolygonSet& set, const ViewTransform& view)
+// Which polygons of a set face the viewer, computed once per classification. A folded
+// quadrilateral (a warped face seen nearly edge-on) whose mean normal turns away still faces
+// the viewer in part: its projected corners are kept to tell which part.
+struct Facing {
+    std::vector<char> front;  ///< the normal turns towards the viewer (edge-on included)
+    std::unordered_map<std::size_t, std::array<ViewPoint, 4>> folded; ///< of those not in front
+};
+
+Facing facingOf(const PolygonSet& set, const NodeTable& nodes, const ViewTransform& view, double tol)
 {
-    std::vector<char> f(set.polygons.size());
-    for (std::size_t p = 0; p < f.size(); ++p) {
+    Facing f;
+    f.front.resize(set.polygons.size());
+    for (std::size_t p = 0; p < f.front.size(); ++p) {
         const SurfacePolygon& q = set.polygons[p];
-        f[p] = projectDepth(view, q.nx, q.ny, q.nz) >= 0.0;
+        f.front[p] = projectDepth(view, q.nx, q.ny, q.nz) >= 0.0;
+        if (f.front[p] || q.vertexCount != 4)
+            continue;
+        std::array<ViewPoint, 4> c;
+        double u[4], v[4];
+        for (std::size_t k = 0; k < 4; ++k) {
+            const auto n = static_cast<std::size_t>(q.nodes[k]);
+            c[k] = view.project(nodes.x.at(n), nodes.y.at(n), nodes.z.at(n));
+            u[k] = c[k].u, v[k] = c[k].v;
+        }
+        if (quadFoldedXY(u, v, tol) == 1)
+            f.folded.emplace(p, c);
     }
     return f;
+}
+
+// Whether polygon p faces the viewer at its side a-b: its normal does, or it is folded and
+// the triangle on that side of either diagonal turns towards the viewer.
+bool facingAtSide(const PolygonSet& set, const Facing& facing, std::size_t p, std::int32_t a, std::int32_t b)
+{
+    if (facing.front[p])
+        return true;
+    const auto it = facing.folded.find(p);
+    if (it == facing.folded.end())
+        return false;
+    const auto& nodes = set.polygons[p].nodes;
+    const auto& c = it->second;
+    const auto anticlockwise = [&c](std::size_t i, std::size_t j, std::size_t k) {
+        return (c[j].u - c[i].u) * (c[k].v - c[i].v) - (c[j].v - c[i].v) * (c[k].u - c[i].u) > 0;
+    };
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::size_t j = (i + 1) % 4;
+        if (!((nodes[i] == a && nodes[j] == b) || (nodes[i] == b && nodes[j] == a)))
+            continue;
+        // The side i-j lies in one triangle of each triangulation: the one with the corner
+        // after j, and the one with the corner before i.
+        return anticlockwise(i, j, (j + 1) % 4) || anticlockwise(i, j, (i + 3) % 4);
+    }
+    return false;
 }
 
 struct Holder {
@@ -65,17 +115,18 @@ std::unordered_map<EdgeKey, std::vector<Holder>, EdgeKeyHash> edgeHolders(const 
     return map;
 }
 
-bool frontAt(const ElementSet& set, const PolygonSet& polygons, const std::vector<char>& facing, std::int32_t e, int k)
+bool frontAt(const ElementSet& set, const PolygonSet& polygons, const Facing& facing, std::int32_t e, int k)
 {
     const auto rows = shape::edgeFaces(set.type(e));
     if (k < 1 || static_cast<std::size_t>(k) > rows.size())
         return true; // no face table: a front candidate
+    const auto& slots = shape::edges(set.type(e))[static_cast<std::size_t>(k - 1)];
     for (int f : rows[static_cast<std::size_t>(k - 1)]) {
         const auto m = static_cast<std::size_t>(e);
         if (m >= polygons.faceMap.size())
             continue;
         const std::int32_t p = polygons.faceMap[m][static_cast<std::size_t>(f)];
-        if (p != 0 && facing[static_cast<std::size_t>(p - 1)])
+        if (p != 0 && facingAtSide(polygons, facing, std::size_t(p - 1), set.node(e, slots[0]), set.node(e, slots[1])))
             return true;
     }
     return false;
@@ -83,7 +134,7 @@ bool frontAt(const ElementSet& set, const PolygonSet& polygons, const std::vecto
 
 // The element of the set holding this edge that has a front outer face at it, the listed
 // owner first; 0 when none has (the edge lies inside the model or on its far side).
-std::int32_t elementFacingAt(const ElementSet& set, const PolygonSet& polygons, const std::vector<char>& facing,
+std::int32_t elementFacingAt(const ElementSet& set, const PolygonSet& polygons, const Facing& facing,
                              const std::unordered_map<EdgeKey, std::vector<Holder>, EdgeKeyHash>& holders,
                              const EdgeEntry& e, std::int32_t listed)
 {
@@ -102,7 +153,7 @@ std::int32_t elementFacingAt(const ElementSet& set, const PolygonSet& polygons, 
 void classifyPart(ModelStore& store, const ElementSet& set, const PolygonSet& polygons, std::int32_t first,
                   std::int32_t n, const ViewTransform& view, EdgeClasses& out, bool image)
 {
-    const std::vector<char> facing = facingFlags(polygons, view);
+    const Facing facing = facingOf(polygons, *set.nodes, view, store.drawing.hiddenLineTolerance);
     const auto holders = edgeHolders(set);
     const auto& entries = store.drawing.edges.entries;
     std::int32_t front = 0, back = 0;
@@ -113,8 +164,7 @@ void classifyPart(ModelStore& store, const ElementSet& set, const PolygonSet& po
         const std::int32_t listed = image ? -e.owner : e.owner;
         const std::int32_t facingElement = elementFacingAt(set, polygons, facing, holders, e, listed);
         const bool isFront = facingElement != 0;
-        // The piece belongs to the element whose front face it lies on: that element (convex)
-        // cannot hide it, while the listed owner, seen from behind, may.
+        // The piece belongs to the element whose front face it lies on.
         const ClassifiedEdge c{e.node1, e.node2, isFront ? set.owner(facingElement) : e.owner, e.colour};
         if (isFront) {
             out.front.entries.push_back(c);
@@ -123,6 +173,21 @@ void classifyPart(ModelStore& store, const ElementSet& set, const PolygonSet& po
             out.back.entries.push_back(c);
             ++back;
         }
+    }
+    // The seams on the outline, as front candidates of the element whose face turns
+    // towards the viewer; the others are no part of the picture.
+    const auto& seams = store.drawing.edges.seams;
+    const std::int32_t seamFirst = image ? store.drawing.edges.ownSeamCount : 0;
+    const std::int32_t seamCount = image ? store.drawing.edges.imageSeamCount : store.drawing.edges.ownSeamCount;
+    const DepthOfView depth(view);
+    for (std::int32_t i = seamFirst; i < seamFirst + seamCount; ++i) {
+        const SeamEntry& seam = seams[static_cast<std::size_t>(i)];
+        const int side = seamOnOutline(seam, depth);
+        if (side == 0)
+            continue;
+        const std::int32_t owner = seam.owners[std::size_t(side - 1)];
+        out.front.entries.push_back({seam.edge.node1, seam.edge.node2, owner, seam.edge.colour});
+        ++front;
     }
     if (image) {
         out.front.imageCount = front;
@@ -143,7 +208,7 @@ void classify(ModelStore& store, const ViewTransform& view, bool withImage, Cach
     out.front.entries.reserve(total);
     out.back.entries.reserve(total);
     classifyPart(store, ownElements(store), store.drawing.polygons.own, 0, edges.ownCount, view, out, false);
-    if (withImage && edges.imageCount > 0)
+    if (withImage && (edges.imageCount > 0 || edges.imageSeamCount > 0))
         classifyPart(store, imageElements(store), store.drawing.polygons.image, edges.ownCount, edges.imageCount, view,
                      out, true);
     out.front.entries.shrink_to_fit();

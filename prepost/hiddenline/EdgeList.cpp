@@ -63,14 +63,17 @@ std::optional<Unit> unitNormal(const SurfacePolygon& p)
     return Unit{p.nx / len, p.ny / len, p.nz / len};
 }
 
-// Whether the outer faces meeting at this edge (of the elements that share it) make a
-// feature of the surface: two of them turn by more than the feature angle. No outer face at
-// all: the edge is inside the model; one face alone makes no feature.
-bool featureAt(const std::vector<std::size_t>& copies, const std::vector<Candidate>& cand, const ElementSet& set,
-               const PolygonSet& polygons)
+struct OuterFace {
+    std::int32_t owner;
+    Unit normal;
+};
+
+// The outer faces meeting at an edge, of the elements that share it (none: the edge is
+// inside the model).
+std::vector<OuterFace> outerFacesAt(const std::vector<std::size_t>& copies, const std::vector<Candidate>& cand,
+                                    const ElementSet& set, const PolygonSet& polygons)
 {
-    static const double minCos = std::cos(kFeatureAngleDegrees * std::numbers::pi / 180.0);
-    std::vector<Unit> normals;
+    std::vector<OuterFace> faces;
     for (std::size_t i : copies) {
         const EdgeEntry& e = cand[i].edge;
         const std::int32_t element = set.image ? -e.owner : e.owner;
@@ -80,31 +83,60 @@ bool featureAt(const std::vector<std::size_t>& copies, const std::vector<Candida
             const std::int32_t p = polygons.faceMap[static_cast<std::size_t>(element)][static_cast<std::size_t>(f)];
             if (p == 0)
                 continue;
-            const auto n = unitNormal(polygons.polygons[static_cast<std::size_t>(p - 1)]);
-            if (!n)
-                continue;
-            for (const Unit& m : normals)
-                if (n->x * m.x + n->y * m.y + n->z * m.z < minCos)
-                    return true;
-            normals.push_back(*n);
+            if (const auto n = unitNormal(polygons.polygons[static_cast<std::size_t>(p - 1)]))
+                faces.push_back({e.owner, *n});
         }
     }
+    return faces;
+}
+
+// Whether two of the faces turn by more than the feature angle. An angle that equals it to
+// within rounding is not more: the seams of a regular ring of 12 all go, not some of them.
+bool feature(const std::vector<OuterFace>& faces)
+{
+    static const double minCos = std::cos(kFeatureAngleDegrees * std::numbers::pi / 180.0) - 1e-9;
+    for (std::size_t i = 0; i < faces.size(); ++i)
+        for (std::size_t j = i + 1; j < faces.size(); ++j) {
+            const Unit& a = faces[i].normal;
+            const Unit& b = faces[j].normal;
+            if (a.x * b.x + a.y * b.y + a.z * b.z < minCos)
+                return true;
+        }
     return false;
 }
 
-// The boundary rule: edges of one element alone, and shared edges on a feature of the surface.
-std::vector<EdgeEntry> boundaryEdges(ModelStore& store, const std::vector<Candidate>& cand, const ElementSet& set)
+// What a rule keeps of the candidates: entries, and (boundary rule) seams.
+struct ListedEdges {
+    std::vector<EdgeEntry> entries;
+    std::vector<SeamEntry> seams;
+};
+
+// The boundary rule: edges of one element alone, and shared edges on a feature of the
+// surface; shared edges between two outer faces that meet more flatly are seams.
+ListedEdges boundaryEdges(ModelStore& store, const std::vector<Candidate>& cand, const ElementSet& set)
 {
     std::unordered_map<EdgeKey, std::vector<std::size_t>, EdgeKeyHash> copies;
     copies.reserve(cand.size());
     for (std::size_t i = 0; i < cand.size(); ++i)
         copies[edgeKey(cand[i].material, cand[i].edge.node1, cand[i].edge.node2)].push_back(i);
     const PolygonSet polygons = buildPolygonSet(store, set);
-    std::vector<EdgeEntry> out;
+    ListedEdges out;
     for (std::size_t i = 0; i < cand.size(); ++i) {
         const auto& group = copies.find(edgeKey(cand[i].material, cand[i].edge.node1, cand[i].edge.node2))->second;
-        if (group.size() == 1 || (group.front() == i && featureAt(group, cand, set, polygons)))
-            out.push_back(cand[i].edge);
+        if (group.size() == 1) {
+            out.entries.push_back(cand[i].edge);
+            continue;
+        }
+        if (group.front() != i)
+            continue;
+        const std::vector<OuterFace> faces = outerFacesAt(group, cand, set, polygons);
+        if (feature(faces)) {
+            out.entries.push_back(cand[i].edge);
+        } else if (faces.size() >= 2) {
+            const Unit& a = faces[0].normal;
+            const Unit& b = faces[1].normal;
+            out.seams.push_back({cand[i].edge, {faces[0].owner, faces[1].owner}, {{{a.x, a.y, a.z}, {b.x, b.y, b.z}}}});
+        }
     }
     return out;
 }
@@ -116,14 +148,19 @@ void buildList(ModelStore& store, CacheSet tag, Rule rule)
     reportProgress(store, 0.0);
     EdgeList list;
     const ElementSet own = ownElements(store);
-    list.entries = rule(collectCandidates(store, own), own);
+    ListedEdges edges = rule(collectCandidates(store, own), own);
+    list.entries = std::move(edges.entries);
+    list.seams = std::move(edges.seams);
     list.ownCount = static_cast<std::int32_t>(list.entries.size());
+    list.ownSeamCount = static_cast<std::int32_t>(list.seams.size());
     if (imageShown(store)) {
         reportProgress(store, 0.0);
         const ElementSet image = imageElements(store);
-        const std::vector<EdgeEntry> more = rule(collectCandidates(store, image), image);
-        list.entries.insert(list.entries.end(), more.begin(), more.end());
-        list.imageCount = static_cast<std::int32_t>(more.size());
+        const ListedEdges more = rule(collectCandidates(store, image), image);
+        list.entries.insert(list.entries.end(), more.entries.begin(), more.entries.end());
+        list.seams.insert(list.seams.end(), more.seams.begin(), more.seams.end());
+        list.imageCount = static_cast<std::int32_t>(more.entries.size());
+        list.imageSeamCount = static_cast<std::int32_t>(more.seams.size());
     }
     list.builtFor = tag;
     store.drawing.edges = std::move(list);
@@ -137,7 +174,7 @@ void buildEdgeList(ModelStore& store)
 {
     store.window.busyPointer = true;
     buildList(store, CacheSet::Mesh,
-              [](const std::vector<Candidate>& cand, const ElementSet&) { return firstCopies(cand); });
+              [](const std::vector<Candidate>& cand, const ElementSet&) { return ListedEdges{firstCopies(cand), {}}; });
     store.window.busyPointer = false;
 }
 

@@ -19,44 +19,103 @@ struct Corner {
 struct PolygonView {
     std::vector<std::array<Corner, 4>> corners;
     std::vector<std::int32_t> owner;
+    std::vector<std::array<std::int32_t, 4>> nodes; ///< corner nodes; 0 past the last corner
     std::vector<std::int16_t> count;
     std::vector<char> facing;
     std::vector<Box2> box;
     std::vector<double> wMax;
 };
 
-PolygonView viewOf(const PolygonSet& set, const ProjectedNodes& nodes, const ViewTransform& view)
+// The predicates' thin and folded tests on a polygon's projected corners.
+bool thinInView(const std::array<Corner, 4>& c, int n, double tol)
+{
+    double u[4] = {}, v[4] = {};
+    for (std::size_t k = 0; k < std::size_t(n); ++k)
+        u[k] = c[k].u, v[k] = c[k].v;
+    return polygonThinXY(u, v, n, tol) == 1;
+}
+bool foldedInView(const std::array<Corner, 4>& c, double tol)
+{
+    const double u[4] = {c[0].u, c[1].u, c[2].u, c[3].u}, v[4] = {c[0].v, c[1].v, c[2].v, c[3].v};
+    return quadFoldedXY(u, v, tol) == 1;
+}
+
+void addPolygon(PolygonView& pv, const std::array<Corner, 4>& c, const std::array<std::int32_t, 4>& nodes, int m,
+                std::int32_t owner, bool facing)
+{
+    Box2 b{c[0].u, c[0].v, c[0].u, c[0].v};
+    double w = c[0].w;
+    for (std::size_t k = 1; k < std::size_t(m); ++k) {
+        b.uMin = std::min(b.uMin, c[k].u), b.uMax = std::max(b.uMax, c[k].u);
+        b.vMin = std::min(b.vMin, c[k].v), b.vMax = std::max(b.vMax, c[k].v);
+        w = std::max(w, c[k].w);
+    }
+    pv.corners.push_back(c);
+    pv.owner.push_back(owner);
+    pv.nodes.push_back(nodes);
+    pv.count.push_back(std::int16_t(m));
+    pv.facing.push_back(facing);
+    pv.box.push_back(b);
+    pv.wMax.push_back(w);
+}
+
+// The triangles of both triangulations of a folded quadrilateral that face the viewer (their
+// projected corners anticlockwise in the face's outward order) and are wider than tol. They
+// stand for the face, after every polygon of the set: whichever triangulation the surface
+// takes, its part turned towards the viewer is among them.
+void addFoldedTriangles(PolygonView& pv, const std::array<Corner, 4>& c, const std::array<std::int32_t, 4>& nodes,
+                        std::int32_t owner, double tol)
+{
+    constexpr std::size_t triangles[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 1, 3}, {1, 2, 3}};
+    for (const auto& t : triangles) {
+        const std::array<Corner, 4> tri{c[t[0]], c[t[1]], c[t[2]], Corner{}};
+        const double area2 =
+            (tri[1].u - tri[0].u) * (tri[2].v - tri[0].v) - (tri[1].v - tri[0].v) * (tri[2].u - tri[0].u);
+        if (area2 > 0 && !thinInView(tri, 3, tol))
+            addPolygon(pv, tri, {nodes[t[0]], nodes[t[1]], nodes[t[2]], 0}, 3, owner, true);
+    }
+}
+
+// A polygon hides what lies behind it only when it faces the viewer and is wider than tol:
+// one seen edge-on, such as the face on a symmetry plane and its mirror image, hides nothing
+// (the faces beside it hide what lies behind), and its plane's depth says nothing. A folded
+// quadrilateral hides through its triangles, which follow the set's polygons.
+PolygonView viewOf(const PolygonSet& set, const ProjectedNodes& nodes, const ViewTransform& view, double tol)
 {
     PolygonView pv;
     const std::size_t n = set.polygons.size();
-    pv.corners.resize(n);
-    pv.owner.resize(n);
-    pv.count.resize(n);
-    pv.facing.resize(n);
-    pv.box.resize(n);
-    pv.wMax.resize(n);
+    pv.owner.reserve(n);
+    pv.nodes.reserve(n);
+    pv.corners.reserve(n);
+    pv.count.reserve(n);
+    pv.facing.reserve(n);
+    pv.box.reserve(n);
+    pv.wMax.reserve(n);
+    std::vector<std::size_t> folded;
     for (std::size_t i = 0; i < n; ++i) {
         const SurfacePolygon& p = set.polygons[i];
-        pv.owner[i] = p.owner;
-        pv.count[i] = p.vertexCount;
-        pv.facing[i] = (p.vertexCount == 3 || p.vertexCount == 4) && projectDepth(view, p.nx, p.ny, p.nz) >= 0.0;
         const int m = p.vertexCount == 3 || p.vertexCount == 4 ? p.vertexCount : 0;
+        std::array<Corner, 4> c{};
         for (int k = 0; k < m; ++k) {
             const auto node = static_cast<std::size_t>(p.nodes[static_cast<std::size_t>(k)]);
-            pv.corners[i][static_cast<std::size_t>(k)] = {nodes.u.at(node), nodes.v.at(node), nodes.w.at(node)};
+            c[static_cast<std::size_t>(k)] = {nodes.u.at(node), nodes.v.at(node), nodes.w.at(node)};
         }
-        if (m == 0)
+        if (m == 0) {
+            addPolygon(pv, c, p.nodes, 1, p.owner, false);
+            pv.count.back() = p.vertexCount;
             continue;
-        const auto& c = pv.corners[i];
-        Box2 b{c[0].u, c[0].v, c[0].u, c[0].v};
-        double w = c[0].w;
-        for (int k = 1; k < m; ++k) {
-            b.uMin = std::min(b.uMin, c[k].u), b.uMax = std::max(b.uMax, c[k].u);
-            b.vMin = std::min(b.vMin, c[k].v), b.vMax = std::max(b.vMax, c[k].v);
-            w = std::max(w, c[k].w);
         }
-        pv.box[i] = b;
-        pv.wMax[i] = w;
+        const bool isFolded = m == 4 && foldedInView(c, tol);
+        if (isFolded)
+            folded.push_back(i);
+        const bool facing = projectDepth(view, p.nx, p.ny, p.nz) >= 0.0 && !isFolded && !thinInView(c, m, tol);
+        addPolygon(pv, c, p.nodes, m, p.owner, facing);
+    }
+    for (std::size_t i : folded) {
+        // Copies: the calls append to the arrays they come from.
+        const std::array<Corner, 4> corners = pv.corners[i];
+        const std::array<std::int32_t, 4> nodes = pv.nodes[i];
+        addFoldedTriangles(pv, corners, nodes, pv.owner[i], tol);
     }
     return pv;
 }
@@ -78,9 +137,16 @@ int pointIn(const std::array<Corner, 4>& c, int n, double qu, double qv, double 
                   : pointInQuadXY(qu, qv, c[0].u, c[0].v, c[1].u, c[1].v, c[2].u, c[2].v, c[3].u, c[3].v, tol);
 }
 
-double planeAt(const std::array<Corner, 4>& c, double qu, double qv)
+// Depth of the polygon at (qu, qv). A warped quadrilateral (corners off one plane) is no
+// one surface: it is taken as the farther of its two triangulations there, so it hides a
+// point only where both would; on its sides both give the side's own depth.
+double depthAt(const std::array<Corner, 4>& c, int n, double qu, double qv)
 {
-    return planeDepthAtXY(qu, qv, c[0].u, c[0].v, c[0].w, c[1].u, c[1].v, c[1].w, c[2].u, c[2].v, c[2].w);
+    if (n == 3)
+        return triangleDepthAtXY(qu, qv, c[0].u, c[0].v, c[0].w, c[1].u, c[1].v, c[1].w, c[2].u, c[2].v, c[2].w);
+    return quadDepthsAtXY(qu, qv, c[0].u, c[0].v, c[0].w, c[1].u, c[1].v, c[1].w, c[2].u, c[2].v, c[2].w, c[3].u,
+                          c[3].v, c[3].w)
+        .farther();
 }
 
 LineCrossing crossingWith(const Piece& p, const std::array<Corner, 4>& c, int n, int side)
@@ -99,7 +165,7 @@ int sideAlong(const Piece& p, const std::array<Corner, 4>& c, int n, double tol)
     for (int k = 0; k < n; ++k) {
         const Corner& a = c[static_cast<std::size_t>(k)];
         const Corner& b = c[static_cast<std::size_t>((k + 1) % n)];
-        const double du = b.u - a.u, dv = b.v - a.v, reach = tol * std::hypot(du, dv);
+        const double du = b.u - a.u, dv = b.v - a.v, reach = tol * std::sqrt(du * du + dv * dv);
         const auto off = [&](const Corner& q) { return std::fabs(du * (q.v - a.v) - dv * (q.u - a.u)); };
         if (reach > 0 && off(p.s) <= reach && off(p.e) <= reach)
             return k;
@@ -130,7 +196,7 @@ bool testAlongSide(const Piece& p, const std::array<Corner, 4>& c, int n, int si
         return Corner{p.s.u + t * du, p.s.v + t * dv, p.s.w + t * (p.e.w - p.s.w)};
     };
     const Corner q0 = at(t0), q1 = at(t1);
-    if (!(q0.w + q1.w + noCrossTol < planeAt(c, q0.u, q0.v) + planeAt(c, q1.u, q1.v)))
+    if (!(q0.w + q1.w + noCrossTol < depthAt(c, n, q0.u, q0.v) + depthAt(c, n, q1.u, q1.v)))
         return false;
     cut.hidden = {q0, q1};
     cut.remainders = 0;
@@ -198,7 +264,7 @@ bool testPolygon(const Piece& p, const std::array<Corner, 4>& c, int n, double t
             return false;
         const Corner& covered = startCovered ? p.s : p.e;
         const Corner& free = startCovered ? p.e : p.s;
-        const bool behind = planeAt(c, covered.u, covered.v) > covered.w;
+        const bool behind = depthAt(c, n, covered.u, covered.v) > covered.w;
         if (!(x.w1 < x.w2 - tol || behind))
             return false;
         const Corner at{x.u, x.v, x.w1};
@@ -210,13 +276,22 @@ bool testPolygon(const Piece& p, const std::array<Corner, 4>& c, int n, double t
     if (count == 0) {
         if (pointIn(c, n, p.e.u, p.e.v, tol) == 1 || pointIn(c, n, p.s.u, p.s.v, tol) == 1)
             return false;
-        if (!(p.s.w + p.e.w + noCrossTol < planeAt(c, p.s.u, p.s.v) + planeAt(c, p.e.u, p.e.v)))
+        if (!(p.s.w + p.e.w + noCrossTol < depthAt(c, n, p.s.u, p.s.v) + depthAt(c, n, p.e.u, p.e.v)))
             return false;
         cut.hidden = p;
         cut.remainders = 0;
         return true;
     }
     return false;
+}
+
+// Whether a polygon has both ends of an edge among its corners: the edge lies on it.
+bool liesOn(const std::array<std::int32_t, 4>& corners, const std::array<std::int32_t, 2>& edge)
+{
+    const auto has = [&corners](std::int32_t n) {
+        return corners[0] == n || corners[1] == n || corners[2] == n || corners[3] == n;
+    };
+    return has(edge[0]) && has(edge[1]);
 }
 
 // Work of one pass: the polygon set, its grid and the scratch list of candidates.
@@ -241,11 +316,18 @@ void computeHiddenLines(ModelStore& store, const ViewTransform& view)
     HiddenLinePieces out;
     const std::int32_t f = classes.front.ownCount, g = classes.front.imageCount;
     out.visible.reserve(std::size_t(f + g) * 2);
+    // The edge each visible piece lies on (its end nodes) and its set, 1 for the image.
+    std::vector<std::array<std::int32_t, 2>> edgeOf;
+    std::vector<char> imageOf;
+    edgeOf.reserve(out.visible.capacity());
+    imageOf.reserve(out.visible.capacity());
     for (std::int32_t i = 0; i < f + g; ++i) {
         const ClassifiedEdge& c = classes.front.entries.at(std::size_t(i));
         const ProjectedNodes& n = nodesOf(i >= f);
         const auto a = std::size_t(c.node1), b = std::size_t(c.node2);
         out.visible.push_back({n.u.at(a), n.v.at(a), n.w.at(a), n.u.at(b), n.v.at(b), n.w.at(b), c.owner, c.colour, 0});
+        edgeOf.push_back({c.node1, c.node2});
+        imageOf.push_back(i >= f);
     }
     const std::int32_t nb = classes.back.ownCount, cb = classes.back.imageCount;
     out.hidden.reserve(std::size_t(nb + cb));
@@ -260,10 +342,10 @@ void computeHiddenLines(ModelStore& store, const ViewTransform& view)
     reportProgress(store, 0.0);
     const double step = f + g > 0 ? 1.0 / double(f + g) : 0.0;
 
-    PolygonView ownView = viewOf(polys.own, ownNodes, view);
+    PolygonView ownView = viewOf(polys.own, ownNodes, view, tol);
     BoxGrid ownGrid(ownView.box, ownView.facing);
     Pass passes[2] = {{std::move(ownView), std::move(ownGrid), false, {}},
-                      {viewOf(polys.image, imageNodes, view), BoxGrid({}, {}), true, {}}};
+                      {viewOf(polys.image, imageNodes, view, tol), BoxGrid({}, {}), true, {}}};
     const bool hasImage = !polys.image.polygons.empty();
     if (hasImage)
         passes[1].grid = BoxGrid(passes[1].polygons.box, passes[1].polygons.facing);
@@ -276,6 +358,8 @@ void computeHiddenLines(ModelStore& store, const ViewTransform& view)
             reportProgress(store, double(l + 1) * step);
         out.visible[l].skip = 0;
         const VisiblePiece vp = out.visible[l];
+        const std::array<std::int32_t, 2> edge = edgeOf[l];
+        const bool imagePiece = imageOf[l] != 0;
         const Piece piece{{vp.su, vp.sv, vp.sw}, {vp.eu, vp.ev, vp.ew}};
         double uLo, uHi, vLo, vHi, wHi;
         orderPair(uLo, uHi, vp.su, vp.eu);
@@ -290,7 +374,9 @@ void computeHiddenLines(ModelStore& store, const ViewTransform& view)
             for (std::int32_t idx : ps.near) {
                 const std::int32_t number = idx + 1;
                 const auto i = std::size_t(idx);
-                if (pv.owner[i] == vp.owner || number <= from)
+                // A face never hides an edge on its own outline. Any other face may, those of
+                // the piece's own element too: a warped element is not convex.
+                if (number <= from || (imagePiece == ps.image && liesOn(pv.nodes[i], edge)))
                     continue;
                 if (!(pv.wMax[i] > wLo))
                     continue;
@@ -309,6 +395,8 @@ void computeHiddenLines(ModelStore& store, const ViewTransform& view)
                     out.visible.push_back({q.s.u, q.s.v, q.s.w, q.e.u, q.e.v, q.e.w, vp.owner, vp.colour, 0});
                     resume[pass].push_back(number);
                     resume[1 - pass].push_back(0);
+                    edgeOf.push_back(edge);
+                    imageOf.push_back(imagePiece);
                 }
                 break;
             }

@@ -43,30 +43,90 @@ Projected projectEntry(const PaintEntry& e, const ProjectedNodes& own, const Pro
     return p;
 }
 
-int pointAgainst(const Projected& poly, const Corner& q, double tol)
+// Depth of the polygon at (qu, qv); a warped quadrilateral, the mean of its two
+// triangulations (where two faces overlap without meeting, either gives the same order).
+double depthOf(const Projected& poly, double qu, double qv)
 {
     const auto& c = poly.c;
-    return poly.n == 3 ? pointInTriangleXY(q.u, q.v, c[0].u, c[0].v, c[1].u, c[1].v, c[2].u, c[2].v, tol)
-                       : pointInQuadXY(q.u, q.v, c[0].u, c[0].v, c[1].u, c[1].v, c[2].u, c[2].v, c[3].u, c[3].v, tol);
+    if (poly.n == 3)
+        return triangleDepthAtXY(qu, qv, c[0].u, c[0].v, c[0].w, c[1].u, c[1].v, c[1].w, c[2].u, c[2].v, c[2].w);
+    const QuadDepths d = quadDepthsAtXY(qu, qv, c[0].u, c[0].v, c[0].w, c[1].u, c[1].v, c[1].w, c[2].u, c[2].v,
+                                        c[2].w, c[3].u, c[3].v, c[3].w);
+    return 0.5 * (d.byDiagonal13 + d.byDiagonal24);
 }
 
-double planeOf(const Projected& poly, const Corner& q)
+struct Point2 {
+    double u, v;
+};
+
+// Twice the signed area of a projected outline, anticlockwise positive; taken about its
+// first corner, so that a small outline far from the origin keeps its digits.
+template <class Points>
+double twiceArea(const Points& p, std::size_t n)
 {
-    const auto& c = poly.c;
-    return planeDepthAtXY(q.u, q.v, c[0].u, c[0].v, c[0].w, c[1].u, c[1].v, c[1].w, c[2].u, c[2].v, c[2].w);
+    double a = 0;
+    for (std::size_t k = 1; k + 1 < n; ++k)
+        a += (p[k].u - p[0].u) * (p[k + 1].v - p[0].v) - (p[k + 1].u - p[0].u) * (p[k].v - p[0].v);
+    return a;
 }
 
-// Classifies the corners of `a` against `b` in order, stopping at the first not on b's
-// boundary; gives that result and the corner index last tested.
-std::pair<int, int> cornersAgainst(const Projected& a, const Projected& b, double tol)
+// Where the projections of two convex polygons overlap: j's outline clipped by each side of
+// i. At most 4 + 4 corners.
+std::size_t overlapOf(const Projected& i, const Projected& j, Point2 (&out)[8])
 {
-    int r = -1, k = 0;
-    for (k = 0; k < a.n; ++k) {
-        r = pointAgainst(b, a.c[static_cast<std::size_t>(k)], tol);
-        if (r != -1)
-            return {r, k};
+    Point2 a[8], b[8];
+    std::size_t n = 0;
+    for (int k = 0; k < j.n; ++k)
+        a[n++] = {j.c[static_cast<std::size_t>(k)].u, j.c[static_cast<std::size_t>(k)].v};
+    const double turnOfI = twiceArea(i.c, std::size_t(i.n)) > 0 ? 1.0 : -1.0;
+    for (int s = 0; s < i.n && n > 0; ++s) {
+        const Corner& p = i.c[static_cast<std::size_t>(s)];
+        const Corner& q = i.c[static_cast<std::size_t>((s + 1) % i.n)];
+        const auto inside = [&](const Point2& x) {
+            return turnOfI * ((q.u - p.u) * (x.v - p.v) - (q.v - p.v) * (x.u - p.u));
+        };
+        std::size_t m = 0;
+        for (std::size_t k = 0; k < n && m < 8; ++k) {
+            const Point2& x = a[k];
+            const Point2& y = a[(k + 1) % n];
+            const double sx = inside(x), sy = inside(y);
+            if (sx >= 0)
+                b[m++] = x;
+            if ((sx >= 0) != (sy >= 0) && m < 8) {
+                const double t = sx / (sx - sy);
+                b[m++] = {x.u + t * (y.u - x.u), x.v + t * (y.v - x.v)};
+            }
+        }
+        std::copy(b, b + m, a);
+        n = m;
     }
-    return {r, a.n - 1};
+    std::copy(a, a + n, out);
+    return n;
+}
+
+// Which of two polygons whose sides do not cross lies in front where they overlap: the depth
+// of each at a point inside the overlap decides. (Their corners cannot: the sides of
+// translated copies of one face lie on common lines at some views, and then every corner of
+// each lies on the other's outline or outside it while the faces still overlap.) An overlap
+// narrower than tol is a touch, not an overlap.
+int inFrontWhereOverlapping(const Projected& i, const Projected& j, double tol)
+{
+    Point2 o[8];
+    const std::size_t n = overlapOf(i, j, o);
+    if (n < 3)
+        return 0;
+    double longest2 = 0, u = 0, v = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const double du = o[(k + 1) % n].u - o[k].u, dv = o[(k + 1) % n].v - o[k].v;
+        longest2 = std::max(longest2, du * du + dv * dv);
+        u += o[k].u / double(n);
+        v += o[k].v / double(n);
+    }
+    // Wider than tol: twice the area above 2·tol times the longest side (squared both).
+    const double area2 = twiceArea(o, n);
+    if (!(area2 * area2 > 4 * tol * tol * longest2))
+        return 0;
+    return depthOf(j, u, v) > depthOf(i, u, v) ? 1 : 0;
 }
 
 int inFront(const Projected& i, const Projected& j, double tol)
@@ -103,25 +163,7 @@ int inFront(const Projected& i, const Projected& j, double tol)
     }
     if (anyCrossing)
         return bestDiff > 0 ? 1 : 0;
-    const auto [cj, kj] = cornersAgainst(j, i, tol);
-    const auto [ci, ki] = cornersAgainst(i, j, tol);
-    const auto jBehindPlaneOfI = [&, kj = kj] {
-        const Corner& q = j.c[static_cast<std::size_t>(kj)];
-        return planeOf(i, q) < q.w ? 1 : 0;
-    };
-    const auto iBehindPlaneOfJ = [&, ki = ki] {
-        const Corner& q = i.c[static_cast<std::size_t>(ki)];
-        return planeOf(j, q) > q.w ? 1 : 0;
-    };
-    if (cj == 1 && ci == 1)
-        return 0;
-    if (cj == 0)
-        return jBehindPlaneOfI();
-    if (ci == 0)
-        return iBehindPlaneOfJ();
-    if (cj == -1)
-        return jBehindPlaneOfI();
-    return iBehindPlaneOfJ(); // cj == 1, ci == -1
+    return inFrontWhereOverlapping(i, j, tol);
 }
 
 std::vector<Projected> projectAll(const ModelStore& store, const ViewTransform& view)

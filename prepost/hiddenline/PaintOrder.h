@@ -21,7 +21,12 @@ void buildPaintList(ModelStore& store, const ViewTransform& view, std::span<cons
 /// of overlapping pairs, not with the square of the count.
 void sortPaintList(ModelStore& store, const ViewTransform& view);
 
-/// 1 when entry j (0-based) lies in front of entry i where their projections overlap.
+/// 1 when entry j (0-based) lies in front of entry i where their projections overlap. Where
+/// sides cross, the crossing with the largest depth difference decides; where none does (one
+/// face inside the other, or sides on common lines, as translated copies of a face have at
+/// some views), the two depths at a point inside the overlap do, a warped quadrilateral's
+/// depth being the mean of its two triangulations'. An overlap narrower than the tolerance is
+/// a touch: 0 both ways.
 int polygonInFront(const ModelStore& store, const ViewTransform& view, std::int32_t i, std::int32_t j);
 
 } // namespace kv::prepost

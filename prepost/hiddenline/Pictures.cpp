@@ -1,6 +1,7 @@
 #include "prepost/hiddenline/Pictures.h"
 
 #include "prepost/hiddenline/DrawCaches.h"
+#include "prepost/hiddenline/EdgeClasses.h"
 #include "prepost/windowapi/FrmInf.h"
 
 #include <algorithm>
@@ -118,16 +119,24 @@ void drawBoundaryWireframe(ModelStore& store, draw::Surface& surface, const View
             surface.drawMode = draw::DrawMode::CopyPen;
         const EdgeList& edges = store.drawing.edges;
         const std::vector<draw::PointF> own = windowPoints(store.nodes, view);
-        const std::vector<draw::PointF> image =
-            edges.imageCount > 0 ? windowPoints(store.image.nodes, view) : std::vector<draw::PointF>{};
-        for (std::int32_t i = 0; i < edges.ownCount + edges.imageCount; ++i) {
-            const EdgeEntry& e = edges.entries.at(std::size_t(i));
-            const auto& points = i < edges.ownCount ? own : image;
+        const std::vector<draw::PointF> image = edges.imageCount > 0 || edges.imageSeamCount > 0
+                                                    ? windowPoints(store.image.nodes, view)
+                                                    : std::vector<draw::PointF>{};
+        const auto drawEdge = [&](const EdgeEntry& e, const std::vector<draw::PointF>& points) {
             const draw::Color c = colourOf(e.colour);
             surface.foreColor = c;
             const draw::PointF a = points.at(std::size_t(e.node1)), b = points.at(std::size_t(e.node2));
             surface.pset(a.x, a.y, c);
             surface.lineTo(b.x, b.y, c);
+        };
+        for (std::int32_t i = 0; i < edges.ownCount + edges.imageCount; ++i)
+            drawEdge(edges.entries.at(std::size_t(i)), i < edges.ownCount ? own : image);
+        // The seams that lie on the outline of this view close the outline of a curved body.
+        const DepthOfView depth(view);
+        for (std::int32_t i = 0; i < edges.ownSeamCount + edges.imageSeamCount; ++i) {
+            const SeamEntry& seam = edges.seams.at(std::size_t(i));
+            if (seamOnOutline(seam, depth) != 0)
+                drawEdge(seam.edge, i < edges.ownSeamCount ? own : image);
         }
     } catch (const std::exception&) {
         if (target == DrawTarget::Window)

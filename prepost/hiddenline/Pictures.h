@@ -10,7 +10,8 @@
 namespace kv::prepost {
 
 /// DrawMethod 4: every boundary edge as a line in its group colour, own edges then image
-/// edges, each starting with a point at its first end. Messages "UK169" (window), "UK170" (page).
+/// edges, then the seams that lie on the outline of the view (own, then image), each starting
+/// with a point at its first end. Messages "UK169" (window), "UK170" (page).
 void drawBoundaryWireframe(ModelStore& store, draw::Surface& surface, const ViewTransform& view,
                            DrawTarget target = DrawTarget::Window);
 

@@ -13,6 +13,10 @@ int signWithTolerance(double x, double tol)
 
 namespace {
 
+// Length of (du, dv). The predicates run in the innermost loops, and coordinates never come
+// near the range where the square overflows: a plain square root, not the slower hypot.
+inline double length(double du, double dv) { return std::sqrt(du * du + dv * dv); }
+
 // Cross product of side A->B with A->Q, and the tolerance it is measured against.
 struct SideTest {
     double c;
@@ -22,7 +26,7 @@ struct SideTest {
 inline SideTest sideTest(double qu, double qv, double ua, double va, double ub, double vb, double tol)
 {
     const double du = ub - ua, dv = vb - va;
-    return {du * (qv - va) - (qu - ua) * dv, tol * std::hypot(du, dv)};
+    return {du * (qv - va) - (qu - ua) * dv, tol * length(du, dv)};
 }
 
 template <int N>
@@ -65,8 +69,8 @@ struct Turns {
 };
 inline Turns turns(double uS, double vS, double uE, double vE, double u1, double v1, double u2, double v2, double tol)
 {
-    const double tp = tol * std::hypot(uE - uS, vE - vS);
-    const double ts = tol * std::hypot(u2 - u1, v2 - v1);
+    const double tp = tol * length(uE - uS, vE - vS);
+    const double ts = tol * length(u2 - u1, v2 - v1);
     return {signWithTolerance(turn(uS, vS, uE, vE, u2, v2), tp), signWithTolerance(turn(uE, vE, u2, v2, u1, v1), ts),
             signWithTolerance(turn(u2, v2, u1, v1, uS, vS), ts), signWithTolerance(turn(u1, v1, uS, vS, uE, vE), tp)};
 }
@@ -146,6 +150,78 @@ double planeDepthAtXY(double qu, double qv, double u1, double v1, double w1, dou
     const double da = determinant3(1, v1, w1, 1, v2, w2, 1, v3, w3);
     const double dc = determinant3(u1, v1, w1, u2, v2, w2, u3, v3, w3);
     return (dc - da * qu - db * qv) / d;
+}
+
+int polygonThinXY(const double (&u)[4], const double (&v)[4], int n, double tol)
+{
+    // The area about the first corner, so that a small polygon far from the origin keeps its digits.
+    double area2 = 0, longest = 0;
+    for (int k = 0; k < n; ++k) {
+        const int next = (k + 1) % n;
+        area2 += (u[k] - u[0]) * (v[next] - v[0]) - (u[next] - u[0]) * (v[k] - v[0]);
+        longest = std::fmax(longest, length(u[next] - u[k], v[next] - v[k]));
+    }
+    return std::fabs(area2) > 2 * tol * longest ? 0 : 1;
+}
+
+int quadFoldedXY(const double (&u)[4], const double (&v)[4], double tol)
+{
+    bool in = false, out = false;
+    for (int k = 0; k < 4; ++k) {
+        const int b = (k + 1) % 4, d = (k + 2) % 4;
+        const double turn = (u[b] - u[k]) * (v[d] - v[k]) - (v[b] - v[k]) * (u[d] - u[k]);
+        const double reach = tol * length(u[d] - u[k], v[d] - v[k]);
+        in = in || turn > reach;
+        out = out || turn < -reach;
+    }
+    return in && out ? 1 : 0;
+}
+
+double triangleDepthAtXY(double qu, double qv, double u1, double v1, double w1, double u2, double v2, double w2,
+                         double u3, double v3, double w3)
+{
+    const double d = (u2 - u1) * (v3 - v1) - (u3 - u1) * (v2 - v1);
+    if (d == 0.0)
+        return edgeOnPlaneDepth;
+    double b = ((qu - u1) * (v3 - v1) - (u3 - u1) * (qv - v1)) / d;
+    double c = ((u2 - u1) * (qv - v1) - (qu - u1) * (v2 - v1)) / d;
+    double a = 1.0 - b - c;
+    if (a < 0 || b < 0 || c < 0) {
+        a = a > 0 ? a : 0, b = b > 0 ? b : 0, c = c > 0 ? c : 0;
+        const double sum = a + b + c;
+        a /= sum, b /= sum, c /= sum;
+    }
+    return a * w1 + b * w2 + c * w3;
+}
+
+namespace {
+
+struct Vertex {
+    double u, v, w;
+};
+
+// The depth of the triangle p-q-apex when (qu, qv) lies on the apex's side of the diagonal
+// p-q, else of p-q-other; the other one when the chosen triangle is seen edge-on.
+double depthBesideDiagonal(double qu, double qv, const Vertex& p, const Vertex& q, const Vertex& apex,
+                           const Vertex& other)
+{
+    const double du = q.u - p.u, dv = q.v - p.v;
+    const double side = du * (qv - p.v) - dv * (qu - p.u), apexSide = du * (apex.v - p.v) - dv * (apex.u - p.u);
+    const Vertex* first = (side >= 0) == (apexSide >= 0) ? &apex : &other;
+    const Vertex* second = first == &apex ? &other : &apex;
+    const double w = triangleDepthAtXY(qu, qv, p.u, p.v, p.w, q.u, q.v, q.w, first->u, first->v, first->w);
+    return w != edgeOnPlaneDepth
+               ? w
+               : triangleDepthAtXY(qu, qv, p.u, p.v, p.w, q.u, q.v, q.w, second->u, second->v, second->w);
+}
+
+} // namespace
+
+QuadDepths quadDepthsAtXY(double qu, double qv, double u1, double v1, double w1, double u2, double v2, double w2,
+                          double u3, double v3, double w3, double u4, double v4, double w4)
+{
+    const Vertex c1{u1, v1, w1}, c2{u2, v2, w2}, c3{u3, v3, w3}, c4{u4, v4, w4};
+    return {depthBesideDiagonal(qu, qv, c1, c3, c2, c4), depthBesideDiagonal(qu, qv, c2, c4, c3, c1)};
 }
 
 } // namespace kv::prepost

@@ -53,6 +53,38 @@ inline constexpr double edgeOnPlaneDepth = 1e10;
 double planeDepthAtXY(double qu, double qv, double u1, double v1, double w1, double u2, double v2, double w2,
                       double u3, double v3, double w3);
 
+/// 1 when the projected polygon (n = 3 or 4 corners) is narrower than tol: its area at most
+/// tol times its longest side. Seen edge-on or nearly so, it covers no point that is not
+/// within tol of its outline.
+int polygonThinXY(const double (&u)[4], const double (&v)[4], int n, double tol);
+
+/// 1 when the projected quadrilateral is folded: not convex, one corner standing more than
+/// tol inside the chord of its two neighbours while another stands more than tol outside. A
+/// warped face seen nearly edge-on folds so; part of it then faces the viewer and part faces
+/// away, whichever way its mean normal turns.
+int quadFoldedXY(const double (&u)[4], const double (&v)[4], double tol);
+
+/// Depth at (qu, qv) of the triangle 1-2-3 as a patch of surface: its plane's depth inside
+/// it, and outside it the depth at a nearby point of the triangle (the barycentric weights
+/// that fall below 0 set to 0, the others scaled to sum 1), so that a point a tolerance
+/// outside a face seen nearly edge-on gets a depth of the face, not of its plane far away.
+/// edgeOnPlaneDepth when the corners project onto one line.
+double triangleDepthAtXY(double qu, double qv, double u1, double v1, double w1, double u2, double v2, double w2,
+                         double u3, double v3, double w3);
+
+/// Depths at (qu, qv) of a quadrilateral 1-2-3-4 that may be warped (its corners off one
+/// plane): one per triangulation, by the diagonal 1-3 and by the diagonal 2-4, each the depth
+/// of its triangle on the point's side of the diagonal (triangleDepthAtXY; the other triangle
+/// when that one is seen edge-on). A plane face gives the same depth twice; on its sides, both
+/// give the depth of the side.
+struct QuadDepths {
+    double byDiagonal13 = 0, byDiagonal24 = 0;
+    double nearer() const { return byDiagonal13 > byDiagonal24 ? byDiagonal13 : byDiagonal24; }
+    double farther() const { return byDiagonal13 < byDiagonal24 ? byDiagonal13 : byDiagonal24; }
+};
+QuadDepths quadDepthsAtXY(double qu, double qv, double u1, double v1, double w1, double u2, double v2, double w2,
+                          double u3, double v3, double w3, double u4, double v4, double w4);
+
 /// smaller = min(a, b), larger = max(a, b); equal values keep a first.
 inline void orderPair(double& smaller, double& larger, double a, double b)
 {

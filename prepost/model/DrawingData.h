@@ -24,10 +24,24 @@ struct EdgeEntry {
     friend bool operator==(const EdgeEntry&, const EdgeEntry&) = default;
 };
 
+/// An edge of the boundary list where two outer faces meet at no more than the feature angle:
+/// a seam between the facets of a curved surface. The boundary pictures draw it only where it
+/// lies on the outline of the view, one of its faces turned towards the viewer and the other
+/// away; so it needs the faces' normals, which do not depend on the view.
+struct SeamEntry {
+    EdgeEntry edge;                        ///< as the first element holding it lists it
+    std::array<std::int32_t, 2> owners{};  ///< the elements of the two faces (image: negative)
+    std::array<std::array<double, 3>, 2> normals{}; ///< their outward normals, x, y, z
+    friend bool operator==(const SeamEntry&, const SeamEntry&) = default;
+};
+
 /// Straight element edges: own edges first, then image edges.
 struct EdgeList {
     std::int32_t ownCount = 0, imageCount = 0;
     std::vector<EdgeEntry> entries; ///< ownCount + imageCount entries
+    /// Boundary list only: the seams, own seams first (ownSeamCount), then image seams.
+    std::int32_t ownSeamCount = 0, imageSeamCount = 0;
+    std::vector<SeamEntry> seams;
     CacheSet builtFor = CacheSet::None;
 };
 

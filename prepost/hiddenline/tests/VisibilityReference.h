@@ -1,19 +1,43 @@
 #pragma once
-// A brute-force visibility reference for the hidden-line pictures. Points are sampled along
-// every edge of the picture's edge list; each is tested against every outer face of the
-// displayed model (own and image), found afresh from the elements, to decide whether some
-// face lies in front of it. The picture's visible pieces must then draw every point that is
-// clearly visible and none that is clearly hidden, and its hidden pieces (the dotted lines
-// of methods 3 and 6) must hold every clearly hidden point and no clearly visible one.
+// A brute-force reference for the hidden-line and filled pictures, built from the model alone:
+// its own face and edge tables by element shape, its own rotation from the view angles, its own
+// outer faces (faces no other element of the set shares) and its own list of the edges a
+// picture must show. Points are sampled along every such edge, own and mirrored, and each is
+// tested against every outer face to decide whether some face lies in front of it. The
+// picture's visible pieces must then draw every point that is clearly visible and none that is
+// clearly hidden, its hidden pieces (the dotted lines of methods 3 and 6) must hold every
+// clearly hidden point and no clearly visible one, and neither may draw along a line that is
+// no edge of the picture.
 //
-// "Clearly" leaves out what a drawing cannot settle: points within `margin` (window twips)
-// of a face's projected outline, or whose depth lies within `margin` of the face in front.
-#include "prepost/hiddenline/ViewTransform.h"
+// A warped quadrilateral hides a point only where both of its triangulations do, and is clear
+// of it only where neither does; in between the point is not judged.
+//
+// "Clearly" leaves out what a drawing cannot settle: points within `margin` (window twips) of
+// the projected outline of a face that lies in front of them, or whose depth lies within
+// `margin` of the face in front; and points near a face seen edge-on or folded in the view
+// (not convex by the margin) only where some part of it whose plane does not pass through the
+// point projects within the margin of it and lies in front: the edges on a face seen edge-on
+// are judged. Edges behind one another along one line of the view make one line of the
+// picture: it must be drawn where one of them is clearly visible, and may be dotted only
+// where all are clearly hidden.
+#include "prepost/model/ModelStore.h"
 
 #include <string>
 #include <vector>
 
 namespace kv::prepost::test {
+
+/// The edges a picture shows.
+enum class PictureEdges {
+    /// Every edge of the displayed elements (methods 2 and 3).
+    Mesh,
+    /// The outline of the outer surface (methods 4 to 6): edges one element alone holds (per
+    /// material), edges where outer faces turn by more than 30 degrees, and edges where an
+    /// outer face turned towards the viewer meets one turned away (the silhouette). An angle
+    /// within a millionth of a radian of 30 degrees, or a face seen edge-on at the edge,
+    /// leaves the edge to the program: it may be drawn or not.
+    Boundary,
+};
 
 struct VisibilityCheck {
     int visibleSamples = 0;  ///< clearly visible points
@@ -23,16 +47,31 @@ struct VisibilityCheck {
     int visibleMissed = 0;   ///< clearly visible, yet on no visible piece
     int visibleDotted = 0;   ///< clearly visible, yet on a hidden piece (dotted in 3 and 6)
     int hiddenUndotted = 0;  ///< clearly hidden, yet on no hidden piece
+    int strayDrawn = 0;      ///< points of drawn or dotted pieces along no edge of the picture
     std::vector<std::string> examples; ///< the first few faults, for the failure message
 
-    int faults() const { return hiddenDrawn + visibleMissed + visibleDotted + hiddenUndotted; }
+    int faults() const { return hiddenDrawn + visibleMissed + visibleDotted + hiddenUndotted + strayDrawn; }
     std::string summary() const;
 };
 
-/// Checks store.drawing.pieces (built for the view from store.drawing.edges) against the
-/// reference. `samplesPerEdge` points at the middles of equal parts of each edge; `margin`
-/// in window twips (the store's zoom converts it to metres).
-VisibilityCheck checkVisibility(const ModelStore& store, const ViewTransform& view, int samplesPerEdge = 12,
+/// Checks store.drawing.pieces, built for the store's view, against the reference's own list
+/// of the picture's edges. `samplesPerEdge` points at the middles of equal parts of each edge;
+/// `margin` in window twips (the store's zoom converts it to metres).
+VisibilityCheck checkVisibility(const ModelStore& store, PictureEdges edges, int samplesPerEdge = 12,
                                 double marginTwips = 1.0);
+
+struct PaintCheck {
+    int points = 0;     ///< window points where one face is clearly the nearest
+    int unsettled = 0;  ///< covered points too near an outline or a depth to judge
+    int wrongFace = 0;  ///< points where the face painted last is not the nearest
+    std::vector<std::string> examples;
+    std::string summary() const;
+};
+
+/// Checks the paint order of store.drawing.paint (entries and order, built for the store's
+/// view) at a grid of `pointsAcross` × `pointsAcross` window points over the projected model:
+/// at each point the face painted last, the front-most entry whose projection holds it, must
+/// be the outer face nearest to the viewer there.
+PaintCheck checkPaintOrder(const ModelStore& store, int pointsAcross = 40, double marginTwips = 1.0);
 
 } // namespace kv::prepost::test

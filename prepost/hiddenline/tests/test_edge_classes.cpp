@@ -1,5 +1,6 @@
 // Edge classes: which edges may show for the view and which lie behind the model.
 #include "HiddenLineFixtures.h"
+#include "PictureModels.h"
 #include "prepost/hiddenline/EdgeClasses.h"
 #include "prepost/hiddenline/EdgeList.h"
 #include "prepost/hiddenline/PolygonList.h"
@@ -109,6 +110,43 @@ TEST(EdgeClasses, boundaryClassesTakeImageEdgesWheneverTheListHasThem)
     EXPECT_EQ(s.drawing.classes.front.imageCount + s.drawing.classes.back.imageCount, 12);
     classifyEdges(s, v);
     EXPECT_EQ(s.drawing.classes.front.imageCount + s.drawing.classes.back.imageCount, 0);
+}
+
+// A ring of 24 seen obliquely: its walls turn away at the sides, where a seam between a facet
+// facing the viewer and one facing away closes the outline; the other seams are no part of
+// the boundary picture, neither drawn nor dotted.
+TEST(EdgeClasses, boundaryClassesTakeTheSeamsOnTheOutlineAsFrontCandidates)
+{
+    ModelStore s;
+    Lattice lat{s};
+    ring(lat, 24);
+    setView(s, 35, -25, 10);
+    const ViewTransform v = viewTransformOf(s);
+    buildBoundaryEdgeList(s);
+    buildPolygonList(s);
+    classifyBoundaryEdges(s, v);
+    const EdgeClasses& c = s.drawing.classes;
+    EXPECT_EQ(c.front.ownCount + c.back.ownCount, s.drawing.edges.ownCount + 4); // two per wall
+    int onOutline = 0;
+    for (const SeamEntry& seam : s.drawing.edges.seams) {
+        const int side = seamOnOutline(seam, DepthOfView(v));
+        const auto facing = [&](int k) {
+            const auto& n = seam.normals[std::size_t(k)];
+            return v.project(n[0], n[1], n[2]).w >= 0;
+        };
+        EXPECT_EQ(side != 0, facing(0) != facing(1));
+        if (side == 0)
+            continue;
+        ++onOutline;
+        EXPECT_TRUE(facing(side - 1));
+        EXPECT_NE(std::find_if(c.front.entries.begin(), c.front.entries.end(),
+                               [&](const ClassifiedEdge& e) {
+                                   return e.node1 == seam.edge.node1 && e.node2 == seam.edge.node2 &&
+                                          e.owner == seam.owners[std::size_t(side - 1)];
+                               }),
+                  c.front.entries.end());
+    }
+    EXPECT_EQ(onOutline, 4);
 }
 
 TEST(EdgeClasses, faceTestsFollowTheNormalsDepth)

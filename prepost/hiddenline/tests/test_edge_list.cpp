@@ -197,14 +197,16 @@ TEST(EdgeList, boundaryKeepsTheReentrantEdgeOfAnLAndDropsFlatSeams)
 // A ring of n hexahedra: its outline is the four rims of n edges each. The seams between
 // neighbours (two verticals and two radials each) lie where two facets meet at 360/n
 // degrees, or inside a flat top or bottom: kept at 45 degrees (an octagon's corners are a
-// shape), gone at 15 and 5 (a round part drawn by facets).
+// shape), gone at 15 and 5 (a round part drawn by facets) and at exactly 30, where rounding
+// must not keep some and drop others. What goes is kept as a seam, for the outline.
 TEST(EdgeList, boundaryOfAFacetedRingKeepsOnlySeamsSharperThanTheFeatureAngle)
 {
     struct Case {
         int n;
-        std::int32_t boundary;
+        std::int32_t boundary, seams;
     };
-    for (const Case c : {Case{8, 4 * 8 + 2 * 8}, Case{24, 4 * 24}, Case{72, 4 * 72}}) {
+    for (const Case c : {Case{8, 4 * 8 + 2 * 8, 2 * 8}, Case{12, 4 * 12, 4 * 12}, Case{24, 4 * 24, 4 * 24},
+                         Case{72, 4 * 72, 4 * 72}}) {
         SCOPED_TRACE(c.n);
         ModelStore s;
         usePalettes(s);
@@ -212,8 +214,11 @@ TEST(EdgeList, boundaryOfAFacetedRingKeepsOnlySeamsSharperThanTheFeatureAngle)
         ring(lat, c.n);
         buildBoundaryEdgeList(s);
         EXPECT_EQ(s.drawing.edges.ownCount, c.boundary);
+        EXPECT_EQ(s.drawing.edges.ownSeamCount, c.seams);
+        EXPECT_EQ(s.drawing.edges.seams.size(), std::size_t(c.seams));
         buildEdgeList(s);
         EXPECT_EQ(s.drawing.edges.ownCount, 8 * c.n);
+        EXPECT_TRUE(s.drawing.edges.seams.empty());
     }
 }
 

@@ -112,18 +112,58 @@ TEST_F(SquareOverPiece, pieceWhollyUnderTheSquareIsHiddenWhole)
     EXPECT_EQ(p.visible[0].skip, 1);
 }
 
-TEST_F(SquareOverPiece, piecesInFrontOfTheSquareOrOfItsOwnElementAreNotCut)
+TEST_F(SquareOverPiece, piecesInFrontOfTheSquareOrOnItsOutlineAreNotCut)
 {
     square(1);
     piece(0, 4, 2);
     piece(2, 4, 2);
     piece(1.5, 2.5, 2);
-    piece(0, 4, 0, 2); // behind, but the square is a face of its own element
+    // A side of the square, of its own element: the edge between two of its corner nodes.
+    const SurfacePolygon& q = s.drawing.polygons.own.polygons[0];
+    s.drawing.classes.front.entries.push_back({q.nodes[0], q.nodes[1], 2, 0x0000FF});
+    s.drawing.classes.front.ownCount += 1;
     const HiddenLinePieces& p = run();
     EXPECT_TRUE(p.hidden.empty());
     EXPECT_EQ(p.visible.size(), 4u);
     for (const VisiblePiece& v : p.visible)
         EXPECT_EQ(v.skip, 0);
+}
+
+// A warped element is not convex: a face of its own may stand in front of one of its edges,
+// and hides it there like any other face.
+TEST_F(SquareOverPiece, pieceBehindAFaceOfItsOwnElementIsCut)
+{
+    square(1);
+    piece(0, 4, 0, 2);
+    const HiddenLinePieces& p = run();
+    ASSERT_EQ(p.hidden.size(), 1u);
+    expectSegment(p.hidden[0].su, p.hidden[0].sv, p.hidden[0].eu, p.hidden[0].ev, 3, 0, 1, 0);
+}
+
+// The face on a symmetry plane seen edge-on, and its mirror image: every point of the piece
+// lies on the polygon's outline, and the plane of corners seen on one line has no depth.
+TEST_F(SquareOverPiece, faceSeenEdgeOnHidesNothing)
+{
+    polygon({{1, 0, 1}, {3, 0, 1}, {3, 0, 2}, {1, 0, 2}});
+    polygon({{1, 0, 1}, {3, 0, 1}, {3, 1e-9, 2}, {1, 1e-9, 2}}); // turned a billionth further
+    piece(0, 4, 0);
+    const HiddenLinePieces& p = run();
+    EXPECT_TRUE(p.hidden.empty());
+    EXPECT_TRUE(drawnAt(2));
+}
+
+// The square's last corner lies 0.5 behind the plane of its first three: along its side from
+// that corner, the face is no nearer than the side itself, and a piece there stays visible.
+TEST_F(SquareOverPiece, warpedFaceHidesNothingAlongItsOwnSides)
+{
+    polygon({{1, -1, 1}, {3, -1, 1}, {3, 1, 1}, {1, 1, 0.5}});
+    s.drawing.classes.front.entries.push_back({node(1, 1, 0.5), node(1, -1, 1), 1, 0x0000FF});
+    s.drawing.classes.front.ownCount += 1;
+    piece(2, 2.5, 0.5); // well behind the face inside it: hidden
+    const HiddenLinePieces& p = run();
+    ASSERT_EQ(p.hidden.size(), 1u);
+    expectSegment(p.hidden[0].su, p.hidden[0].sv, p.hidden[0].eu, p.hidden[0].ev, 2, 0, 2.5, 0);
+    EXPECT_EQ(p.visible[0].skip, 0);
 }
 
 TEST_F(SquareOverPiece, onlyTheFirstCrossingDecidesWhetherAPieceAcrossIsCovered)

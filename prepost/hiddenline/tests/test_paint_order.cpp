@@ -181,3 +181,58 @@ TEST(PaintOrder, faceGrazingAnotherAtACornerIsNeitherInFrontNorBehind)
         EXPECT_EQ(polygonInFront(s, v, 1, 0), 0);
     }
 }
+
+// Translated copies of one face have their sides on common lines at some views (two cubes at
+// a whole-number view angle): no side crosses another, every corner of each lies on the
+// other's outline or outside it, yet the faces overlap and the nearer must be in front.
+TEST(PaintOrder, facesOverlappingWithoutCrossingSidesAreOrderedByTheirDepthsInTheOverlap)
+{
+    struct Case {
+        const char* name;
+        double far[4][2], near[4][2];
+    };
+    const Case cases[] = {
+        {"copy moved along a side", {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, {{1, 0}, {3, 0}, {3, 2}, {1, 2}}},
+        {"copy moved along a diagonal", {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, {{1, 1}, {3, 1}, {3, 3}, {1, 3}}},
+        {"inside, on a common side", {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}},
+        {"the same outline", {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, {{0, 0}, {2, 0}, {2, 2}, {0, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelStore s;
+        setView(s, 0, 0, 0); // u, v, w are x, y, z
+        s.nodes.count = 8;
+        s.nodes.resize(8);
+        for (std::size_t k = 0; k < 4; ++k) {
+            s.nodes.x[k + 1] = c.far[k][0], s.nodes.y[k + 1] = c.far[k][1], s.nodes.z[k + 1] = 0;
+            s.nodes.x[k + 5] = c.near[k][0], s.nodes.y[k + 5] = c.near[k][1], s.nodes.z[k + 5] = 1;
+        }
+        s.drawing.paint.entries = {{0, {1, 2, 3, 4}, 4, 0}, {0, {5, 6, 7, 8}, 4, 0}};
+        s.drawing.hiddenLineTolerance = 1e-6;
+        const ViewTransform v = viewTransformOf(s);
+        EXPECT_EQ(polygonInFront(s, v, 0, 1), 1);
+        EXPECT_EQ(polygonInFront(s, v, 1, 0), 0);
+    }
+}
+
+// Two faces of a mirrored model that meet at one corner on the symmetry plane: the image's
+// corner is the model's to within rounding, and the overlap of the two is (about) that
+// point, where both have one depth. Its area, taken about the origin, would be rounding
+// noise larger than the overlap itself.
+TEST(PaintOrder, facesMeetingAtOneCornerFarFromTheOriginAreApart)
+{
+    ModelStore s;
+    setView(s, 0, 0, 0);
+    const double c = 1.7030449011581805, d = 1.6619696837667504, e = 1e-12; // the corner; e below tol
+    const double pts[8][3] = {{c, d, 0},      {c + 1, d, 0},     {c + 1, d + 1, 0}, {c, d + 1, 0},
+                              {c + e, d + e, 1}, {c - 1, d + e, 1}, {c - 1, d - 1, 1}, {c + e, d - 1, 1}};
+    s.nodes.count = 8;
+    s.nodes.resize(8);
+    for (std::size_t k = 0; k < 8; ++k)
+        s.nodes.x[k + 1] = pts[k][0], s.nodes.y[k + 1] = pts[k][1], s.nodes.z[k + 1] = pts[k][2];
+    s.drawing.paint.entries = {{0, {1, 2, 3, 4}, 4, 0}, {0, {5, 6, 7, 8}, 4, 0}};
+    s.drawing.hiddenLineTolerance = 1e-5;
+    const ViewTransform v = viewTransformOf(s);
+    EXPECT_EQ(polygonInFront(s, v, 0, 1), 0);
+    EXPECT_EQ(polygonInFront(s, v, 1, 0), 0);
+}

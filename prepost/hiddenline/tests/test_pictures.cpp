@@ -1,6 +1,7 @@
 // The pictures of drawing methods 2 to 6 on a recording surface: what is drawn, what is
 // rebuilt, how failures are reported, and the printed dashes.
 #include "HiddenLineFixtures.h"
+#include "PictureModels.h"
 #include "platform/draw/RecordingSurface.h"
 #include "platform/ui/UserInput.h"
 #include "prepost/hiddenline/DrawCaches.h"
@@ -186,6 +187,30 @@ TEST_F(PictureTest, boundaryWireframeStartsEachEdgeWithAPointAndDrawsImageEdges)
     EXPECT_DOUBLE_EQ(p[24].points[0].x, p[0].points[0].x);
     const double x2 = view.toWindow(view.project(-1, 0, 0).u, view.project(-1, 0, 0).v).x;
     EXPECT_DOUBLE_EQ(p[25].points[1].x, x2);
+}
+
+// A ring of 24: the wire-frame draws its four rims and, closing the outline of each wall where
+// it turns away, the seam between a facet facing the viewer and one facing away (a vertical
+// edge). Seen from straight above, every wall is seen edge-on, which counts as facing the
+// viewer: no seam lies on the outline.
+TEST_F(PictureTest, boundaryWireframeClosesTheOutlineOfACurvedBody)
+{
+    ring(lat, 24);
+    setView(s, 35, -25, 10);
+    drawBoundaryWireframe(s, surface, view);
+    const std::vector<Primitive> drawn = lines();
+    ASSERT_EQ(drawn.size(), std::size_t(4 * 24 + 4));
+    // Vertical edges of 0.5 m: the view's z axis shows at sin of its angle to the line of sight.
+    const double depthOfZ = std::cos(35 * 0.017453293) * std::cos(-25 * 0.017453293);
+    for (std::size_t k = 4 * 24; k < drawn.size(); ++k) {
+        const double length = std::hypot(drawn[k].points[1].x - drawn[k].points[0].x,
+                                          drawn[k].points[1].y - drawn[k].points[0].y);
+        EXPECT_NEAR(length, 500 * std::sqrt(1 - depthOfZ * depthOfZ), 1e-6);
+    }
+    setView(s, 0, 0, 0);
+    surface.forget();
+    drawBoundaryWireframe(s, surface, view);
+    EXPECT_EQ(lines().size(), std::size_t(4 * 24));
 }
 
 TEST_F(PictureTest, printedHiddenPiecesAreCutIntoDashes)

@@ -97,6 +97,59 @@ TEST(Predicates, planeDepthIsConstantForAViewParallelPlaneAndHugeEdgeOn)
     EXPECT_DOUBLE_EQ(determinant3(1, 2, 3, 0, 1, 4, 5, 6, 0), 1);
 }
 
+// A surface's depth: a triangle's plane inside it, and outside it the depth of a point of the
+// triangle, so that a face seen nearly edge-on gives no depth far beyond its corners.
+TEST(Predicates, triangleDepthIsItsPlaneInsideAndStaysWithinItsCornersOutside)
+{
+    // w = u + 2v over the triangle (0,0)-(1,0)-(0,1).
+    EXPECT_DOUBLE_EQ(triangleDepthAtXY(0.25, 0.25, 0, 0, 0, 1, 0, 1, 0, 1, 2), 0.75);
+    EXPECT_DOUBLE_EQ(triangleDepthAtXY(1, 1, 0, 0, 0, 1, 0, 1, 0, 1, 2), 1.5); // beyond the long side: its middle
+    EXPECT_DOUBLE_EQ(triangleDepthAtXY(-1, 0, 0, 0, 0, 1, 0, 1, 0, 1, 2), 0);  // beyond corner 1
+    // Nearly edge-on (1e-9 wide), a point 1e-6 off it: the plane there would be 1000 off.
+    const double w = triangleDepthAtXY(0.5, 1e-6, 0, 0, 0, 1, 0, 0, 0.5, 1e-9, 1);
+    EXPECT_GE(w, 0);
+    EXPECT_LE(w, 1);
+    EXPECT_EQ(triangleDepthAtXY(0, 0, 0, 0, 0, 1, 1, 1, 2, 2, 5), edgeOnPlaneDepth);
+}
+
+// The square (0,0)-(2,0)-(2,2)-(0,2) with its last corner raised to w = 1: the plane of its
+// first three corners (w = 0) passes below that corner, and the two triangulations differ.
+TEST(Predicates, warpedQuadrilateralHasADepthPerTriangulationAndItsSidesOwnDepth)
+{
+    const auto depths = [](double u, double v, double w4) {
+        return quadDepthsAtXY(u, v, 0, 0, 0, 2, 0, 0, 2, 2, 0, 0, 2, w4);
+    };
+    const QuadDepths plane = depths(0.5, 1, 0);
+    EXPECT_EQ(plane.byDiagonal13, plane.byDiagonal24);
+    const QuadDepths warped = depths(0.5, 1, 1);
+    EXPECT_DOUBLE_EQ(warped.byDiagonal13, 0.25); // triangle 1-3-4: w = (v - u) / 2
+    EXPECT_DOUBLE_EQ(warped.byDiagonal24, 0.5);  // triangle 2-4-1: w = v / 2
+    EXPECT_DOUBLE_EQ(warped.farther(), 0.25);
+    EXPECT_DOUBLE_EQ(warped.nearer(), 0.5);
+    // On the side 3-4, from (2,2,0) to (0,2,1), both give the side's own depth.
+    const QuadDepths side = depths(1, 2, 1);
+    EXPECT_DOUBLE_EQ(side.byDiagonal13, 0.5);
+    EXPECT_DOUBLE_EQ(side.byDiagonal24, 0.5);
+}
+
+TEST(Predicates, thinAndFoldedOutlines)
+{
+    const double square[2][4] = {{0, 2, 2, 0}, {0, 0, 2, 2}};
+    EXPECT_EQ(polygonThinXY(square[0], square[1], 4, tol), 0);
+    const double edgeOn[2][4] = {{0, 2, 2, 0}, {0, 0, 1e-7, 1e-7}}; // seen edge-on, 1e-7 wide
+    EXPECT_EQ(polygonThinXY(edgeOn[0], edgeOn[1], 4, tol), 1);
+    // A small square far from the origin keeps its digits.
+    const double far[2][4] = {{1e6, 1e6 + 1e-3, 1e6 + 1e-3, 1e6}, {1e6, 1e6, 1e6 + 1e-3, 1e6 + 1e-3}};
+    EXPECT_EQ(polygonThinXY(far[0], far[1], 4, tol), 0);
+    EXPECT_EQ(quadFoldedXY(square[0], square[1], tol), 0);
+    const double dart[2][4] = {{0, 2, 0.5, 0}, {0, 0, 0.5, 2}}; // corner 3 inside the chord 2-4
+    EXPECT_EQ(quadFoldedXY(dart[0], dart[1], tol), 1);
+    const double bowTie[2][4] = {{0, 2, 0, 2}, {0, 0, 2, 2}};
+    EXPECT_EQ(quadFoldedXY(bowTie[0], bowTie[1], tol), 1);
+    const double nearlyTriangle[2][4] = {{0, 2, 1, 0}, {0, 0, 1 - 1e-7, 2}}; // corner 3 within tol of the chord
+    EXPECT_EQ(quadFoldedXY(nearlyTriangle[0], nearlyTriangle[1], tol), 0);
+}
+
 TEST(Predicates, orderPairKeepsEqualValuesInArgumentOrder)
 {
     double a = 0, b = 0;

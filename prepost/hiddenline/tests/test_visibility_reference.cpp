@@ -1,10 +1,13 @@
 // The hidden-line pictures (methods 2 and 3 on the mesh list, 5 and 6 on the boundary list)
-// against a brute-force reference: every edge sampled, every sample tested against every
-// outer face. Small models and fixed seeds keep this fast; bench/hiddenline_sweep runs the
-// same check over many more piles.
+// and the paint order of the filled picture against a brute-force reference that builds its
+// own faces, edges and projection: every edge of the picture sampled, every sample tested
+// against every outer face, and a grid of window points checked for the face painted on top.
+// Small models and fixed seeds keep this fast; bench/hiddenline_sweep runs the same checks
+// over many more piles and views.
 #include "PictureModels.h"
 #include "VisibilityReference.h"
 #include "prepost/hiddenline/DrawCaches.h"
+#include "prepost/hiddenline/PaintOrder.h"
 
 using namespace kv::prepost;
 using namespace kv::prepost::test;
@@ -18,7 +21,21 @@ VisibilityCheck checkSet(ModelStore& s, CacheSet set)
     s.drawing.hiddenLineTolerance = hiddenLineToleranceFor(s.view.zoom);
     s.caches = DrawCacheFlags{};
     ensureStages(s, v, set, Stage::HiddenPieces);
-    return checkVisibility(s, v);
+    return checkVisibility(s, set == CacheSet::Mesh ? PictureEdges::Mesh : PictureEdges::Boundary);
+}
+
+/// Builds and sorts the filled picture's paint list from scratch and checks its order.
+PaintCheck checkPaint(ModelStore& s)
+{
+    const ViewTransform v = viewTransformOf(s);
+    s.drawing.hiddenLineTolerance = fillToleranceFor(s.view.zoom);
+    s.caches = DrawCacheFlags{};
+    ensureStages(s, v, CacheSet::Mesh, Stage::PolygonList);
+    const std::vector<std::int32_t> own(s.drawing.polygons.own.polygons.size(), 0),
+        image(s.drawing.polygons.image.polygons.size(), 0);
+    buildPaintList(s, v, own, image);
+    sortPaintList(s, v);
+    return checkPaintOrder(s);
 }
 
 void expectTruthful(ModelStore& s)
@@ -29,7 +46,22 @@ void expectTruthful(ModelStore& s)
         EXPECT_EQ(c.faults(), 0) << c.summary();
         EXPECT_GT(c.visibleSamples, 0) << c.summary();
     }
+    SCOPED_TRACE("paint order (method 7)");
+    const PaintCheck p = checkPaint(s);
+    EXPECT_EQ(p.wrongFace, 0) << p.summary();
+    EXPECT_GT(p.points, 0) << p.summary();
 }
+
+void setView(ModelStore& s, const std::array<double, 3>& a) { kv::prepost::test::setView(s, a[0], a[1], a[2]); }
+
+/// Views in whole steps of 15 degrees, spread by a seed.
+std::array<double, 3> stepView(std::uint32_t seed)
+{
+    return {15.0 * (seed % 24), 15.0 * (seed / 24 % 24), 15.0 * (seed / 576 % 24 + seed % 5)};
+}
+
+/// Front, top and side: along z, y and x.
+constexpr std::array<std::array<double, 3>, 3> axisViews{{{0, 0, 0}, {90, 0, 0}, {0, 90, 0}}};
 
 } // namespace
 
@@ -52,13 +84,21 @@ TEST(VisibilityReference, namedShapesAreDrawnTruthfully)
         {"ring of 8", [](Lattice& l) { ring(l, 8); }, 35, -25, 10},
         {"ring of 24, low", [](Lattice& l) { ring(l, 24); }, 75, 10, 5},
         {"ring of 24, from below", [](Lattice& l) { ring(l, 24); }, 140, 20, 0},
+        // The outer wall turns away at the sides: only the silhouette closes the outline.
+        {"ring of 24, oblique", [](Lattice& l) { ring(l, 24); }, 35, -25, 10},
+        // Facets meeting at exactly the feature angle.
+        {"ring of 12", [](Lattice& l) { ring(l, 12); }, 35, -25, 10},
+        {"ring of 12, from the side", [](Lattice& l) { ring(l, 12); }, 90, 0, 0},
+        // The plane of the raised face's first three corners passes over its fourth.
+        {"two cubes, one corner raised, oblique", twoCubesOneCornerRaised, 30, -35, 20},
+        {"two cubes, one corner raised, from above", twoCubesOneCornerRaised, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModelStore s;
         Lattice lat{s};
         c.build(lat);
-        setView(s, c.ax, c.ay, c.az);
+        kv::prepost::test::setView(s, c.ax, c.ay, c.az);
         expectTruthful(s);
     }
 }
@@ -84,6 +124,20 @@ TEST(VisibilityReference, randomPilesWithTheirMirrorImagesAreDrawnTruthfully)
     }
 }
 
+// Corners moved by up to a fifth of the element's side, or by 0.3 % of it (a model moved
+// node by node): faces no longer plane.
+TEST(VisibilityReference, warpedHexahedraAreDrawnTruthfully)
+{
+    for (std::uint32_t seed = 201; seed <= 216; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ModelStore s;
+        const double warp = seed <= 212 ? 0.2 : 0.003;
+        randomPile(s, seed,
+                   {.nx = 3, .ny = 3, .nz = 3, .skewed = seed % 2 == 0, .planes = int(seed % 4), .warp = warp});
+        expectTruthful(s);
+    }
+}
+
 // Views in whole steps of 15 degrees put edges exactly behind other edges and seams: these
 // piles once showed an edge behind the seam of two coplanar faces in the boundary pictures,
 // where the seam itself is not drawn.
@@ -93,7 +147,52 @@ TEST(VisibilityReference, pilesAtViewsInWholeStepsOf15DegreesAreDrawnTruthfully)
         SCOPED_TRACE("seed " + std::to_string(seed));
         ModelStore s;
         randomPile(s, seed, {.nx = 4, .ny = 4, .nz = 3, .planes = 2});
-        setView(s, 15.0 * (seed % 24), 15.0 * (seed / 24 % 24), 15.0 * (seed / 576 % 24 + seed % 5));
+        setView(s, stepView(seed));
         expectTruthful(s);
     }
+}
+
+// A half, quarter or eighth model seen with its symmetry planes edge-on: the edges on a plane
+// lie on two faces seen edge-on, the model's and its image's.
+TEST(VisibilityReference, mirroredCubesSeenAlongTheirSymmetryPlanesAreDrawnTruthfully)
+{
+    for (int planes = 1; planes <= 3; ++planes)
+        for (int step = 0; step < 24; ++step) {
+            // Turned about x alone, the plane x = 0 stays edge-on; the others too at the axes.
+            SCOPED_TRACE(std::to_string(planes) + " planes, view (" + std::to_string(15 * step) + ", 0, 0)");
+            ModelStore s;
+            mirroredCube(s, planes);
+            kv::prepost::test::setView(s, 15.0 * step, 0, 0);
+            expectTruthful(s);
+        }
+}
+
+TEST(VisibilityReference, mirroredPilesInTheAxisViewsAndWhole15DegreeViewsAreDrawnTruthfully)
+{
+    for (std::uint32_t seed = 301; seed <= 306; ++seed) {
+        ModelStore s;
+        randomPile(s, seed, {.nx = 3, .ny = 3, .nz = 2, .planes = 1 + int(seed % 3)});
+        std::vector<std::array<double, 3>> views(axisViews.begin(), axisViews.end());
+        views.push_back(stepView(seed * 37));
+        for (const auto& view : views) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", view (" + std::to_string(view[0]) + ", " +
+                         std::to_string(view[1]) + ", " + std::to_string(view[2]) + ")");
+            setView(s, view);
+            expectTruthful(s);
+        }
+    }
+}
+
+// Translated copies of one face have collinear projected sides at such views: the nearer
+// must still be painted over the farther where they overlap.
+TEST(VisibilityReference, translatedCubesAtAWholeNumberViewArePaintedNearestOnTop)
+{
+    ModelStore s;
+    Lattice lat{s};
+    lat.hex(0, 0, 0);
+    lat.hex(-2, -2, 2);
+    kv::prepost::test::setView(s, -45, 30, 0);
+    const PaintCheck p = checkPaint(s);
+    EXPECT_EQ(p.wrongFace, 0) << p.summary();
+    EXPECT_GT(p.points, 100) << p.summary();
 }
