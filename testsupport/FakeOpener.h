@@ -4,9 +4,9 @@
 // the script exactly as it finds the real opener. And a wait that runs a headless host's
 // timers on its virtual clock while the real script runs.
 #include "platform/ui/HeadlessHost.h"
+#include "testsupport/ScopedEnv.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,23 +19,7 @@ namespace kv::solver::testing {
 class FakeOpener {
 public:
     /// `folder` must exist; the script is written into it on script().
-    explicit FakeOpener(std::filesystem::path folder) : folder_(std::move(folder))
-    {
-        if (const char* old = std::getenv("PATH")) {
-            hadPath_ = true;
-            oldPath_ = old;
-        }
-        ::setenv("PATH", folder_.c_str(), 1);
-    }
-    ~FakeOpener()
-    {
-        if (hadPath_)
-            ::setenv("PATH", oldPath_.c_str(), 1);
-        else
-            ::unsetenv("PATH");
-    }
-    FakeOpener(const FakeOpener&) = delete;
-    FakeOpener& operator=(const FakeOpener&) = delete;
+    explicit FakeOpener(std::filesystem::path folder) : folder_(std::move(folder)), path_("PATH", folder_.string()) {}
 
     /// The opener becomes a shell script running `body` (the file to open is "$1"); the
     /// script finds sleep and the like on the usual PATH.
@@ -51,8 +35,7 @@ public:
 
 private:
     std::filesystem::path folder_;
-    bool hadPath_ = false;
-    std::string oldPath_;
+    ScopedEnv path_;
 };
 
 /// Runs the host's due timers, moving its clock `stepMs` a round, while real time passes for

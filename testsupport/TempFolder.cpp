@@ -26,23 +26,6 @@ TempFolder::~TempFolder()
     fs::remove_all(path_, ec);
 }
 
-PrivateTempDir::PrivateTempDir()
-{
-    if (const char* t = std::getenv("TMPDIR")) {
-        hadOld_ = true;
-        old_ = t;
-    }
-    ::setenv("TMPDIR", folder_.path().c_str(), 1);
-}
-
-PrivateTempDir::~PrivateTempDir()
-{
-    if (hadOld_)
-        ::setenv("TMPDIR", old_.c_str(), 1);
-    else
-        ::unsetenv("TMPDIR");
-}
-
 fs::path systemTempFolder()
 {
     const char* t = std::getenv("TMPDIR");

@@ -1,6 +1,8 @@
 #pragma once
 // A private folder for one test, removed with everything in it when the test ends, and a
 // look at the temporary folder for files a run should not leave behind.
+#include "testsupport/ScopedEnv.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -27,16 +29,11 @@ private:
 /// exactly which temporary files a run leaves, even while other tests run in parallel.
 class PrivateTempDir {
 public:
-    PrivateTempDir();
-    ~PrivateTempDir();
-    PrivateTempDir(const PrivateTempDir&) = delete;
-    PrivateTempDir& operator=(const PrivateTempDir&) = delete;
     const std::filesystem::path& path() const { return folder_.path(); }
 
 private:
     TempFolder folder_;
-    bool hadOld_ = false;
-    std::string old_;
+    ScopedEnv tmpdir_{"TMPDIR", folder_.path().string()};  // after the folder: put back before it goes
 };
 
 /// The folder temporary files go to ($TMPDIR, else /tmp).

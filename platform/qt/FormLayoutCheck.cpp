@@ -101,6 +101,22 @@ QStringList shownLines(const QLabel& q, int width)
     return lines;
 }
 
+// A label's text as it shows: the rectangle it is drawn in, its lines there, and the height
+// they take (every line whole, the last one's descenders included).
+struct ShownText {
+    QRect room;
+    QStringList lines;
+    int height = 0;
+};
+
+ShownText shownTextOf(const QLabel& q, const QFontMetrics& fm)
+{
+    ShownText t{labelTextRect(q), {}, 0};
+    t.lines = shownLines(q, t.room.width());
+    t.height = fm.height() + (int(t.lines.size()) - 1) * fm.lineSpacing();
+    return t;
+}
+
 // Words that a line break must not split when they fit on a line: runs of katakana (with
 // the prolonged sound mark), of ideographs, or of Latin letters and digits (half or full
 // width). Hiragana, punctuation and blanks end a word.
@@ -243,9 +259,7 @@ std::vector<LineBox> lineBoxes(const QLabel& q)
     if (q.text().isEmpty())
         return out;
     const QFontMetrics fm(q.font());
-    const QRect room = labelTextRect(q);
-    const QStringList lines = shownLines(q, room.width());
-    const int height = fm.height() + (int(lines.size()) - 1) * fm.lineSpacing();
+    const auto [room, lines, height] = shownTextOf(q, fm);
     const Qt::Alignment a = QStyle::visualAlignment(q.layoutDirection(), q.alignment());
     int top = room.top();
     if (a & Qt::AlignBottom)
@@ -355,8 +369,7 @@ std::vector<LayoutProblem> labelProblems(const QLabel& label, const QString& tex
     if (label.text().isEmpty())
         return out;
     const QFontMetrics fm(label.font());
-    const QRect room = labelTextRect(label);
-    const QStringList lines = shownLines(label, room.width());
+    const auto [room, lines, height] = shownTextOf(label, fm);
     int widest = 0;
     for (const QString& line : lines)
         widest = std::max(widest, fm.horizontalAdvance(line));
@@ -365,7 +378,6 @@ std::vector<LayoutProblem> labelProblems(const QLabel& label, const QString& tex
         out.push_back({name, "text \"" + shown + "\" needs " + std::to_string(widest) + " px, has " +
                                  std::to_string(room.width())});
     // Every line whole, the last one's descenders included.
-    const int height = fm.height() + (int(lines.size()) - 1) * fm.lineSpacing();
     if (height > room.height())
         out.push_back({name, "text \"" + shown + "\" in " + std::to_string(lines.size()) + " line(s) needs " +
                                  std::to_string(height) + " px of height, has " + std::to_string(room.height())});

@@ -212,33 +212,19 @@ TEST_F(DriverTest, SkipWithStoredMomentsListsOnlyResultStages)
     EXPECT_NE(readText(dir / "model.LOG").find("スキップ"), std::string::npos);
 }
 
-TEST_F(DriverTest, SkipWithoutStoredMomentsIsIgnoredWithUA400)
-{
-    ModelBuilder b = ironModel();
-    b.cntl->skipMomentsOn = 1;
-    b.write(model);
-    RunState run = runState(false);
-    EXPECT_EQ(execute(run), RunOutcome::Completed);
-    EXPECT_EQ(display.messages, std::vector<std::string>{ModelMessageText(4)});
-    ComModul back;
-    ASSERT_TRUE(LoadModelData(back, model).ok());
-    EXPECT_EQ(back.analysis.skipMomentsOn, 0);
-    EXPECT_EQ(back.results.momentCount, 2);
-    EXPECT_FALSE(fs::exists(dir / "model.LOG")) << "no log without -L";
-}
-
-// Moments of another mesh (the model edited after its solve) are no stored moments: a skip
-// is ignored with UA400 and the moments are computed. Flux densities that name an element the
-// model lacks are not written back beside the new results.
-TEST_F(DriverTest, SkipWithMomentsOfAnotherMeshComputesThemWithUA400AndDropsTheirFlux)
+// No moments stored, or moments of another mesh (the model edited after its solve), which
+// are no stored moments: a skip is ignored with UA400 and the moments are computed. Flux
+// densities that name an element the model lacks are not written back beside the new results.
+TEST_F(DriverTest, SkipWithoutMomentsOfThisMeshComputesThemWithUA400AndDropsForeignFlux)
 {
     struct Case {
         const char* name;
-        std::vector<int> momentElements;
-        bool fluxDropped;
+        std::vector<int> momentElements;  ///< elements given a stored moment and flux density
+        bool fluxInFile;                  ///< a FLUX record in the file after the run
     };
-    const Case cases[] = {{"an entry for an element the model lacks", {1, 2, 3}, true},
-                          {"an element without an entry", {1}, false}};
+    const Case cases[] = {{"no stored moments", {}, false},
+                          {"an entry for an element the model lacks", {1, 2, 3}, false},
+                          {"an element without an entry", {1}, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         display = RecordingDisplay{};
@@ -257,7 +243,8 @@ TEST_F(DriverTest, SkipWithMomentsOfAnotherMeshComputesThemWithUA400AndDropsThei
         EXPECT_LT(std::abs(back.results.moment[1].z), 0.5 * 5e5 * 4e-7 * 3.141592653589793)
             << "the stored moment was kept";
         const std::string bytes = readText(model);
-        EXPECT_EQ(bytes.find("FLUX") == std::string::npos, c.fluxDropped);
+        EXPECT_EQ(bytes.find("FLUX") != std::string::npos, c.fluxInFile);
+        EXPECT_FALSE(fs::exists(dir / "model.LOG")) << "no log without -L";
     }
 }
 

@@ -514,6 +514,15 @@ std::string problemsOf(const QLabel& label, const char* text)
     return out;
 }
 
+/// The problems `found` hold `problem` (a piece of the text of one), or none when it is empty.
+void expectProblem(const std::string& found, const char* problem)
+{
+    if (*problem == 0)
+        EXPECT_EQ(found, "");
+    else
+        EXPECT_NE(found.find(problem), std::string::npos) << found;
+}
+
 } // namespace
 
 TEST(LayoutCheck, findsTextCutAtTheFootOrTheSideAndWordsBrokenWhereTheyWouldFit)
@@ -544,11 +553,7 @@ TEST(LayoutCheck, findsTextCutAtTheFootOrTheSideAndWordsBrokenWhereTheyWouldFit)
             label.setFrameStyle(QFrame::Box | QFrame::Plain);
         label.setText(QString::fromUtf8(c.text));
         label.resize(c.size);
-        const std::string found = problemsOf(label, c.text);
-        if (*c.problem == 0)
-            EXPECT_EQ(found, "");
-        else
-            EXPECT_NE(found.find(c.problem), std::string::npos) << found;
+        expectProblem(problemsOf(label, c.text), c.problem);
     }
 }
 
@@ -592,12 +597,7 @@ TEST(LayoutCheck, findsTextOverTheFormsLinesOrInAPartKeptForADrawing)
         f.surface().cls();
         f.surface().foreColor = draw::black;
         f.surface().line(0, (40 + c.lineRow) * 15, 4500, (40 + c.lineRow) * 15);
-        const auto problems = qt::layoutProblems(host, f);
-        const std::string found = qt::describe(f, problems);
-        if (*c.problem == 0)
-            EXPECT_EQ(found, "");
-        else
-            EXPECT_NE(found.find(c.problem), std::string::npos) << found;
+        expectProblem(qt::describe(f, qt::layoutProblems(host, f)), c.problem);
     }
     // Kept for a drawing: the text's box reaches into it, the label's empty margin does not count.
     f.surface().cls();

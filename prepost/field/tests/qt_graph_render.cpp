@@ -29,9 +29,11 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 using namespace kv;
@@ -63,31 +65,78 @@ std::vector<std::string> crlfLines(const std::string& text)
     return lines;
 }
 
+/// Pixels of the image's top `rows` rows (all by default) whose colour passes `is`.
+template <class Colour>
+int pixelsWhere(const QImage& img, Colour is, int rows = std::numeric_limits<int>::max())
+{
+    int n = 0;
+    for (int y = 0; y < std::min(img.height(), rows); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += is(img.pixelColor(x, y));
+    return n;
+}
+
 /// Pixels of the curve's dark red (with a little tolerance for antialiasing).
 int curvePixels(const QImage& img)
 {
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            const QColor c = img.pixelColor(x, y);
-            n += c.red() > 90 && c.red() < 170 && c.green() < 60 && c.blue() < 60;
-        }
-    return n;
+    return pixelsWhere(img, [](const QColor& c) {
+        return c.red() > 90 && c.red() < 170 && c.green() < 60 && c.blue() < 60;
+    });
+}
+
+/// Pixels of the note's bright red, not the curve's dark red, in the top `rows` rows.
+int notePixels(const QImage& img, int rows = std::numeric_limits<int>::max())
+{
+    return pixelsWhere(img, [](const QColor& c) { return c.red() > 150 && c.green() < 90 && c.blue() < 90; }, rows);
 }
 
 int darkPixels(const QImage& img)
 {
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            n += qGray(img.pixel(x, y)) < 100;
-    return n;
+    return pixelsWhere(img, [](const QColor& c) { return qGray(c.rgb()) < 100; });
 }
 
 void savePng(const QImage& img, const std::string& name)
 {
     const fs::path png = fs::path(KV_TEST_TMP) / name;
     ASSERT_TRUE(img.save(QString::fromStdString(png.string()))) << png;
+}
+
+/// The page of a one-page PDF as pdftoppm rasterises it at `dpi`, read back from <stem>.png;
+/// a null image when pdftoppm fails.
+QImage rasterised(const std::string& pdf, const fs::path& stem, int dpi)
+{
+    auto run = process::startProgram("/usr/bin/pdftoppm",
+                                     {"-r", std::to_string(dpi), "-png", "-singlefile", pdf, stem.string()});
+    EXPECT_EQ(run.wait(), 0) << "pdftoppm on " << pdf;
+    return QImage(QString::fromStdString(stem.string() + ".png"));
+}
+
+/// B or H along a line parallel to z through (xy, xy), from z0 to z1 in `points` steps, as
+/// typed into the line dialog.
+LineGraphResult fieldAlongZ(ModelStore& store, const char* xy, const char* z0, const char* z1, const char* points,
+                            bool fieldH)
+{
+    GraphLineInputs in;
+    in.startX = xy, in.startY = xy, in.startZ = z0;
+    in.stopX = xy, in.stopY = xy, in.stopZ = z1;
+    in.pointNumb = points;
+    in.vectX = "0", in.vectY = "0", in.vectZ = "1";
+    in.fieldH = fieldH;
+    FieldRequest request;
+    return computeFieldAlongLine(store, request, in);
+}
+
+/// Shows the graph window with its three texts as the program presents it, drawn and synced
+/// to the screen; returns what the window shows.
+QImage showAsPresented(qt::QtHost& host, FrmGraph& w, const GraphShowRequest& show)
+{
+    w.lblTitle.caption = GraphTokens(show.title, w.tokens);
+    w.lblCaption.caption = GraphTokens(show.caption, w.tokens);
+    w.lblComent.caption = GraphTokens(show.comment, w.tokens);
+    w.show();
+    w.redraw();
+    host.syncAll();
+    return host.grabClient(w);
 }
 
 /// The plot of a drawn graph window, where no text may stand: the rectangle between the ends
@@ -139,14 +188,7 @@ protected:
 
 TEST_F(ExampleGraph, bzAlongTheAxisIsDrawnSavedAndPrinted)
 {
-    GraphLineInputs in;
-    in.startX = "0.001", in.startY = "0.001", in.startZ = "-0.06";
-    in.stopX = "0.001", in.stopY = "0.001", in.stopZ = "0.06";
-    in.pointNumb = "60";
-    in.vectX = "0", in.vectY = "0", in.vectZ = "1";
-    in.fieldH = false;
-    FieldRequest request;
-    const LineGraphResult r = computeFieldAlongLine(store, request, in);
+    const LineGraphResult r = fieldAlongZ(store, "0.001", "-0.06", "0.06", "60", false);
     ASSERT_TRUE(r.computed) << (r.message ? r.message->code : "") << " " << r.detail;
     const GraphSettings& g = store.graph;
     ASSERT_EQ(g.dataCount, 61);
@@ -162,13 +204,7 @@ TEST_F(ExampleGraph, bzAlongTheAxisIsDrawnSavedAndPrinted)
     qt::QtHost host;
     ui::HostScope scope(host);
     FrmGraph w(store, r.show);
-    w.lblTitle.caption = GraphTokens(r.show.title, w.tokens);
-    w.lblCaption.caption = GraphTokens(r.show.caption, w.tokens);
-    w.lblComent.caption = GraphTokens(r.show.comment, w.tokens);
-    w.show();
-    w.redraw();
-    host.syncAll();
-    const QImage shot = host.grabClient(w);
+    const QImage shot = showAsPresented(host, w, r.show);
     savePng(shot, "graph_window.png");
     EXPECT_GT(curvePixels(shot), 200) << "the curve is missing";
     // Every text whole inside the window (the model's path on two lines, the comment below
@@ -231,10 +267,7 @@ TEST_F(ExampleGraph, bzAlongTheAxisIsDrawnSavedAndPrinted)
     setup.outputFile = (dir / "graph.pdf").string();
     w.printWith(setup);
     ASSERT_TRUE(fs::exists(dir / "graph.pdf"));
-    auto run = process::startProgram("/usr/bin/pdftoppm",
-                                     {"-r", "150", "-png", "-singlefile", setup.outputFile, (dir / "page").string()});
-    ASSERT_EQ(run.wait(), 0);
-    const QImage page(QString::fromStdString((dir / "page.png").string()));
+    const QImage page = rasterised(setup.outputFile, dir / "page", 150);
     ASSERT_FALSE(page.isNull());
     savePng(page, "graph_printed_page.png");
     EXPECT_GT(curvePixels(page), 100) << "the printed curve is missing";
@@ -251,10 +284,7 @@ TEST_F(ExampleGraph, bzAlongTheAxisIsDrawnSavedAndPrinted)
     if (QPrinterInfo::availablePrinterNames().isEmpty())
         EXPECT_EQ(answer.proposedFile, (model.parent_path() / (model.stem().string() + "-graph.pdf")).string());
     ASSERT_TRUE(fs::exists(chosen)) << "no PDF file was written";
-    auto run2 = process::startProgram("/usr/bin/pdftoppm",
-                                      {"-r", "150", "-png", "-singlefile", chosen.string(), (dir / "dialog").string()});
-    ASSERT_EQ(run2.wait(), 0);
-    const QImage sheet(QString::fromStdString((dir / "dialog.png").string()));
+    const QImage sheet = rasterised(chosen.string(), dir / "dialog", 150);
     ASSERT_FALSE(sheet.isNull());
     savePng(sheet, "graph_printed_through_dialog.png");
     EXPECT_GT(curvePixels(sheet), 100) << "the printed curve is missing";
@@ -292,14 +322,7 @@ TEST_F(ExampleGraph, bzAlongTheAxisIsDrawnSavedAndPrinted)
 TEST_F(ExampleGraph, bzOnTheCoresAxisMatchesBzJustBesideIt)
 {
     const auto bz = [&](const char* offset) {
-        GraphLineInputs in;
-        in.startX = offset, in.startY = offset, in.startZ = "-0.06";
-        in.stopX = offset, in.stopY = offset, in.stopZ = "0.06";
-        in.pointNumb = "60";
-        in.vectX = "0", in.vectY = "0", in.vectZ = "1";
-        in.fieldH = false;
-        FieldRequest request;
-        LineGraphResult r = computeFieldAlongLine(store, request, in);
+        LineGraphResult r = fieldAlongZ(store, offset, "-0.06", "0.06", "60", false);
         EXPECT_TRUE(r.computed) << (r.message ? r.message->code : "");
         return std::make_pair(store.graph.dataY, r.notice);
     };
@@ -325,50 +348,27 @@ TEST_F(ExampleGraph, bzOnTheCoresAxisMatchesBzJustBesideIt)
 TEST_F(ExampleGraph, aGraphOfTheSourcesAloneSaysSoOnScreenInItsPictureAndOnPaper)
 {
     store.resultsValid = 0;  // as an edit leaves it
-    GraphLineInputs in;
-    in.startX = "0.001", in.startY = "0.001", in.startZ = "-0.06";
-    in.stopX = "0.001", in.stopY = "0.001", in.stopZ = "0.06";
-    in.pointNumb = "60";
-    in.vectX = "0", in.vectY = "0", in.vectZ = "1";
-    in.fieldH = true;
-    FieldRequest request;
-    const LineGraphResult r = computeFieldAlongLine(store, request, in);
+    const LineGraphResult r = fieldAlongZ(store, "0.001", "-0.06", "0.06", "60", true);
     ASSERT_TRUE(r.computed) << (r.message ? r.message->code : "") << " " << r.detail;
     ASSERT_EQ(r.show.note, kSourcesOnlyNote);
 
     qt::QtHost host;
     ui::HostScope scope(host);
     FrmGraph w(store, r.show);
-    w.lblTitle.caption = GraphTokens(r.show.title, w.tokens);
-    w.show();
-    w.redraw();
-    host.syncAll();
-    const QImage shot = host.grabClient(w);
+    const QImage shot = showAsPresented(host, w, r.show);
     savePng(shot, "graph_window_sources_only.png");
-    const auto notePixels = [](const QImage& image) {
-        int n = 0;  // the note's bright red, not the curve's dark red
-        for (int y = 0; y < std::min(image.height(), 60); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                n += c.red() > 150 && c.green() < 90 && c.blue() < 90;
-            }
-        return n;
-    };
-    EXPECT_GT(notePixels(shot), 30) << "the note is not on the window";
+    EXPECT_GT(notePixels(shot, 60), 30) << "the note is not on the window";
     const draw::Image picture = w.picture();
     ASSERT_FALSE(picture.isNull());
     const QImage stamped = qt::toQImage(picture);
     savePng(stamped, "graph_picture_sources_only.png");
-    EXPECT_GT(notePixels(stamped), 30) << "the note is not in the picture";
+    EXPECT_GT(notePixels(stamped, 60), 30) << "the note is not in the picture";
 
     ui::PrintSetup setup;
     setup.outputFile = (dir / "sources only.pdf").string();
     w.printWith(setup);
     ASSERT_TRUE(fs::exists(setup.outputFile));
-    auto run = process::startProgram("/usr/bin/pdftoppm",
-                                     {"-r", "100", "-png", "-singlefile", setup.outputFile, (dir / "sources-only").string()});
-    ASSERT_EQ(run.wait(), 0);
-    const QImage page(QString::fromStdString((dir / "sources-only.png").string()));
+    const QImage page = rasterised(setup.outputFile, dir / "sources-only", 100);
     ASSERT_FALSE(page.isNull());
     savePng(page, "graph_printed_sources_only.png");
     w.unload();
@@ -381,27 +381,14 @@ TEST_F(ExampleGraph, aGraphOfTheSourcesAloneSaysSoOnScreenInItsPictureAndOnPaper
 TEST_F(ExampleGraph, theFieldInAmWithTheSourcesOnlyNoteKeepsItsTextsOffThePlotAndTheLines)
 {
     store.resultsValid = 0;
-    GraphLineInputs in;
-    in.startX = "0", in.startY = "0", in.startZ = "0";
-    in.stopX = "0", in.stopY = "0", in.stopZ = "0.1";
-    in.pointNumb = "20";
-    in.vectX = "0", in.vectY = "0", in.vectZ = "1";
-    in.fieldH = true;
-    FieldRequest request;
-    const LineGraphResult r = computeFieldAlongLine(store, request, in);
+    const LineGraphResult r = fieldAlongZ(store, "0", "0", "0.1", "20", true);
     ASSERT_TRUE(r.computed) << (r.message ? r.message->code : "") << " " << r.detail;
     ASSERT_EQ(r.show.note, kSourcesOnlyNote);
 
     qt::QtHost host;
     ui::HostScope scope(host);
     FrmGraph w(store, r.show);
-    w.lblTitle.caption = GraphTokens(r.show.title, w.tokens);
-    w.lblCaption.caption = GraphTokens(r.show.caption, w.tokens);
-    w.lblComent.caption = GraphTokens(r.show.comment, w.tokens);
-    w.show();
-    w.redraw();
-    host.syncAll();
-    const QImage shot = host.grabClient(w);
+    const QImage shot = showAsPresented(host, w, r.show);
     savePng(shot, "graph_window_am_note.png");
     EXPECT_EQ(w.lblYUnit.caption, "[10^3 A/m]");
     const auto problems = qt::layoutProblems(host, w, {plotOf(w, store.graph)});
@@ -411,17 +398,8 @@ TEST_F(ExampleGraph, theFieldInAmWithTheSourcesOnlyNoteKeepsItsTextsOffThePlotAn
     ASSERT_FALSE(picture.isNull());
     savePng(qt::toQImage(picture), "graph_picture_am_note.png");
     // The note whole in it: every pixel of its bright red, and the axis texts under the plot.
-    const auto noteRed = [](const QImage& image) {
-        int n = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                n += c.red() > 150 && c.green() < 90 && c.blue() < 90;
-            }
-        return n;
-    };
-    EXPECT_GT(noteRed(shot), 100);
-    EXPECT_EQ(noteRed(qt::toQImage(picture)), noteRed(shot)) << "the note is cut in the picture";
+    EXPECT_GT(notePixels(shot), 100);
+    EXPECT_EQ(notePixels(qt::toQImage(picture)), notePixels(shot)) << "the note is cut in the picture";
     const PixelArea area = w.pictureArea();
     EXPECT_EQ(picture.width, area.width);
     EXPECT_EQ(picture.height, area.height);

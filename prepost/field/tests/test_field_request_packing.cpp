@@ -122,14 +122,9 @@ TEST_F(PackingTest, resultsOfAnotherMeshArePackedAsNoneAndTheSourcesStay)
     const Case cases[] = {{"flag cleared", 0, true}, {"moments missing an element", 1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ModelBuilder b;
-        b.material(1, "NDFEB-N38").material(2, "COPPER");
-        b.box({0, 0, 0}, {0.01, 0.01, 0.01}, 1, 1, 1);
-        b.box({0.02, 0, 0}, {0.03, 0.01, 0.01}, 1, 2, 2);
-        b.current(2, {0, 0, 1e6});
-        b.moment(1, {0, 0, 1e6});
-        if (c.copperMoment)
-            b.moment(2, {0, 0, 0});
+        ModelBuilder b = twoBoxes();
+        if (!c.copperMoment)
+            std::erase_if(b.moments, [](const auto& m) { return m.index == 2; });
         b.head.resultsFlag = c.flag;
         open(b);
         store.results.faceCharge.count = 1;

@@ -97,6 +97,16 @@ protected:
                    ::testing::UnitTest::GetInstance()->current_test_info()->name();
 };
 
+/// The texts of a printed sheet, in the order they were printed.
+std::vector<std::string> textsOf(const std::vector<draw::Primitive>& sheet)
+{
+    std::vector<std::string> texts;
+    for (const draw::Primitive& p : sheet)
+        if (p.kind == draw::Primitive::Kind::Text)
+            texts.push_back(p.text);
+    return texts;
+}
+
 /// A text or a line on the graph window, in the window's pixels.
 struct Shown {
     std::string what;
@@ -400,10 +410,7 @@ TEST_F(GraphWindowTest, theSourcesOnlyNoteIsShownAndPrinted)
     host.respondToPrintDialog(ui::PrintSetup{});
     w->cmdPrint.press();
     ASSERT_EQ(host.printedSheets().size(), 1u);
-    std::vector<std::string> printed;
-    for (const auto& p : host.printedSheets().front())
-        if (p.kind == draw::Primitive::Kind::Text)
-            printed.push_back(p.text);
+    const std::vector<std::string> printed = textsOf(host.printedSheets().front());
     EXPECT_NE(std::find(printed.begin(), printed.end(), w->lblNote.caption), printed.end());
 
     // Without a note nothing is shown or printed beside the seven texts.
@@ -427,10 +434,7 @@ TEST_F(GraphWindowTest, printSendsOnePageOrReportsTheFailure)
     host.respondToPrintDialog(ui::PrintSetup{});
     w->cmdPrint.press();
     ASSERT_EQ(host.printedSheets().size(), 1u);
-    std::vector<std::string> printed;
-    for (const auto& p : host.printedSheets().front())
-        if (p.kind == draw::Primitive::Kind::Text)
-            printed.push_back(p.text);
+    const std::vector<std::string> printed = textsOf(host.printedSheets().front());
     ASSERT_GE(printed.size(), 7u);
     EXPECT_EQ(printed[0], "磁場分布");
     EXPECT_EQ(printed[1], "/m/a.kdf");

@@ -4,6 +4,7 @@
 // from one size to the next shows whether a step is linear in the element count (×8 from
 // 10³ to 20³, ×4 from 50² to 100²). Single-threaded code: no thread counts to fix.
 #include "platform/draw/RecordingSurface.h"
+#include "prepost/hiddenline/bench/BlockModel.h"
 #include "prepost/hiddenline/DrawCaches.h"
 #include "prepost/hiddenline/EdgeClasses.h"
 #include "prepost/hiddenline/EdgeList.h"
@@ -25,43 +26,10 @@ using namespace kv::prepost;
 
 namespace {
 
-// nx × ny × nz unit cubes of 1 cm, nodes numbered along x, then y, then z.
+// nx × ny × nz unit cubes of 1 cm with ten group colours, seen obliquely.
 std::unique_ptr<ModelStore> block(int nx, int ny, int nz)
 {
-    auto s = std::make_unique<ModelStore>();
-    const auto id = [&](int i, int j, int k) { return 1 + i + (nx + 1) * (j + (ny + 1) * k); };
-    const std::int32_t nodes = (nx + 1) * (ny + 1) * (nz + 1);
-    s->nodes.count = nodes;
-    s->nodes.resize(nodes);
-    for (int k = 0; k <= nz; ++k)
-        for (int j = 0; j <= ny; ++j)
-            for (int i = 0; i <= nx; ++i) {
-                const auto n = std::size_t(id(i, j, k));
-                s->nodes.x[n] = 0.01 * i, s->nodes.y[n] = 0.01 * j, s->nodes.z[n] = 0.01 * k;
-                s->nodes.live[n] = 1;
-            }
-    const std::int32_t count = nx * ny * nz;
-    s->elements.resize(count);
-    s->elements.count = count;
-    std::int32_t e = 0;
-    for (int k = 0; k < nz; ++k)
-        for (int j = 0; j < ny; ++j)
-            for (int i = 0; i < nx; ++i) {
-                const auto x = std::size_t(++e);
-                s->elements.live[x] = s->elements.displayed[x] = 1;
-                s->elements.type[x] = 1;
-                s->elements.group[x] = 1 + (i + j + k) % 10;
-                s->elements.material[x] = 1;
-                s->elements.nodes[x] = {0,
-                                        id(i, j, k),
-                                        id(i + 1, j, k),
-                                        id(i, j + 1, k),
-                                        id(i + 1, j + 1, k),
-                                        id(i, j, k + 1),
-                                        id(i + 1, j, k + 1),
-                                        id(i, j + 1, k + 1),
-                                        id(i + 1, j + 1, k + 1)};
-            }
+    auto s = bench::cellBlock(nx, ny, nz, 1);
     s->colours.groupPalette = {0, rgb(0, 0, 128), rgb(0, 128, 0), rgb(0, 128, 128), rgb(128, 0, 0),
                                rgb(128, 0, 128), rgb(0, 0, 0), rgb(0, 128, 255), rgb(128, 255, 0),
                                rgb(255, 128, 0), rgb(255, 0, 128)};

@@ -11,6 +11,7 @@
 // written into the temporary folder); boxes64k: a block of 40 × 40 × 40 rectangular boxes.
 #include "platform/draw/RecordingSurface.h"
 #include "platform/ui/HeadlessHost.h"
+#include "prepost/hiddenline/bench/BlockModel.h"
 #include "prepost/hiddenline/DrawCaches.h"
 #include "prepost/hiddenline/FilledDisplay.h"
 #include "prepost/hiddenline/Pictures.h"
@@ -44,38 +45,6 @@ std::unique_ptr<ModelStore> exampleRefinedThreeTimes()
     std::filesystem::remove(path);
     if (!read)
         return nullptr;
-    return s;
-}
-
-// n × n × n rectangular boxes of 1 cm, nodes numbered along x, then y, then z.
-std::unique_ptr<ModelStore> boxes(int n)
-{
-    auto s = std::make_unique<ModelStore>();
-    const auto id = [n](int i, int j, int k) { return 1 + i + (n + 1) * (j + (n + 1) * k); };
-    s->nodes.count = (n + 1) * (n + 1) * (n + 1);
-    s->nodes.resize(s->nodes.count);
-    for (int k = 0; k <= n; ++k)
-        for (int j = 0; j <= n; ++j)
-            for (int i = 0; i <= n; ++i) {
-                const auto m = std::size_t(id(i, j, k));
-                s->nodes.x[m] = 0.01 * i, s->nodes.y[m] = 0.01 * j, s->nodes.z[m] = 0.01 * k;
-                s->nodes.live[m] = 1;
-            }
-    s->elements.count = n * n * n;
-    s->elements.resize(s->elements.count);
-    std::int32_t e = 0;
-    for (int k = 0; k < n; ++k)
-        for (int j = 0; j < n; ++j)
-            for (int i = 0; i < n; ++i) {
-                const auto x = std::size_t(++e);
-                s->elements.live[x] = s->elements.displayed[x] = 1;
-                s->elements.type[x] = 4;
-                s->elements.group[x] = 1 + (i + j + k) % 10;
-                s->elements.material[x] = 1;
-                s->elements.nodes[x] = {0,           id(i, j, k),         id(i + 1, j, k),     id(i, j + 1, k),
-                                        id(i + 1, j + 1, k), id(i, j, k + 1), id(i + 1, j, k + 1), id(i, j + 1, k + 1),
-                                        id(i + 1, j + 1, k + 1)};
-            }
     return s;
 }
 
@@ -121,7 +90,7 @@ int main(int argc, char** argv)
     ui::HeadlessHost host;
     ui::HostScope scope(host);
     std::unique_ptr<ModelStore> s = model == "example3" ? exampleRefinedThreeTimes()
-                                    : model == "boxes64k" ? boxes(40)
+                                    : model == "boxes64k" ? bench::cellBlock(40, 40, 40, 4)
                                                           : nullptr;
     if (!s) {
         std::fprintf(stderr, "hiddenline_redraw: no model %s\n", model.c_str());

@@ -8,12 +8,12 @@
 // listed owner. "program" is what the pictures use.
 //
 //   cmake --build build --target hiddenline_sweep && build/bench/hiddenline_sweep [piles]
+#include "../tests/PaintFromScratch.h"
 #include "../tests/PictureModels.h"
 #include "../tests/VisibilityReference.h"
 #include "prepost/hiddenline/DrawCaches.h"
 #include "prepost/hiddenline/EdgeClasses.h"
 #include "prepost/hiddenline/HiddenLines.h"
-#include "prepost/hiddenline/PaintOrder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -96,15 +96,7 @@ void run(ModelStore& s, CacheSet set, Rule rule, Tally& t, std::uint32_t seed)
 
 void runPaint(ModelStore& s, Tally& t, std::uint32_t seed)
 {
-    const ViewTransform v = viewTransformOf(s);
-    s.drawing.hiddenLineTolerance = fillToleranceFor(s.view.zoom);
-    s.caches = DrawCacheFlags{};
-    ensureStages(s, v, CacheSet::Mesh, Stage::PolygonList);
-    const std::vector<std::int32_t> own(s.drawing.polygons.own.polygons.size(), 0),
-        image(s.drawing.polygons.image.polygons.size(), 0);
-    buildPaintList(s, v, own, image);
-    sortPaintList(s, v);
-    const PaintCheck c = checkPaintOrder(s);
+    const PaintCheck c = checkPaintFromScratch(s);
     t.paintPoints += c.points;
     t.wrongFaces += c.wrongFace;
     t.badPaintings += c.wrongFace > 0;

@@ -55,6 +55,32 @@ void buildEntries(ModelStore& s, const ViewTransform& v)
     buildPaintList(s, v, own, image);
 }
 
+/// Whether face 0 lies in front of face 1, and face 1 in front of face 0, for two faces given
+/// by their corners (3 or 4 each) under the view along z, where u, v, w are x, y, z.
+std::pair<int, int> inFrontBothWays(const std::vector<Point3>& first, const std::vector<Point3>& second,
+                                    double tolerance)
+{
+    ModelStore s;
+    setView(s, 0, 0, 0);
+    const auto count = std::int32_t(first.size() + second.size());
+    s.nodes.count = count;
+    s.nodes.resize(count);
+    std::size_t n = 0;
+    const auto face = [&](const std::vector<Point3>& corners) {
+        PaintEntry e{0, {}, std::int16_t(corners.size()), 0};
+        for (std::size_t k = 0; k < corners.size(); ++k) {
+            ++n;
+            s.nodes.x[n] = corners[k].x, s.nodes.y[n] = corners[k].y, s.nodes.z[n] = corners[k].z;
+            e.nodes[k] = std::int32_t(n);
+        }
+        return e;
+    };
+    s.drawing.paint.entries = {face(first), face(second)};
+    s.drawing.hiddenLineTolerance = tolerance;
+    const ViewTransform v = viewTransformOf(s);
+    return {polygonInFront(s, v, 0, 1), polygonInFront(s, v, 1, 0)};
+}
+
 } // namespace
 
 TEST(PaintOrder, gridRankingEqualsThePlainRankingOverEveryPair)
@@ -161,24 +187,12 @@ TEST(PaintOrder, emptyAndSingleListsNeedNoPairTest)
 // not, so neither lies in front of the other, whatever their depths.
 TEST(PaintOrder, faceGrazingAnotherAtACornerIsNeitherInFrontNorBehind)
 {
-    ModelStore s;
-    setView(s, 0, 0, 0); // u, v, w are x, y, z
-    const double pts[6][2] = {{0, 0}, {4, 0}, {0, 4}, {2, 2}, {4, 3}, {3, 4}};
     for (double wj : {-1.0, 1.0}) {
         SCOPED_TRACE(wj);
-        s.nodes = NodeTable{};
-        s.nodes.count = 6;
-        s.nodes.resize(6);
-        for (int k = 0; k < 6; ++k) {
-            s.nodes.x[std::size_t(k + 1)] = pts[k][0];
-            s.nodes.y[std::size_t(k + 1)] = pts[k][1];
-            s.nodes.z[std::size_t(k + 1)] = k < 3 ? 0.0 : wj;
-        }
-        s.drawing.paint.entries = {{0, {1, 2, 3, 0}, 3, 0}, {0, {4, 5, 6, 0}, 3, 0}};
-        s.drawing.hiddenLineTolerance = 1e-6;
-        const ViewTransform v = viewTransformOf(s);
-        EXPECT_EQ(polygonInFront(s, v, 0, 1), 0);
-        EXPECT_EQ(polygonInFront(s, v, 1, 0), 0);
+        const auto [firstInFront, secondInFront] =
+            inFrontBothWays({{0, 0, 0}, {4, 0, 0}, {0, 4, 0}}, {{2, 2, wj}, {4, 3, wj}, {3, 4, wj}}, 1e-6);
+        EXPECT_EQ(firstInFront, 0);
+        EXPECT_EQ(secondInFront, 0);
     }
 }
 
@@ -197,21 +211,17 @@ TEST(PaintOrder, facesOverlappingWithoutCrossingSidesAreOrderedByTheirDepthsInTh
         {"inside, on a common side", {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}},
         {"the same outline", {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, {{0, 0}, {2, 0}, {2, 2}, {0, 2}}},
     };
+    const auto atDepth = [](const double (&corners)[4][2], double w) {
+        std::vector<Point3> out;
+        for (const auto& c : corners)
+            out.push_back({c[0], c[1], w});
+        return out;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ModelStore s;
-        setView(s, 0, 0, 0); // u, v, w are x, y, z
-        s.nodes.count = 8;
-        s.nodes.resize(8);
-        for (std::size_t k = 0; k < 4; ++k) {
-            s.nodes.x[k + 1] = c.far[k][0], s.nodes.y[k + 1] = c.far[k][1], s.nodes.z[k + 1] = 0;
-            s.nodes.x[k + 5] = c.near[k][0], s.nodes.y[k + 5] = c.near[k][1], s.nodes.z[k + 5] = 1;
-        }
-        s.drawing.paint.entries = {{0, {1, 2, 3, 4}, 4, 0}, {0, {5, 6, 7, 8}, 4, 0}};
-        s.drawing.hiddenLineTolerance = 1e-6;
-        const ViewTransform v = viewTransformOf(s);
-        EXPECT_EQ(polygonInFront(s, v, 0, 1), 1);
-        EXPECT_EQ(polygonInFront(s, v, 1, 0), 0);
+        const auto [farInFront, nearInFront] = inFrontBothWays(atDepth(c.far, 0), atDepth(c.near, 1), 1e-6);
+        EXPECT_EQ(farInFront, 1);
+        EXPECT_EQ(nearInFront, 0);
     }
 }
 
@@ -221,18 +231,10 @@ TEST(PaintOrder, facesOverlappingWithoutCrossingSidesAreOrderedByTheirDepthsInTh
 // noise larger than the overlap itself.
 TEST(PaintOrder, facesMeetingAtOneCornerFarFromTheOriginAreApart)
 {
-    ModelStore s;
-    setView(s, 0, 0, 0);
     const double c = 1.7030449011581805, d = 1.6619696837667504, e = 1e-12; // the corner; e below tol
-    const double pts[8][3] = {{c, d, 0},      {c + 1, d, 0},     {c + 1, d + 1, 0}, {c, d + 1, 0},
-                              {c + e, d + e, 1}, {c - 1, d + e, 1}, {c - 1, d - 1, 1}, {c + e, d - 1, 1}};
-    s.nodes.count = 8;
-    s.nodes.resize(8);
-    for (std::size_t k = 0; k < 8; ++k)
-        s.nodes.x[k + 1] = pts[k][0], s.nodes.y[k + 1] = pts[k][1], s.nodes.z[k + 1] = pts[k][2];
-    s.drawing.paint.entries = {{0, {1, 2, 3, 4}, 4, 0}, {0, {5, 6, 7, 8}, 4, 0}};
-    s.drawing.hiddenLineTolerance = 1e-5;
-    const ViewTransform v = viewTransformOf(s);
-    EXPECT_EQ(polygonInFront(s, v, 0, 1), 0);
-    EXPECT_EQ(polygonInFront(s, v, 1, 0), 0);
+    const auto [firstInFront, secondInFront] =
+        inFrontBothWays({{c, d, 0}, {c + 1, d, 0}, {c + 1, d + 1, 0}, {c, d + 1, 0}},
+                        {{c + e, d + e, 1}, {c - 1, d + e, 1}, {c - 1, d - 1, 1}, {c + e, d - 1, 1}}, 1e-5);
+    EXPECT_EQ(firstInFront, 0);
+    EXPECT_EQ(secondInFront, 0);
 }

@@ -4,10 +4,10 @@
 // against every outer face, and a grid of window points checked for the face painted on top.
 // Small models and fixed seeds keep this fast; bench/hiddenline_sweep runs the same checks
 // over many more piles and views.
+#include "PaintFromScratch.h"
 #include "PictureModels.h"
 #include "VisibilityReference.h"
 #include "prepost/hiddenline/DrawCaches.h"
-#include "prepost/hiddenline/PaintOrder.h"
 
 using namespace kv::prepost;
 using namespace kv::prepost::test;
@@ -24,20 +24,6 @@ VisibilityCheck checkSet(ModelStore& s, CacheSet set)
     return checkVisibility(s, set == CacheSet::Mesh ? PictureEdges::Mesh : PictureEdges::Boundary);
 }
 
-/// Builds and sorts the filled picture's paint list from scratch and checks its order.
-PaintCheck checkPaint(ModelStore& s)
-{
-    const ViewTransform v = viewTransformOf(s);
-    s.drawing.hiddenLineTolerance = fillToleranceFor(s.view.zoom);
-    s.caches = DrawCacheFlags{};
-    ensureStages(s, v, CacheSet::Mesh, Stage::PolygonList);
-    const std::vector<std::int32_t> own(s.drawing.polygons.own.polygons.size(), 0),
-        image(s.drawing.polygons.image.polygons.size(), 0);
-    buildPaintList(s, v, own, image);
-    sortPaintList(s, v);
-    return checkPaintOrder(s);
-}
-
 void expectTruthful(ModelStore& s)
 {
     for (CacheSet set : {CacheSet::Mesh, CacheSet::Boundary}) {
@@ -47,7 +33,7 @@ void expectTruthful(ModelStore& s)
         EXPECT_GT(c.visibleSamples, 0) << c.summary();
     }
     SCOPED_TRACE("paint order (method 7)");
-    const PaintCheck p = checkPaint(s);
+    const PaintCheck p = checkPaintFromScratch(s);
     EXPECT_EQ(p.wrongFace, 0) << p.summary();
     EXPECT_GT(p.points, 0) << p.summary();
 }
@@ -192,7 +178,7 @@ TEST(VisibilityReference, translatedCubesAtAWholeNumberViewArePaintedNearestOnTo
     lat.hex(0, 0, 0);
     lat.hex(-2, -2, 2);
     kv::prepost::test::setView(s, -45, 30, 0);
-    const PaintCheck p = checkPaint(s);
+    const PaintCheck p = checkPaintFromScratch(s);
     EXPECT_EQ(p.wrongFace, 0) << p.summary();
     EXPECT_GT(p.points, 100) << p.summary();
 }

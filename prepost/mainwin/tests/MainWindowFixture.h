@@ -34,12 +34,14 @@ inline void writeText(const fs::path& p, const std::string& text)
     out << text;
 }
 
-/// A small iron block in an external field: the solver solves it in a moment.
-/// An iron block beside a copper block carrying current: the solver solves it in a moment.
-inline void writeSmallModel(const fs::path& path)
+/// An iron block (group 1) beside a copper block carrying current (group 2): the solver
+/// solves it in a moment. The iron is `ironLayers` elements stacked along z, numbered from
+/// the bottom, each with nodes of its own; the copper is the last element.
+inline void writeSmallModel(const fs::path& path, int ironLayers = 1)
 {
     solver::testing::ModelBuilder b;
-    b.box({0, 0, 0}, {0.1, 0.1, 0.1}, 1, 1, 1);
+    for (int k = 0; k < ironLayers; ++k)
+        b.box({0, 0, 0.1 * k / ironLayers}, {0.1, 0.1, 0.1 * (k + 1) / ironLayers}, 1, 1, 1);
     b.box({0.2, 0, 0}, {0.3, 0.1, 0.1}, 1, 2, 2);
     b.material(1, "IRON-1000");
     b.material(2, "COPPER");

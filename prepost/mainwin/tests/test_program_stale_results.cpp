@@ -25,21 +25,6 @@ using prepost::Point3;
 
 namespace {
 
-// Iron in two elements stacked (group 1) beside a copper block carrying a current (group 2).
-// Subdividing the lower iron element leaves the upper one with its old moment: the mixed
-// field differs from the sources' field.
-void writeIronBesideCopper(const fs::path& path)
-{
-    solver::testing::ModelBuilder b;
-    b.box({0, 0, 0}, {0.1, 0.1, 0.05}, 1, 1, 1);
-    b.box({0, 0, 0.05}, {0.1, 0.1, 0.1}, 1, 1, 1);
-    b.box({0.2, 0, 0}, {0.3, 0.1, 0.1}, 1, 2, 2);
-    b.material(1, "IRON-1000");
-    b.material(2, "COPPER");
-    b.current(2, {0, 0, 1e6});
-    b.write(path);
-}
-
 /// The store as a never-solved model of the same mesh and sources: no results at all.
 prepost::ModelStore withoutResults(const prepost::ModelStore& s)
 {
@@ -103,7 +88,9 @@ struct StaleResults : kv::mainwin::testing::ProgramWindowTest {
     /// Solve, subdivide the lower iron element 2 x 2 x 2 answering every prompt, save, open again.
     void solveSubdivideSaveAndReopen()
     {
-        writeIronBesideCopper(model);
+        // The iron in two elements stacked: subdividing the lower one leaves the upper one
+        // with its old moment, so the mixed field differs from the sources' field.
+        kv::mainwin::testing::writeSmallModel(model, 2);
         startProgram({model.string()});
         ASSERT_EQ(store.elements.count, 3);
         choose("mnuSolverImmediate");

@@ -11,6 +11,7 @@
 #include "platform/text/Cp932.h"
 #include "testsupport/ExampleModel.h"
 #include "testsupport/ModelBuilder.h"
+#include "testsupport/ScopedEnv.h"
 
 #include <algorithm>
 #include <array>
@@ -224,30 +225,23 @@ std::vector<CorpusFile> mutants(const CorpusFile& file, unsigned seed)
 /// the guard lives.
 struct ScratchFolder {
     fs::path path;
-    std::string oldTmp;
-    bool hadTmp = false;
-    explicit ScratchFolder(const fs::path& fallback)
+    sv::testing::ScopedEnv tmpdir;
+    explicit ScratchFolder(const fs::path& fallback) : path(madeScratch(fallback)), tmpdir("TMPDIR", path.string()) {}
+    ~ScratchFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+
+    static fs::path madeScratch(const fs::path& fallback)
     {
         std::error_code ec;
         const fs::path shm = "/dev/shm";
-        path = fs::is_directory(shm, ec) && ::access(shm.c_str(), W_OK) == 0
-                   ? shm / ("kv-round-trip-" + std::to_string(::getpid()))
-                   : fallback / "scratch";
+        const fs::path path = fs::is_directory(shm, ec) && ::access(shm.c_str(), W_OK) == 0
+                                  ? shm / ("kv-round-trip-" + std::to_string(::getpid()))
+                                  : fallback / "scratch";
         fs::create_directories(path, ec);
-        if (const char* t = std::getenv("TMPDIR")) {
-            hadTmp = true;
-            oldTmp = t;
-        }
-        ::setenv("TMPDIR", path.c_str(), 1);
-    }
-    ~ScratchFolder()
-    {
-        if (hadTmp)
-            ::setenv("TMPDIR", oldTmp.c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-        std::error_code ec;
-        fs::remove_all(path, ec);
+        return path;
     }
 };
 
