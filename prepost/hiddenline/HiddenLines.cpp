@@ -211,6 +211,16 @@ bool testAlongSide(const Piece& p, const std::array<Corner, 4>& c, int n, int si
 // a side. `noCrossTol` is tol, or twice tol for image quadrilaterals.
 bool testPolygon(const Piece& p, const std::array<Corner, 4>& c, int n, double tol, double noCrossTol, Cut& cut)
 {
+    // An edge seen end-on is a point of the picture: hidden where the polygon holds it, its
+    // outline included (a corner of faces in front stands over it), and lies in front of
+    // its nearer end.
+    if (squaredDistance2D(p.s.u, p.s.v, p.e.u, p.e.v) <= tol * tol) {
+        if (pointIn(c, n, p.s.u, p.s.v, tol) == 1 || !(std::max(p.s.w, p.e.w) + noCrossTol < depthAt(c, n, p.s.u, p.s.v)))
+            return false;
+        cut.hidden = p;
+        cut.remainders = 0;
+        return true;
+    }
     if (const int side = sideAlong(p, c, n, tol); side >= 0)
         return testAlongSide(p, c, n, side, tol, noCrossTol, cut);
     int crossed[4] = {0, 0, 0, 0};
@@ -369,7 +379,7 @@ void computeHiddenLines(ModelStore& store, const ViewTransform& view)
         for (int pass = 0; pass < (hasImage ? 2 : 1); ++pass) {
             Pass& ps = passes[pass];
             const PolygonView& pv = ps.polygons;
-            ps.grid.query({uLo, vLo, uHi, vHi}, ps.near);
+            ps.grid.query({uLo - tol, vLo - tol, uHi + tol, vHi + tol}, ps.near);
             const std::int32_t from = resume[pass][l];
             for (std::int32_t idx : ps.near) {
                 const std::int32_t number = idx + 1;
@@ -381,7 +391,8 @@ void computeHiddenLines(ModelStore& store, const ViewTransform& view)
                 if (!(pv.wMax[i] > wLo))
                     continue;
                 const Box2& b = pv.box[i];
-                if (uHi < b.uMin || uLo > b.uMax || vHi < b.vMin || vLo > b.vMax)
+                // Within tol: a remainder cut on a polygon's side may end a rounding beyond it.
+                if (uHi < b.uMin - tol || uLo > b.uMax + tol || vHi < b.vMin - tol || vLo > b.vMax + tol)
                     continue;
                 const int n = pv.count[i];
                 const double noCrossTol = ps.image && n == 4 ? 2 * tol : tol;

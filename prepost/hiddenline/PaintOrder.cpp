@@ -22,6 +22,15 @@ struct Projected {
     double wMin = 0, wMax = 0;
 };
 
+// A polygon narrower than tol in the view: seen edge-on, it covers nothing but its outline.
+bool thinInView(const Projected& p, double tol)
+{
+    double u[4] = {}, v[4] = {};
+    for (std::size_t k = 0; k < std::size_t(p.n); ++k)
+        u[k] = p.c[k].u, v[k] = p.c[k].v;
+    return polygonThinXY(u, v, p.n, tol) == 1;
+}
+
 Projected projectEntry(const PaintEntry& e, const ProjectedNodes& own, const ProjectedNodes& image)
 {
     Projected p;
@@ -230,6 +239,13 @@ void sortPaintList(ModelStore& store, const ViewTransform& view)
     const double tol = store.drawing.hiddenLineTolerance;
     const std::vector<Projected> proj = projectAll(store, view);
 
+    // A polygon seen edge-on paints only its outline, a line with no area to order by against
+    // the faces it runs over: it takes the last ranks, painted first, so that whatever lies in
+    // front of it covers it. Its line is also an outline of the faces beside it.
+    std::vector<char> thin(static_cast<std::size_t>(n), 0);
+    for (std::size_t k = 0; k < thin.size(); ++k)
+        thin[k] = proj[k].n != 0 && thinInView(proj[k], tol);
+
     // blockers[i]: unranked entries in front of i; blocks[j]: the entries j lies in front of.
     std::vector<std::int32_t> blockers(std::size_t(n), 0);
     std::vector<std::vector<std::int32_t>> blocks{static_cast<std::size_t>(n)};
@@ -238,12 +254,12 @@ void sortPaintList(ModelStore& store, const ViewTransform& view)
         std::vector<char> use(static_cast<std::size_t>(n));
         for (std::size_t k = 0; k < boxes.size(); ++k) {
             boxes[k] = proj[k].box;
-            use[k] = proj[k].n != 0;
+            use[k] = proj[k].n != 0 && !thin[k];
         }
         BoxGrid grid(boxes, use);
         std::vector<std::int32_t> near;
         for (std::int32_t i = 0; i < n; ++i) {
-            if (proj[std::size_t(i)].n == 0)
+            if (proj[std::size_t(i)].n == 0 || thin[std::size_t(i)])
                 continue;
             grid.query(proj[std::size_t(i)].box, near);
             for (std::int32_t j : near) {
@@ -261,13 +277,14 @@ void sortPaintList(ModelStore& store, const ViewTransform& view)
         }
     }
 
-    std::vector<char> ranked(static_cast<std::size_t>(n), 0);
+    std::vector<char> ranked(thin); // the thin ones rank after all others
+    const auto rankedFirst = static_cast<std::int32_t>(std::count(thin.begin(), thin.end(), 0));
     std::priority_queue<std::int32_t, std::vector<std::int32_t>, std::greater<>> free;
     for (std::int32_t i = 0; i < n; ++i)
-        if (blockers[std::size_t(i)] == 0)
+        if (blockers[std::size_t(i)] == 0 && !thin[std::size_t(i)])
             free.push(i);
     std::int32_t lowestUnranked = 0;
-    for (std::int32_t r = 0; r < n; ++r) {
+    for (std::int32_t r = 0; r < rankedFirst; ++r) {
         if ((r + 1) % 10 == 0)
             reportProgress(store, double(r + 1) / n);
         while (!free.empty() && ranked[std::size_t(free.top())])
@@ -287,6 +304,10 @@ void sortPaintList(ModelStore& store, const ViewTransform& view)
             if (!ranked[std::size_t(k)] && --blockers[std::size_t(k)] == 0)
                 free.push(k);
     }
+    std::int32_t r = rankedFirst;
+    for (std::int32_t i = 0; i < n; ++i)
+        if (thin[std::size_t(i)])
+            list.order[std::size_t(r++)] = i;
     store.window.lblGuide.clear();
     reportProgress(store, 0.0);
 }

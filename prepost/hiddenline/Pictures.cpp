@@ -70,6 +70,21 @@ void drawPieces(ModelStore& store, draw::Surface& surface, const ViewTransform& 
                 bool withHidden)
 {
     const HiddenLinePieces& pieces = store.drawing.pieces;
+    // The dotted hidden pieces first: where one lies along a visible edge in the view, the
+    // visible edge's colour is the one that shows.
+    if (withHidden) {
+        surface.drawStyle = draw::DrawStyle::Dot;
+        for (const HiddenPiece& p : pieces.hidden) {
+            const draw::Color c = colourOf(p.colour);
+            surface.foreColor = c;
+            const draw::PointF a = view.toWindow(p.su, p.sv), b = view.toWindow(p.eu, p.ev);
+            if (target == DrawTarget::Window)
+                surface.line(a.x, a.y, b.x, b.y, c);
+            else
+                printDashedLine(store, surface, a.x, a.y, b.x, b.y, p.colour);
+        }
+        surface.drawStyle = draw::DrawStyle::Solid;
+    }
     for (const VisiblePiece& p : pieces.visible) {
         if (p.skip != 0)
             continue;
@@ -78,19 +93,6 @@ void drawPieces(ModelStore& store, draw::Surface& surface, const ViewTransform& 
         const draw::PointF a = view.toWindow(p.su, p.sv), b = view.toWindow(p.eu, p.ev);
         surface.line(a.x, a.y, b.x, b.y, c);
     }
-    if (!withHidden)
-        return;
-    surface.drawStyle = draw::DrawStyle::Dot;
-    for (const HiddenPiece& p : pieces.hidden) {
-        const draw::Color c = colourOf(p.colour);
-        surface.foreColor = c;
-        const draw::PointF a = view.toWindow(p.su, p.sv), b = view.toWindow(p.eu, p.ev);
-        if (target == DrawTarget::Window)
-            surface.line(a.x, a.y, b.x, b.y, c);
-        else
-            printDashedLine(store, surface, a.x, a.y, b.x, b.y, p.colour);
-    }
-    surface.drawStyle = draw::DrawStyle::Solid;
 }
 
 void drawHiddenLinePicture(ModelStore& store, draw::Surface& surface, const ViewTransform& view, DrawTarget target,

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <sstream>
 
 namespace kv::prepost::test {
@@ -182,6 +183,7 @@ struct Face {
     std::vector<P3> c;               ///< their view coordinates
     std::vector<P3> ring;            ///< the corners anticlockwise in the view
     std::vector<std::int32_t> key;   ///< sorted corner nodes
+    std::int32_t element = 0;        ///< the element it belongs to
     P3 normal;                       ///< unit outward normal (the mean one of a warped face)
     bool image = false;
     /// The projection is convex, every corner standing more than the margin beyond the chord
@@ -269,6 +271,7 @@ Face faceOf(const Element& e, const std::vector<int>& slots, bool image, double 
 {
     Face f;
     f.image = image;
+    f.element = e.number;
     P3 centre, faceCentre;
     for (const P3& p : e.at)
         centre = centre + scaled(p, 1.0 / double(e.at.size()));
@@ -337,6 +340,7 @@ struct Edge {
     std::int32_t node1 = 0, node2 = 0;
     bool image = false;
     Shown shown = Shown::Yes;
+    std::vector<std::int32_t> elements; ///< the elements holding it
 };
 
 /// Whether the boundary picture shows an edge, from the elements holding it (count per
@@ -372,6 +376,7 @@ void addEdges(const std::vector<Element>& elements, const std::vector<Face>& fac
     struct Holders {
         std::map<std::int32_t, int> perMaterial;
         std::vector<const Face*> faces;
+        std::vector<std::int32_t> elements;
         P3 a, b;
         std::int32_t node1 = 0, node2 = 0;
     };
@@ -381,6 +386,7 @@ void addEdges(const std::vector<Element>& elements, const std::vector<Face>& fac
         for (const auto& [s1, s2] : e.shape->edges) {
             Holders& h = edges[pairOf(e.nodes[std::size_t(s1 - 1)], e.nodes[std::size_t(s2 - 1)])];
             ++h.perMaterial[e.material];
+            h.elements.push_back(e.number);
             h.a = e.at[std::size_t(s1 - 1)], h.b = e.at[std::size_t(s2 - 1)];
             h.node1 = e.nodes[std::size_t(s1 - 1)], h.node2 = e.nodes[std::size_t(s2 - 1)];
         }
@@ -393,7 +399,7 @@ void addEdges(const std::vector<Element>& elements, const std::vector<Face>& fac
     for (const auto& [pair, h] : edges) {
         const Shown shown = picture == PictureEdges::Mesh ? Shown::Yes : boundaryShows(h.perMaterial, h.faces);
         if (shown != Shown::No)
-            out.push_back({h.a, h.b, h.node1, h.node2, image, shown});
+            out.push_back({h.a, h.b, h.node1, h.node2, image, shown, h.elements});
     }
 }
 
@@ -443,13 +449,15 @@ bool edgeOnFaceMayCover(const Face& f, const P3& p, double margin, double touchi
     return false;
 }
 
-Truth visibilityOf(const std::vector<Face>& faces, const P3& p, double margin)
+/// `besides`: faces left out (those a point beside an edge was moved off).
+Truth visibilityOf(const std::vector<Face>& faces, const P3& p, double margin,
+                   const std::vector<const Face*>& besides = {})
 {
     // A face through the point (the point lies on it) is not in front.
     const double touching = 1e-3 * margin;
     bool unsettled = false;
     for (const Face& f : faces) {
-        if (!f.near(p.u, p.v, margin))
+        if (!f.near(p.u, p.v, margin) || std::find(besides.begin(), besides.end(), &f) != besides.end())
             continue;
         if (!f.regular) {
             unsettled = unsettled || edgeOnFaceMayCover(f, p, margin, touching);
@@ -484,6 +492,7 @@ struct Segment {
     double su, sv, eu, ev;
     double sw = 0, ew = 0;     ///< depths, where known
     Shown shown = Shown::Yes; ///< for the picture's edges: whether it must draw this one
+    int index = -1;           ///< for the picture's edges: its number in the list
 };
 
 // Segments binned on a uniform grid, so a point finds the few that pass near it.
@@ -799,6 +808,346 @@ PaintCheck checkPaintOrder(const ModelStore& store, int pointsAcross, double mar
                 out.examples.push_back(s.str());
             }
         }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// Colours as drawn: what lies on top at a window point, and what may lie there.
+
+namespace {
+
+/// The lowest depth of the face over the square of half-width r about (u, v); +HUGE_VAL when
+/// no part of it lies there.
+double lowestNear(const Face& f, double u, double v, double r)
+{
+    double low = HUGE_VAL;
+    for (const auto& t : trianglesOf(f))
+        for (const P3& q : clipToSquare(t, u, v, r))
+            low = std::min(low, q.w);
+    return low;
+}
+
+/// Distance in the view from (u, v) to the segment a-b, and the segment's parameter there.
+double distanceToSegment(double u, double v, const P3& a, const P3& b, double* at = nullptr)
+{
+    const double du = b.u - a.u, dv = b.v - a.v, l2 = du * du + dv * dv;
+    const double t = l2 > 0 ? std::clamp(((u - a.u) * du + (v - a.v) * dv) / l2, 0.0, 1.0) : 0.0;
+    if (at)
+        *at = t;
+    return std::hypot(a.u + t * du - u, a.v + t * dv - v);
+}
+
+/// Window twips (the surface's default scale) to view coordinates.
+P3 viewPointOf(const ViewState& view, double x, double y)
+{
+    return {(x - view.offsetX) / view.zoom, -(y - view.offsetY) / view.zoom, 0};
+}
+
+/// Whether p is hidden beyond doubt: hidden by the face test, or, where it lies on the
+/// outline of faces in front (behind the seam of two faces, or under a corner where several
+/// meet), hidden at points all round it six margins away, at the same depth, by faces other
+/// than those p lies on (which would stand in front of such points on one side). Two rings
+/// of directions turned against each other: a line through p spoils at most one of the pair
+/// in each eighth of the turn.
+bool clearlyHidden(const std::vector<Face>& faces, const P3& p, double margin)
+{
+    const Truth t = visibilityOf(faces, p, margin);
+    if (t != Truth::Unsettled)
+        return t == Truth::Hidden;
+    std::vector<const Face*> through;
+    for (const Face& f : faces)
+        if (f.near(p.u, p.v, margin)) {
+            const auto [farther, nearer] = f.regular ? depthsAt(f, p.u, p.v) : std::pair{lowestNear(f, p.u, p.v, margin), highestNear(f, p.u, p.v, margin)};
+            if (farther - margin <= p.w && p.w <= nearer + margin && (!f.regular || f.inside(p.u, p.v) >= -margin))
+                through.push_back(&f);
+        }
+    const double r = 6 * margin, step = std::numbers::pi / 4;
+    for (int k = 0; k < 8; ++k) {
+        bool hidden = false;
+        for (const double turnBy : {step / 4, 3 * step / 4}) {
+            const double a = k * step + turnBy;
+            hidden = hidden ||
+                     visibilityOf(faces, {p.u + r * std::cos(a), p.v + r * std::sin(a), p.w}, margin, through) ==
+                         Truth::Hidden;
+        }
+        if (!hidden)
+            return false;
+    }
+    return true;
+}
+
+struct DrawnLine {
+    P3 a, b;
+    std::uint32_t colour = 0;
+    bool dotted = false;
+};
+
+std::string colourName(std::uint32_t c)
+{
+    std::ostringstream s;
+    s << "#" << std::hex << std::uppercase << (c & 0xFFFFFF);
+    return s.str();
+}
+
+} // namespace
+
+std::string ColourCheck::summary() const
+{
+    std::ostringstream s;
+    s << points << " points judged (" << unsettled << " unsettled): " << wrongColour
+      << " with a colour on top that nothing there may show";
+    for (const std::string& e : examples)
+        s << "\n  " << e;
+    return s.str();
+}
+
+ColourCheck checkLineColours(const ModelStore& store, PictureEdges picture, const std::vector<draw::Primitive>& drawn,
+                             const ElementColours& colours, double twipsPerPixel, int samplesPerEdge,
+                             double marginTwips)
+{
+    const Scene scene(store, marginTwips);
+    const double margin = scene.margin;
+    const std::vector<Edge> edges = scene.edges(picture);
+    // A line of the picture covers the pixels within half a pixel of it.
+    const double reach = 0.5 * twipsPerPixel / std::fabs(store.view.zoom);
+
+    std::vector<DrawnLine> lines;
+    for (const draw::Primitive& p : drawn) {
+        if (p.kind == draw::Primitive::Kind::Line && p.points.size() == 2)
+            lines.push_back({viewPointOf(store.view, p.points[0].x, p.points[0].y),
+                             viewPointOf(store.view, p.points[1].x, p.points[1].y), p.pen.color,
+                             p.pen.style != draw::DrawStyle::Solid});
+        else if (p.kind == draw::Primitive::Kind::Point && !p.points.empty()) {
+            const P3 at = viewPointOf(store.view, p.points[0].x, p.points[0].y);
+            lines.push_back({at, at, p.pen.color, p.pen.style != draw::DrawStyle::Solid});
+        }
+    }
+
+    ColourCheck out;
+    const auto judge = [&](double u, double v) {
+        // The line drawn last over the point.
+        const DrawnLine* top = nullptr;
+        double at = 0, off = 0;
+        for (auto it = lines.rbegin(); it != lines.rend() && !top; ++it)
+            if ((off = distanceToSegment(u, v, it->a, it->b, &at)) <= reach)
+                top = &*it;
+        if (!top)
+            return;
+        // Which pixels a line's end covers beyond its end point is the platform's: a point
+        // there is not judged.
+        const bool dot = std::hypot(top->b.u - top->a.u, top->b.v - top->a.v) <= reach;
+        if (!dot && (at == 0 || at == 1) && off > 1e-3 * reach) {
+            ++out.unsettled;
+            return;
+        }
+        // The picture's edges it may stand for: along it (a dot: through it), near the point.
+        struct Candidate {
+            const Edge* edge;
+            P3 at;
+            Truth truth;
+        };
+        std::vector<Candidate> cands;
+        for (const Edge& e : edges) {
+            double t = 0;
+            if (distanceToSegment(u, v, e.a, e.b, &t) > reach)
+                continue;
+            // A line stands for an edge it lies along (both its ends near the edge's line); an
+            // edge seen end-on can only leave a dot.
+            const double length = std::hypot(e.b.u - e.a.u, e.b.v - e.a.v);
+            const auto offLine = [&](const P3& q) {
+                return std::fabs(turn(e.b - e.a, q - e.a)) / length;
+            };
+            if (!dot && (!(length > reach) || offLine(top->a) > reach || offLine(top->b) > reach))
+                continue;
+            const P3 at = e.a + scaled(e.b - e.a, t);
+            const Truth truth = clearlyHidden(scene.faces, at, margin)       ? Truth::Hidden
+                                : visibilityOf(scene.faces, at, margin) == Truth::Visible ? Truth::Visible
+                                                                                           : Truth::Unsettled;
+            cands.push_back({&e, at, truth});
+        }
+        if (cands.empty())
+            return; // drawn along no edge: the visibility check's stray lines
+        // What may show: an edge not clearly hidden (a dotted line: any), unless it lies
+        // exactly behind a clearly visible one nearer the viewer.
+        std::vector<std::uint32_t> allowed;
+        for (const Candidate& c : cands) {
+            if (c.truth == Truth::Hidden && !top->dotted)
+                continue;
+            bool behind = false;
+            for (const Candidate& d : cands)
+                behind = behind || (d.truth == Truth::Visible && d.at.w > c.at.w + margin &&
+                                    std::hypot(d.at.u - c.at.u, d.at.v - c.at.v) <= margin);
+            if (behind)
+                continue;
+            for (std::int32_t e : c.edge->elements)
+                allowed.push_back(colours(c.edge->image, e) & 0xFFFFFF);
+        }
+        ++out.points;
+        if (std::find(allowed.begin(), allowed.end(), top->colour & 0xFFFFFF) != allowed.end())
+            return;
+        ++out.wrongColour;
+        if (out.examples.size() < 8) {
+            std::ostringstream s;
+            s << (dot ? "dot" : top->dotted ? "dotted line" : "line") << " in " << colourName(top->colour)
+              << " from (" << top->a.u << ", " << top->a.v << ") to (" << top->b.u << ", " << top->b.v
+              << ") on top at (" << u << ", " << v << "), over";
+            for (const Candidate& c : cands)
+                s << " " << nameOf(*c.edge) << (c.truth == Truth::Hidden    ? " (hidden"
+                                                : c.truth == Truth::Visible ? " (visible"
+                                                                            : " (unsettled")
+                  << " at depth " << c.at.w << ")";
+            out.examples.push_back(s.str());
+        }
+    };
+    for (const Edge& e : edges)
+        for (int k = 0; k < samplesPerEdge; ++k) {
+            const P3 p = e.a + scaled(e.b - e.a, (k + 0.5) / samplesPerEdge);
+            judge(p.u, p.v);
+        }
+    for (const DrawnLine& l : lines)
+        judge(0.5 * (l.a.u + l.b.u), 0.5 * (l.a.v + l.b.v));
+    return out;
+}
+
+namespace {
+
+struct PaintedPolygon {
+    std::vector<P3> corners; ///< view coordinates
+    std::uint32_t fill = 0, outline = 0;
+    bool filled = false;
+};
+
+/// The colour on top at (u, v): the last polygon whose outline passes within `reach` (its
+/// outline colour) or that holds the point (its fill); nothing when none does.
+std::optional<std::uint32_t> colourOnTop(const std::vector<PaintedPolygon>& painted, double u, double v, double reach)
+{
+    for (auto it = painted.rbegin(); it != painted.rend(); ++it) {
+        const auto& c = it->corners;
+        bool in = false, onOutline = false;
+        for (std::size_t i = 0, j = c.size() - 1; i < c.size(); j = i++) {
+            onOutline = onOutline || distanceToSegment(u, v, c[j], c[i]) <= reach;
+            if ((c[i].v > v) != (c[j].v > v) && u < c[j].u + (v - c[j].v) * (c[i].u - c[j].u) / (c[i].v - c[j].v))
+                in = !in;
+        }
+        if (onOutline)
+            return it->outline & 0xFFFFFF;
+        if (in && it->filled)
+            return it->fill & 0xFFFFFF;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ColourCheck checkPaintedColours(const ModelStore& store, const std::vector<draw::Primitive>& painted,
+                                const ElementColours& colours, double twipsPerPixel, int samplesPerSide,
+                                double marginTwips)
+{
+    const Scene scene(store, marginTwips);
+    const double margin = scene.margin;
+    const double pixel = twipsPerPixel / std::fabs(store.view.zoom);
+    std::vector<PaintedPolygon> polygons;
+    for (const draw::Primitive& p : painted) {
+        if (p.kind != draw::Primitive::Kind::Polygon || p.points.empty())
+            continue;
+        PaintedPolygon q{{}, p.fill.color, p.pen.color, p.fill.filled};
+        for (const draw::PointF& c : p.points)
+            q.corners.push_back(viewPointOf(store.view, c.x * twipsPerPixel, c.y * twipsPerPixel));
+        polygons.push_back(std::move(q));
+    }
+    // An outline covers the pixels within three quarters of a pixel of it (half a pixel of pen,
+    // and the corners' rounding to whole pixels moves it by up to 0.71 pixel against the
+    // model's own outline, which these points are placed by). Faces are judged over a
+    // neighbourhood of two pixels.
+    const double reach = 0.75 * pixel, near = 2 * pixel, onOutline = 0.05 * pixel;
+
+    ColourCheck out;
+    const auto judge = [&](double u, double v) {
+        struct Candidate {
+            const Face* face;
+            double low, high, inside;
+        };
+        std::vector<Candidate> cands;
+        for (const Face& f : scene.faces) {
+            if (!f.near(u, v, near) || (f.regular && !f.facing()))
+                continue;
+            const double inside = f.regular ? f.inside(u, v) : 0;
+            if (f.regular && inside < -near)
+                continue;
+            const double low = lowestNear(f, u, v, near), high = highestNear(f, u, v, near);
+            if (low <= high)
+                cands.push_back({&f, low, high, inside});
+        }
+        // The face on top: the nearest of those that hold the neighbourhood, or else of those
+        // whose outline runs through the point.
+        const Candidate* top = nullptr;
+        for (const bool holding : {true, false}) {
+            for (const Candidate& c : cands) {
+                const bool fits = c.face->regular && (holding ? c.inside > near : std::fabs(c.inside) <= onOutline);
+                if (fits && (!top || c.low > top->low))
+                    top = &c;
+            }
+            if (top)
+                break;
+        }
+        if (!top)
+            return;
+        const bool holds = top->inside > near;
+        bool sameElementNear = false;
+        for (const Candidate& c : cands) {
+            if (&c == top)
+                continue;
+            if (c.face->image == top->face->image && c.face->element == top->face->element) {
+                sameElementNear = true;
+                continue;
+            }
+            if (!(c.high < top->low - margin)) {
+                ++out.unsettled;
+                return; // another element's face may lie as near
+            }
+        }
+        const std::uint32_t fill = colours(top->face->image, top->face->element) & 0xFFFFFF;
+        const std::uint32_t outline = (draw::white - fill) & 0xFFFFFF;
+        const std::optional<std::uint32_t> shown = colourOnTop(polygons, u, v, reach);
+        ++out.points;
+        if (shown && (*shown == fill || (*shown == outline && (!holds || sameElementNear))))
+            return;
+        ++out.wrongColour;
+        if (out.examples.size() < 8) {
+            std::ostringstream s;
+            s << "at (" << u << ", " << v << ") " << (holds ? "inside" : "on the outline of") << " the "
+              << (top->face->image ? "image" : "own") << " face";
+            for (std::int32_t n : top->face->nodes)
+                s << " " << n;
+            s << " of element " << top->face->element << " (" << colourName(fill) << "): "
+              << (shown ? colourName(*shown) : std::string("nothing")) << " on top";
+            out.examples.push_back(s.str());
+        }
+    };
+    // Along and beside every side of every face, those seen edge-on and turned away included,
+    // and over a grid.
+    const double offsets[] = {0, pixel, -pixel, 3 * pixel, -3 * pixel};
+    for (const Face& f : scene.faces)
+        for (std::size_t i = 0; i < f.c.size(); ++i) {
+            const P3& a = f.c[i];
+            const P3& b = f.c[(i + 1) % f.c.size()];
+            const double len = std::hypot(b.u - a.u, b.v - a.v);
+            const P3 across = len > 0 ? P3{-(b.v - a.v) / len, (b.u - a.u) / len, 0} : P3{1, 0, 0};
+            for (int k = 0; k < samplesPerSide; ++k) {
+                const P3 p = a + scaled(b - a, (k + 0.5) / samplesPerSide);
+                for (const double o : offsets)
+                    judge(p.u + o * across.u, p.v + o * across.v);
+            }
+        }
+    if (scene.faces.empty())
+        return out;
+    double u0 = HUGE_VAL, u1 = -HUGE_VAL, v0 = HUGE_VAL, v1 = -HUGE_VAL;
+    for (const Face& f : scene.faces)
+        u0 = std::min(u0, f.uMin), u1 = std::max(u1, f.uMax), v0 = std::min(v0, f.vMin), v1 = std::max(v1, f.vMax);
+    constexpr int across = 30;
+    for (int i = 0; i < across; ++i)
+        for (int j = 0; j < across; ++j)
+            judge(u0 + (u1 - u0) * (i + 0.5) / across, v0 + (v1 - v0) * (j + 0.5) / across);
     return out;
 }
 

@@ -20,7 +20,11 @@
 // are judged. Edges behind one another along one line of the view make one line of the
 // picture: it must be drawn where one of them is clearly visible, and may be dotted only
 // where all are clearly hidden.
+#include "platform/draw/RecordingSurface.h"
 #include "prepost/model/ModelStore.h"
+
+#include <cstdint>
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -73,5 +77,44 @@ struct PaintCheck {
 /// at each point the face painted last, the front-most entry whose projection holds it, must
 /// be the outer face nearest to the viewer there.
 PaintCheck checkPaintOrder(const ModelStore& store, int pointsAcross = 40, double marginTwips = 1.0);
+
+/// The colour a test gave an element (`image`: an element of the symmetry image): the colour
+/// of its edges in the hidden-line pictures and of its faces in the filled one, whose
+/// outlines are white minus it.
+using ElementColours = std::function<std::uint32_t(bool image, std::int32_t element)>;
+
+struct ColourCheck {
+    int points = 0;      ///< points where the colour on top was judged
+    int unsettled = 0;   ///< points where faces of two elements may lie as near
+    int wrongColour = 0; ///< points whose colour on top nothing there may show
+    std::vector<std::string> examples;
+    std::string summary() const;
+};
+
+/// The colours of a hidden-line picture (methods 2 to 6) as drawn: `drawn` holds its lines in
+/// window twips, in the order drawn, each covering the pixels within half a pixel. At points
+/// along the picture's edges and at the middle of every line drawn, the line drawn last
+/// over the point must be in the colour of an element holding an edge along it (through it,
+/// for a dot) that may show there: one not clearly hidden (for a dotted line, any), and not
+/// exactly behind a clearly visible edge nearer the viewer. A point is clearly hidden also
+/// where it lies behind the seam of faces in front, when the points all round it are. So
+/// where edges coincide in the view the nearer one's colour shows, and an edge seen end-on
+/// behind a face leaves no dot.
+ColourCheck checkLineColours(const ModelStore& store, PictureEdges edges, const std::vector<draw::Primitive>& drawn,
+                             const ElementColours& colours, double twipsPerPixel = 15.0, int samplesPerEdge = 12,
+                             double marginTwips = 1.0);
+
+/// The colours of the filled picture (method 7) as painted: `painted` holds its polygons in
+/// device pixels, in the order painted. At points along and beside every projected side of
+/// every outer face (faces seen edge-on and turned away included) and over a grid, the colour
+/// on top (the last polygon whose outline passes within 0.75 pixel, or that holds the point)
+/// must be the fill of the face in front there, or the outline colour of its element on its
+/// outline: the face in front holds the two pixels about the point or has its outline
+/// through it, and every face of another element within the two pixels lies clearly behind
+/// it. So nothing behind a face shows on it, and where the sides of a nearer and a farther
+/// face meet, the nearer outline shows.
+ColourCheck checkPaintedColours(const ModelStore& store, const std::vector<draw::Primitive>& painted,
+                                const ElementColours& colours, double twipsPerPixel = 15.0, int samplesPerSide = 8,
+                                double marginTwips = 1.0);
 
 } // namespace kv::prepost::test

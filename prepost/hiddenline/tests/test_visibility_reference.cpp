@@ -7,7 +7,14 @@
 #include "PaintFromScratch.h"
 #include "PictureModels.h"
 #include "VisibilityReference.h"
+#include "platform/draw/RecordingSurface.h"
 #include "prepost/hiddenline/DrawCaches.h"
+#include "prepost/hiddenline/FilledDisplay.h"
+#include "prepost/hiddenline/Pictures.h"
+#include "prepost/model/Messages.h"
+#include "prepost/model/ModelFile.h"
+#include "testsupport/ExampleModel.h"
+#include "testsupport/TempFolder.h"
 
 using namespace kv::prepost;
 using namespace kv::prepost::test;
@@ -48,6 +55,80 @@ std::array<double, 3> stepView(std::uint32_t seed)
 
 /// Front, top and side: along z, y and x.
 constexpr std::array<std::array<double, 3>, 3> axisViews{{{0, 0, 0}, {90, 0, 0}, {0, 90, 0}}};
+
+/// The shipped example as the program reads it, with the start-up palettes.
+void readExample(ModelStore& s)
+{
+    kv::solver::testing::TempFolder dir;
+    const auto path = dir / "electromagnet.kdf";
+    kv::solver::testing::exampleElectromagnet().write(path);
+    RecordingMessageSink sink;
+    ASSERT_TRUE(readModelFile(s, path, {sink, ProgramEnvironment{}}));
+    usePalettes(s);
+}
+
+/// The view angles given, the model some 8000 twips (530 pixels) across, as a user fits it.
+void setFittedView(ModelStore& s, const std::array<double, 3>& a)
+{
+    kv::prepost::test::setView(s, a[0], a[1], a[2]);
+    const ViewTransform v = viewTransformOf(s);
+    double u0 = HUGE_VAL, u1 = -HUGE_VAL, v0 = HUGE_VAL, v1 = -HUGE_VAL;
+    for (std::size_t k = 1; k < s.nodes.x.size(); ++k) {
+        const ViewPoint p = v.project(s.nodes.x[k], s.nodes.y[k], s.nodes.z[k]);
+        u0 = std::min(u0, p.u), u1 = std::max(u1, p.u), v0 = std::min(v0, p.v), v1 = std::max(v1, p.v);
+    }
+    s.view.zoom = 8000 / std::max(u1 - u0, v1 - v0);
+    s.view.offsetX = 1000 - s.view.zoom * u0;
+    s.view.offsetY = 1000 + s.view.zoom * v1;
+}
+
+/// The hidden-line pictures' colours: each element's group colour, the groups all below 11.
+std::uint32_t groupColourOf(const ModelStore& s, bool image, std::int32_t e)
+{
+    const ElementTable& t = image ? s.image.elements : s.elements;
+    return s.colours.groupPalette.at(std::size_t(t.group.at(std::size_t(e))));
+}
+
+/// A colour of its own for every element, own and image, none of them white minus another.
+std::uint32_t ownColourOf(bool image, std::int32_t e)
+{
+    return (std::uint32_t(2 * e + (image ? 1 : 0)) * 0x9E3Bu) & 0x7FFFFFu;
+}
+
+/// Draws the store's view in one hidden-line method on a window-sized recording surface and
+/// checks what it drew against the reference: visibility and colours.
+void expectLinesTruthful(ModelStore& s, int method)
+{
+    SCOPED_TRACE("method " + std::to_string(method));
+    kv::draw::RecordingSurface surface(1600, 1000);
+    const ViewTransform v = viewTransformOf(s);
+    s.caches = DrawCacheFlags{};
+    s.draw.drawMethod = std::int16_t(method);
+    const bool mesh = method <= 3;
+    (mesh ? drawMeshHiddenLines : drawBoundaryHiddenLines)(s, surface, v, DrawTarget::Window);
+    const PictureEdges edges = mesh ? PictureEdges::Mesh : PictureEdges::Boundary;
+    const VisibilityCheck c = checkVisibility(s, edges);
+    EXPECT_EQ(c.faults(), 0) << c.summary();
+    const ColourCheck colours = checkLineColours(
+        s, edges, surface.primitives(), [&s](bool image, std::int32_t e) { return groupColourOf(s, image, e); });
+    EXPECT_EQ(colours.wrongColour, 0) << colours.summary();
+    EXPECT_GT(colours.points, 0) << colours.summary();
+}
+
+/// Paints the store's view in the filled picture, every element in a colour of its own, and
+/// checks the colours on top against the reference.
+void expectPaintedTruthful(ModelStore& s)
+{
+    SCOPED_TRACE("method 7");
+    kv::draw::RecordingSurface surface(1600, 1000);
+    s.caches = DrawCacheFlags{};
+    paintElementColours(s, surface, viewTransformOf(s), DrawTarget::Window,
+                        [](std::int32_t e) { return std::int32_t(ownColourOf(false, e)); },
+                        [](std::int32_t e) { return std::int32_t(ownColourOf(true, e)); });
+    const ColourCheck c = checkPaintedColours(s, surface.primitives(), ownColourOf);
+    EXPECT_EQ(c.wrongColour, 0) << c.summary();
+    EXPECT_GT(c.points, 100) << c.summary();
+}
 
 } // namespace
 
@@ -170,7 +251,8 @@ TEST(VisibilityReference, mirroredPilesInTheAxisViewsAndWhole15DegreeViewsAreDra
 }
 
 // Translated copies of one face have collinear projected sides at such views: the nearer
-// must still be painted over the farther where they overlap.
+// must still be painted over the farther where they overlap, and its outline over the
+// farther's where their sides meet.
 TEST(VisibilityReference, translatedCubesAtAWholeNumberViewArePaintedNearestOnTop)
 {
     ModelStore s;
@@ -181,4 +263,26 @@ TEST(VisibilityReference, translatedCubesAtAWholeNumberViewArePaintedNearestOnTo
     const PaintCheck p = checkPaintFromScratch(s);
     EXPECT_EQ(p.wrongFace, 0) << p.summary();
     EXPECT_GT(p.points, 100) << p.summary();
+    setFittedView(s, {-45, 30, 0});
+    expectPaintedTruthful(s);
+}
+
+// The shipped example in the views users pick first and two obliques that turn about the
+// view axis: faces seen edge-on (the core's sides behind the coil), edges seen end-on (the
+// core's corners under the armature) and edges behind edges (the coil's back bar behind its
+// front bar) in every picture.
+TEST(VisibilityReference, theExampleInTheAxisViewsAndTwoObliquesShowsOnlyWhatIsNearest)
+{
+    ModelStore s;
+    readExample(s);
+    const std::array<std::array<double, 3>, 5> views{
+        {{-90, 0, 0}, {-90, -90, 0}, {0, 0, 0}, {-75, 0, -30}, {-45, 0, -45}}};
+    for (const auto& view : views) {
+        SCOPED_TRACE("view (" + std::to_string(view[0]) + ", " + std::to_string(view[1]) + ", " +
+                     std::to_string(view[2]) + ")");
+        setFittedView(s, view);
+        for (int method : {2, 3, 5, 6})
+            expectLinesTruthful(s, method);
+        expectPaintedTruthful(s);
+    }
 }
