@@ -117,13 +117,13 @@ std::size_t overlapOf(const Projected& i, const Projected& j, Point2 (&out)[8])
 // of each at a point inside the overlap decides. (Their corners cannot: the sides of
 // translated copies of one face lie on common lines at some views, and then every corner of
 // each lies on the other's outline or outside it while the faces still overlap.) An overlap
-// narrower than tol is a touch, not an overlap.
+// narrower than tol is a touch, not an overlap: -1.
 int inFrontWhereOverlapping(const Projected& i, const Projected& j, double tol)
 {
     Point2 o[8];
     const std::size_t n = overlapOf(i, j, o);
     if (n < 3)
-        return 0;
+        return -1;
     double longest2 = 0, u = 0, v = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const double du = o[(k + 1) % n].u - o[k].u, dv = o[(k + 1) % n].v - o[k].v;
@@ -134,17 +134,54 @@ int inFrontWhereOverlapping(const Projected& i, const Projected& j, double tol)
     // Wider than tol: twice the area above 2·tol times the longest side (squared both).
     const double area2 = twiceArea(o, n);
     if (!(area2 * area2 > 4 * tol * tol * longest2))
-        return 0;
+        return -1;
     return depthOf(j, u, v) > depthOf(i, u, v) ? 1 : 0;
+}
+
+// Which of two polygons lies in front along a side of each on one line of the view (within
+// tol), the two sides sharing a stretch longer than a hundred tolerances (a twip on the
+// screen; corners that touch share less): the one whose side is nearer at the middle of the
+// longest such stretch. There the faces meet in the view without overlapping, and the nearer
+// one's outline must show. Sides of an edge the faces share have one depth: neither.
+int inFrontAlongCommonSide(const Projected& i, const Projected& j, double tol)
+{
+    double longest = 100 * tol, wi = 0, wj = 0;
+    for (int s = 0; s < i.n; ++s) {
+        const Corner& a = i.c[std::size_t(s)];
+        const Corner& b = i.c[std::size_t((s + 1) % i.n)];
+        const double du = b.u - a.u, dv = b.v - a.v, l2 = du * du + dv * dv;
+        if (!(l2 > 0))
+            continue;
+        const double l = std::sqrt(l2);
+        for (int t = 0; t < j.n; ++t) {
+            const Corner& c = j.c[std::size_t(t)];
+            const Corner& d = j.c[std::size_t((t + 1) % j.n)];
+            const auto off = [&](const Corner& q) { return std::fabs(du * (q.v - a.v) - dv * (q.u - a.u)); };
+            if (off(c) > tol * l || off(d) > tol * l)
+                continue;
+            // The common stretch, as parameters along a -> b.
+            const double tc = ((c.u - a.u) * du + (c.v - a.v) * dv) / l2;
+            const double td = ((d.u - a.u) * du + (d.v - a.v) * dv) / l2;
+            const double t0 = std::max(0.0, std::min(tc, td)), t1 = std::min(1.0, std::max(tc, td));
+            if (!((t1 - t0) * l > longest) || tc == td)
+                continue;
+            longest = (t1 - t0) * l;
+            const double tm = 0.5 * (t0 + t1);
+            wi = a.w + tm * (b.w - a.w);
+            wj = c.w + (tm - tc) / (td - tc) * (d.w - c.w);
+        }
+    }
+    return wj > wi + tol ? 1 : 0;
 }
 
 int inFront(const Projected& i, const Projected& j, double tol)
 {
     if (i.n == 0 || j.n == 0)
         return 0;
-    if (i.box.uMin >= j.box.uMax || i.box.uMax <= j.box.uMin)
+    // Boxes that only touch may still hold sides on one line.
+    if (i.box.uMin > j.box.uMax + tol || i.box.uMax < j.box.uMin - tol)
         return 0;
-    if (i.box.vMin >= j.box.vMax || i.box.vMax <= j.box.vMin)
+    if (i.box.vMin > j.box.vMax + tol || i.box.vMax < j.box.vMin - tol)
         return 0;
     if (i.wMin >= j.wMax)
         return 0;
@@ -172,7 +209,8 @@ int inFront(const Projected& i, const Projected& j, double tol)
     }
     if (anyCrossing)
         return bestDiff > 0 ? 1 : 0;
-    return inFrontWhereOverlapping(i, j, tol);
+    const int overlapping = inFrontWhereOverlapping(i, j, tol);
+    return overlapping >= 0 ? overlapping : inFrontAlongCommonSide(i, j, tol);
 }
 
 std::vector<Projected> projectAll(const ModelStore& store, const ViewTransform& view)

@@ -145,27 +145,55 @@ TEST(PaintOrder, nearerFaceOfTwoStackedSquaresIsRankedFirst)
     EXPECT_LT(std::find(o.begin(), o.end(), high) - o.begin(), std::find(o.begin(), o.end(), low) - o.begin());
 }
 
-TEST(PaintOrder, squaresThatOnlyTouchAreApartInBothDirections)
+// Faces that meet in the view without overlapping. Where their sides lie on one line at two
+// depths (the tops of two cubes side by side at two heights, seen from above), the nearer is
+// in front, so that its outline is painted over the farther's; faces that meet at an edge at
+// one depth, or only touch at a corner, are apart both ways.
+TEST(PaintOrder, facesMeetingWithoutOverlapAreOrderedOnlyAlongACommonSideAtTwoDepths)
 {
+    const auto square = [](double u, double v, double w, double side = 1.0) {
+        return std::vector<Point3>{{u, v, w}, {u + side, v, w}, {u + side, v + side, w}, {u, v + side, w}};
+    };
+    struct Case {
+        const char* name;
+        std::vector<Point3> first, second;
+        int secondInFront, firstInFront;
+    };
+    const Case cases[] = {
+        {"side by side, the second nearer", square(0, 0, 0), square(1, 0, 5), 1, 0},
+        {"side by side, the second farther", square(0, 0, 0), square(1, 0, -5), 0, 1},
+        {"half a side in common", square(0, 0, 0), square(1, 0.5, 5), 1, 0},
+        {"side by side at one depth", square(0, 0, 0), square(1, 0, 0), 0, 0},
+        {"corner to corner", square(0, 0, 0), square(1, 1, 5), 0, 0},
+        {"a corner on the other's side", square(0, 0, 0), {{1, 0.5, 5}, {2, 0, 5}, {2, 1, 5}}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [secondInFront, firstInFront] = inFrontBothWays(c.first, c.second, 1e-6);
+        EXPECT_EQ(secondInFront, c.secondInFront);
+        EXPECT_EQ(firstInFront, c.firstInFront);
+    }
+
+    // The same in a model: two cubes seen from above, the second five higher; the sort paints
+    // the higher top after the lower.
     ModelStore s;
     Lattice lat{s};
     lat.hex(0, 0, 0);
-    lat.hex(1, 0, 5); // the u extents of the tops touch at u = 1
+    lat.hex(1, 0, 5);
     setView(s, 0, 0, 0);
     const ViewTransform v = viewTransformOf(s);
     buildEntries(s, v);
-    const auto n = std::int32_t(s.drawing.paint.entries.size());
-    for (std::int32_t i = 0; i < n; ++i)
-        for (std::int32_t j = 0; j < n; ++j)
-            if (i != j && s.drawing.paint.entries[std::size_t(i)].nodes[0] != 0) {
-                const PaintEntry& a = s.drawing.paint.entries[std::size_t(i)];
-                const PaintEntry& b = s.drawing.paint.entries[std::size_t(j)];
-                const bool topA = s.nodes.z[std::size_t(a.nodes[0])] == s.nodes.z[std::size_t(a.nodes[2])];
-                const bool topB = s.nodes.z[std::size_t(b.nodes[0])] == s.nodes.z[std::size_t(b.nodes[2])];
-                if (topA && topB) {
-                    EXPECT_EQ(polygonInFront(s, v, i, j), 0);
-                }
-            }
+    std::int32_t low = -1, high = -1;
+    for (std::size_t k = 0; k < s.drawing.paint.entries.size(); ++k) {
+        const PaintEntry& e = s.drawing.paint.entries[k];
+        const double z = s.nodes.z[std::size_t(e.nodes[0])];
+        if (z == s.nodes.z[std::size_t(e.nodes[2])])
+            (z == 1 ? low : high) = std::int32_t(k);
+    }
+    ASSERT_GE(low, 0);
+    ASSERT_GE(high, 0);
+    EXPECT_EQ(polygonInFront(s, v, low, high), 1);
+    EXPECT_EQ(polygonInFront(s, v, high, low), 0);
 }
 
 TEST(PaintOrder, emptyAndSingleListsNeedNoPairTest)
