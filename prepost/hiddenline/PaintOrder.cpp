@@ -299,7 +299,10 @@ void sortPaintList(ModelStore& store, const ViewTransform& view)
         for (std::int32_t i = 0; i < n; ++i) {
             if (proj[std::size_t(i)].n == 0 || thin[std::size_t(i)])
                 continue;
-            grid.query(proj[std::size_t(i)].box, near);
+            // Within tol: boxes that only touch may hold sides on one line, and a cell border
+            // may fall between them.
+            const Box2& b = proj[std::size_t(i)].box;
+            grid.query({b.uMin - tol, b.vMin - tol, b.uMax + tol, b.vMax + tol}, near);
             for (std::int32_t j : near) {
                 if (j <= i)
                     continue; // each unordered pair once, both directions

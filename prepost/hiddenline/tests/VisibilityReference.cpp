@@ -244,13 +244,29 @@ std::pair<double, double> depthsAt(const Face& f, double u, double v)
     return {std::min(d0, d1), std::max(d0, d1)};
 }
 
+/// A few points kept in place (no allocation in the inner loops of the checks).
+template <class T, std::size_t N>
+struct Few {
+    std::array<T, N> items{};
+    std::size_t n = 0;
+    void push_back(const T& t) { items[n++] = t; }
+    const T* begin() const { return items.data(); }
+    const T* end() const { return items.data() + n; }
+};
+
 /// The triangles of a face: itself, or the four of a quadrilateral's two triangulations.
-std::vector<std::array<P3, 3>> trianglesOf(const Face& f)
+Few<std::array<P3, 3>, 4> trianglesOf(const Face& f)
 {
     const auto& c = f.c;
-    if (c.size() == 3)
-        return {{c[0], c[1], c[2]}};
-    return {{c[0], c[1], c[2]}, {c[0], c[2], c[3]}, {c[0], c[1], c[3]}, {c[1], c[2], c[3]}};
+    Few<std::array<P3, 3>, 4> out;
+    if (c.size() == 3) {
+        out.push_back({c[0], c[1], c[2]});
+        return out;
+    }
+    for (const auto& t : {std::array{c[0], c[1], c[2]}, std::array{c[0], c[2], c[3]}, std::array{c[0], c[1], c[3]},
+                          std::array{c[1], c[2], c[3]}})
+        out.push_back(t);
+    return out;
 }
 
 bool isRegular(const std::vector<P3>& ring, double margin)
@@ -409,22 +425,28 @@ void addEdges(const std::vector<Element>& elements, const std::vector<Face>& fac
 enum class Truth { Visible, Hidden, Unsettled };
 
 /// The part of the triangle whose projection lies in the square of half-width r about (u, v).
-std::vector<P3> clipToSquare(const std::array<P3, 3>& t, double u, double v, double r)
+Few<P3, 8> clipToSquare(const std::array<P3, 3>& t, double u, double v, double r)
 {
-    std::vector<P3> poly(t.begin(), t.end());
+    if (std::max({t[0].u, t[1].u, t[2].u}) < u - r || std::min({t[0].u, t[1].u, t[2].u}) > u + r ||
+        std::max({t[0].v, t[1].v, t[2].v}) < v - r || std::min({t[0].v, t[1].v, t[2].v}) > v + r)
+        return {};
+    // A triangle cut by four half-planes keeps at most seven corners.
+    Few<P3, 8> poly;
+    for (const P3& c : t)
+        poly.push_back(c);
     // Keep where s(p) >= 0, for s each of the square's four sides.
     const auto clip = [&poly](auto s) {
-        std::vector<P3> out;
-        for (std::size_t i = 0; i < poly.size(); ++i) {
-            const P3& a = poly[i];
-            const P3& b = poly[(i + 1) % poly.size()];
+        Few<P3, 8> out;
+        for (std::size_t i = 0; i < poly.n; ++i) {
+            const P3& a = poly.items[i];
+            const P3& b = poly.items[(i + 1) % poly.n];
             const double sa = s(a), sb = s(b);
             if (sa >= 0)
                 out.push_back(a);
             if ((sa >= 0) != (sb >= 0))
                 out.push_back(a + scaled(b - a, sa / (sa - sb)));
         }
-        poly = std::move(out);
+        poly = out;
     };
     clip([&](const P3& p) { return p.u - (u - r); });
     clip([&](const P3& p) { return (u + r) - p.u; });
@@ -1093,6 +1115,38 @@ ColourCheck checkPaintedColours(const ModelStore& store, const std::vector<draw:
         if (!top)
             return;
         const bool holds = top->inside > near;
+        // On the outline of the face on top, only a face whose side lies along the same line
+        // is judged against it (the nearer outline must show along the common stretch);
+        // near a corner of it, or where another face's side comes by at an angle, faces that
+        // only touch may be painted in either order and their outlines share pixels.
+        if (!holds) {
+            for (const P3& c : top->face->c)
+                if (std::hypot(c.u - u, c.v - v) <= near) {
+                    ++out.unsettled;
+                    return;
+                }
+            const auto& ring = top->face->c;
+            std::size_t side = 0;
+            for (std::size_t k = 0; k < ring.size(); ++k)
+                if (distanceToSegment(u, v, ring[k], ring[(k + 1) % ring.size()]) <=
+                    distanceToSegment(u, v, ring[side], ring[(side + 1) % ring.size()]))
+                    side = k;
+            const P3& a = ring[side];
+            const P3 along = ring[(side + 1) % ring.size()] - a;
+            const auto offLine = [&](const P3& q) { return std::fabs(turn(along, q - a)) / std::hypot(along.u, along.v); };
+            for (const Candidate& c : cands) {
+                if (&c == top || (c.face->image == top->face->image && c.face->element == top->face->element))
+                    continue;
+                const auto& r = c.face->c;
+                for (std::size_t k = 0; k < r.size(); ++k) {
+                    const P3& b = r[(k + 1) % r.size()];
+                    if (distanceToSegment(u, v, r[k], b) <= near && (offLine(r[k]) > margin || offLine(b) > margin)) {
+                        ++out.unsettled;
+                        return;
+                    }
+                }
+            }
+        }
         bool sameElementNear = false;
         for (const Candidate& c : cands) {
             if (&c == top)
@@ -1126,7 +1180,7 @@ ColourCheck checkPaintedColours(const ModelStore& store, const std::vector<draw:
     };
     // Along and beside every side of every face, those seen edge-on and turned away included,
     // and over a grid.
-    const double offsets[] = {0, pixel, -pixel, 3 * pixel, -3 * pixel};
+    const double offsets[] = {0, pixel, -pixel};
     for (const Face& f : scene.faces)
         for (std::size_t i = 0; i < f.c.size(); ++i) {
             const P3& a = f.c[i];

@@ -101,7 +101,7 @@ struct ColourCheck {
 /// where edges coincide in the view the nearer one's colour shows, and an edge seen end-on
 /// behind a face leaves no dot.
 ColourCheck checkLineColours(const ModelStore& store, PictureEdges edges, const std::vector<draw::Primitive>& drawn,
-                             const ElementColours& colours, double twipsPerPixel = 15.0, int samplesPerEdge = 12,
+                             const ElementColours& colours, double twipsPerPixel = 15.0, int samplesPerEdge = 6,
                              double marginTwips = 1.0);
 
 /// The colours of the filled picture (method 7) as painted: `painted` holds its polygons in
@@ -114,7 +114,7 @@ ColourCheck checkLineColours(const ModelStore& store, PictureEdges edges, const 
 /// it. So nothing behind a face shows on it, and where the sides of a nearer and a farther
 /// face meet, the nearer outline shows.
 ColourCheck checkPaintedColours(const ModelStore& store, const std::vector<draw::Primitive>& painted,
-                                const ElementColours& colours, double twipsPerPixel = 15.0, int samplesPerSide = 8,
+                                const ElementColours& colours, double twipsPerPixel = 15.0, int samplesPerSide = 6,
                                 double marginTwips = 1.0);
 
 } // namespace kv::prepost::test

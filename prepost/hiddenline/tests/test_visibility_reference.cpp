@@ -31,20 +31,6 @@ VisibilityCheck checkSet(ModelStore& s, CacheSet set)
     return checkVisibility(s, set == CacheSet::Mesh ? PictureEdges::Mesh : PictureEdges::Boundary);
 }
 
-void expectTruthful(ModelStore& s)
-{
-    for (CacheSet set : {CacheSet::Mesh, CacheSet::Boundary}) {
-        SCOPED_TRACE(set == CacheSet::Mesh ? "mesh list (methods 2, 3)" : "boundary list (methods 5, 6)");
-        const VisibilityCheck c = checkSet(s, set);
-        EXPECT_EQ(c.faults(), 0) << c.summary();
-        EXPECT_GT(c.visibleSamples, 0) << c.summary();
-    }
-    SCOPED_TRACE("paint order (method 7)");
-    const PaintCheck p = checkPaintFromScratch(s);
-    EXPECT_EQ(p.wrongFace, 0) << p.summary();
-    EXPECT_GT(p.points, 0) << p.summary();
-}
-
 void setView(ModelStore& s, const std::array<double, 3>& a) { kv::prepost::test::setView(s, a[0], a[1], a[2]); }
 
 /// Views in whole steps of 15 degrees, spread by a seed.
@@ -128,6 +114,25 @@ void expectPaintedTruthful(ModelStore& s)
     const ColourCheck c = checkPaintedColours(s, surface.primitives(), ownColourOf);
     EXPECT_EQ(c.wrongColour, 0) << c.summary();
     EXPECT_GT(c.points, 100) << c.summary();
+}
+
+void expectTruthful(ModelStore& s)
+{
+    for (CacheSet set : {CacheSet::Mesh, CacheSet::Boundary}) {
+        SCOPED_TRACE(set == CacheSet::Mesh ? "mesh list (methods 2, 3)" : "boundary list (methods 5, 6)");
+        const VisibilityCheck c = checkSet(s, set);
+        EXPECT_EQ(c.faults(), 0) << c.summary();
+        EXPECT_GT(c.visibleSamples, 0) << c.summary();
+    }
+    {
+        SCOPED_TRACE("paint order (method 7)");
+        const PaintCheck p = checkPaintFromScratch(s);
+        EXPECT_EQ(p.wrongFace, 0) << p.summary();
+        EXPECT_GT(p.points, 0) << p.summary();
+    }
+    for (int method : {3, 6})
+        expectLinesTruthful(s, method);
+    expectPaintedTruthful(s);
 }
 
 } // namespace
