@@ -25,6 +25,11 @@ namespace kv::prepost {
 /// folded in the view (a warped face seen nearly edge-on, not convex) hides through those of
 /// its four triangles that face the viewer, after all polygons of its set.
 ///
+/// A piece seen end-on (shorter than tol in the view) is a point: hidden whole by a polygon
+/// that holds it, its outline included, and lies in front of its nearer end, so that an edge
+/// seen end-on under a corner of faces in front leaves no dot. The box of a piece meets a
+/// polygon's box within tol, as a remainder cut on a side may end a rounding beyond it.
+///
 /// A piece that meets a polygon's outline once but has both ends outside it only touches a
 /// corner, and is not cut. A piece that runs along a side of a polygon (within tol) is hidden
 /// where it runs along that side when the polygon lies in front there, as an end on the

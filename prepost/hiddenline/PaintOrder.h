@@ -16,9 +16,12 @@ void buildPaintList(ModelStore& store, const ViewTransform& view, std::span<cons
 
 /// Ranks the entries: repeatedly the lowest-numbered entry that no unranked entry lies in
 /// front of takes the next rank (rank 1 front-most); when every unranked entry is blocked
-/// (a cycle), the lowest-numbered takes it. Only entries whose projected boxes overlap can
-/// block each other, so the pairs are found with a grid and the work grows with the number
-/// of overlapping pairs, not with the square of the count.
+/// (a cycle), the lowest-numbered takes it. Only entries whose projected boxes overlap or
+/// touch can block each other, so the pairs are found with a grid and the work grows with the
+/// number of overlapping pairs, not with the square of the count. An entry narrower than the
+/// tolerance in the view (a face seen edge-on) paints only a line with no area to order it
+/// by: such entries take the last ranks, in entry order, and are painted first, so that no
+/// face they lie behind shows their line.
 void sortPaintList(ModelStore& store, const ViewTransform& view);
 
 /// 1 when entry j (0-based) lies in front of entry i where their projections overlap. Where

@@ -16,8 +16,10 @@ void drawBoundaryWireframe(ModelStore& store, draw::Surface& surface, const View
                            DrawTarget target = DrawTarget::Window);
 
 /// DrawMethod 2 and 3: the visible pieces of the mesh edges solid; with method 3 the hidden
-/// pieces dotted (on the page cut into dashes by printDashedLine). Sets the tolerance to
-/// 0.1 twip first. Messages "UK173" (window), "UK174" (page).
+/// pieces dotted (on the page cut into dashes by printDashedLine), drawn before the visible
+/// ones so that where a hidden piece lies along a visible edge in the view the visible
+/// edge's colour shows. Sets the tolerance to 0.1 twip first. Messages "UK173" (window),
+/// "UK174" (page).
 void drawMeshHiddenLines(ModelStore& store, draw::Surface& surface, const ViewTransform& view,
                          DrawTarget target = DrawTarget::Window);
 

@@ -1,6 +1,6 @@
-// A manual sweep of the hidden-line pictures and the paint order against the brute-force
-// reference (tests/VisibilityReference.h) over many random piles, larger than the unit tests
-// afford: plain, mirrored, at views in whole steps of 15 degrees, warped (corners moved by up
+// A manual sweep of the hidden-line pictures, the paint order and the colours as drawn
+// (methods 3, 6 and 7) against the brute-force reference (tests/VisibilityReference.h) over
+// many random piles, larger than the unit tests afford: plain, mirrored, at views in whole steps of 15 degrees, warped (corners moved by up
 // to 0.3 % or a fifth of the element's side), and mirrored in the three axis views.
 // For comparison it also runs two other edge classifications on the same piles: "listed",
 // where an edge is a front candidate only when its listed owner has a front outer face at it,
@@ -8,6 +8,7 @@
 // listed owner. "program" is what the pictures use.
 //
 //   cmake --build build --target hiddenline_sweep && build/bench/hiddenline_sweep [piles]
+#include "../tests/ColoursAsDrawn.h"
 #include "../tests/PaintFromScratch.h"
 #include "../tests/PictureModels.h"
 #include "../tests/VisibilityReference.h"
@@ -73,6 +74,8 @@ struct Tally {
     int badPictures = 0;
     long paintPoints = 0, wrongFaces = 0;
     int badPaintings = 0;
+    long colourPoints = 0, wrongColours = 0;
+    int badColourings = 0;
 };
 
 void run(ModelStore& s, CacheSet set, Rule rule, Tally& t, std::uint32_t seed)
@@ -103,6 +106,22 @@ void runPaint(ModelStore& s, Tally& t, std::uint32_t seed)
     if (c.wrongFace > 0)
         std::printf("seed %u, view (%g, %g, %g), paint order: %s\n", seed, s.view.angleX, s.view.angleY,
                     s.view.angleZ, c.summary().c_str());
+}
+
+// The colours as drawn in methods 3, 6 and 7.
+void runColours(ModelStore& s, Tally& t, std::uint32_t seed)
+{
+    const auto tally = [&](const ColourCheck& c, const char* what) {
+        t.colourPoints += c.points;
+        t.wrongColours += c.wrongColour;
+        t.badColourings += c.wrongColour > 0;
+        if (c.wrongColour > 0)
+            std::printf("seed %u, view (%g, %g, %g), colours of %s: %s\n", seed, s.view.angleX, s.view.angleY,
+                        s.view.angleZ, what, c.summary().c_str());
+    };
+    tally(checkLinesAsDrawn(s, 3).colours, "method 3");
+    tally(checkLinesAsDrawn(s, 6).colours, "method 6");
+    tally(checkPaintedAsDrawn(s), "method 7");
 }
 
 } // namespace
@@ -143,6 +162,10 @@ int main(int argc, char** argv)
                 runPaint(b, mirrored, seed);
                 runPaint(c, stepped, seed);
                 runPaint(d, warped, seed);
+                runColours(a, plain, seed);
+                runColours(b, mirrored, seed);
+                runColours(c, stepped, seed);
+                runColours(d, warped, seed);
             }
             // A mirrored pile in the three axis views.
             ModelStore e;
@@ -151,8 +174,10 @@ int main(int argc, char** argv)
                 setView(e, view[0], view[1], view[2]);
                 for (CacheSet set : {CacheSet::Mesh, CacheSet::Boundary})
                     run(e, set, Rule(r), axes, seed);
-                if (r == 0)
+                if (r == 0) {
                     runPaint(e, axes, seed);
+                    runColours(e, axes, seed);
+                }
                 axisPictures += 2;
             }
         }
@@ -165,10 +190,14 @@ int main(int argc, char** argv)
             std::printf("%-10s %-18s %9ld samples: %6ld hidden drawn, %6ld visible missed, %6ld faults in all, "
                         "%4d of %d pictures wrong\n",
                         names[r], what, t.samples, t.hiddenDrawn, t.visibleMissed, t.faults, t.badPictures, pictures);
-            if (r == 0)
+            if (r == 0) {
                 std::printf("%-10s %-18s %9ld window points: %6ld with a farther face on top, %4d of %d paintings "
                             "wrong\n",
                             names[r], what, t.paintPoints, t.wrongFaces, t.badPaintings, pictures / 2);
+                std::printf("%-10s %-18s %9ld points as drawn: %6ld in a colour nothing there may show, %4d of %d "
+                            "pictures wrong\n",
+                            names[r], what, t.colourPoints, t.wrongColours, t.badColourings, 3 * pictures / 2);
+            }
         }
     }
     return 0;

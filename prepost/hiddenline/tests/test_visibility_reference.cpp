@@ -4,13 +4,11 @@
 // against every outer face, and a grid of window points checked for the face painted on top.
 // Small models and fixed seeds keep this fast; bench/hiddenline_sweep runs the same checks
 // over many more piles and views.
+#include "ColoursAsDrawn.h"
 #include "PaintFromScratch.h"
 #include "PictureModels.h"
 #include "VisibilityReference.h"
-#include "platform/draw/RecordingSurface.h"
 #include "prepost/hiddenline/DrawCaches.h"
-#include "prepost/hiddenline/FilledDisplay.h"
-#include "prepost/hiddenline/Pictures.h"
 #include "prepost/model/Messages.h"
 #include "prepost/model/ModelFile.h"
 #include "testsupport/ExampleModel.h"
@@ -68,50 +66,21 @@ void setFittedView(ModelStore& s, const std::array<double, 3>& a)
     s.view.offsetY = 1000 + s.view.zoom * v1;
 }
 
-/// The hidden-line pictures' colours: each element's group colour, the groups all below 11.
-std::uint32_t groupColourOf(const ModelStore& s, bool image, std::int32_t e)
-{
-    const ElementTable& t = image ? s.image.elements : s.elements;
-    return s.colours.groupPalette.at(std::size_t(t.group.at(std::size_t(e))));
-}
-
-/// A colour of its own for every element, own and image, none of them white minus another.
-std::uint32_t ownColourOf(bool image, std::int32_t e)
-{
-    return (std::uint32_t(2 * e + (image ? 1 : 0)) * 0x9E3Bu) & 0x7FFFFFu;
-}
-
-/// Draws the store's view in one hidden-line method on a window-sized recording surface and
-/// checks what it drew against the reference: visibility and colours.
+/// Draws the store's view in one hidden-line method and checks the pieces and the lines drawn.
 void expectLinesTruthful(ModelStore& s, int method)
 {
     SCOPED_TRACE("method " + std::to_string(method));
-    kv::draw::RecordingSurface surface(1600, 1000);
-    const ViewTransform v = viewTransformOf(s);
-    s.caches = DrawCacheFlags{};
-    s.draw.drawMethod = std::int16_t(method);
-    const bool mesh = method <= 3;
-    (mesh ? drawMeshHiddenLines : drawBoundaryHiddenLines)(s, surface, v, DrawTarget::Window);
-    const PictureEdges edges = mesh ? PictureEdges::Mesh : PictureEdges::Boundary;
-    const VisibilityCheck c = checkVisibility(s, edges);
-    EXPECT_EQ(c.faults(), 0) << c.summary();
-    const ColourCheck colours = checkLineColours(
-        s, edges, surface.primitives(), [&s](bool image, std::int32_t e) { return groupColourOf(s, image, e); });
-    EXPECT_EQ(colours.wrongColour, 0) << colours.summary();
-    EXPECT_GT(colours.points, 0) << colours.summary();
+    const LinesAsDrawn c = checkLinesAsDrawn(s, method);
+    EXPECT_EQ(c.visibility.faults(), 0) << c.visibility.summary();
+    EXPECT_EQ(c.colours.wrongColour, 0) << c.colours.summary();
+    EXPECT_GT(c.colours.points, 0) << c.colours.summary();
 }
 
-/// Paints the store's view in the filled picture, every element in a colour of its own, and
-/// checks the colours on top against the reference.
+/// Paints the store's view in the filled picture and checks the colours on top.
 void expectPaintedTruthful(ModelStore& s)
 {
     SCOPED_TRACE("method 7");
-    kv::draw::RecordingSurface surface(1600, 1000);
-    s.caches = DrawCacheFlags{};
-    paintElementColours(s, surface, viewTransformOf(s), DrawTarget::Window,
-                        [](std::int32_t e) { return std::int32_t(ownColourOf(false, e)); },
-                        [](std::int32_t e) { return std::int32_t(ownColourOf(true, e)); });
-    const ColourCheck c = checkPaintedColours(s, surface.primitives(), ownColourOf);
+    const ColourCheck c = checkPaintedAsDrawn(s);
     EXPECT_EQ(c.wrongColour, 0) << c.summary();
     EXPECT_GT(c.points, 100) << c.summary();
 }
