@@ -143,9 +143,11 @@ int inFrontWhereOverlapping(const Projected& i, const Projected& j, double tol)
 // screen; corners that touch share less): the one whose side is nearer at the middle of the
 // longest such stretch. There the faces meet in the view without overlapping, and the nearer
 // one's outline must show. Sides of an edge the faces share have one depth: neither.
+constexpr double commonStretch = 100; // in tolerances
+
 int inFrontAlongCommonSide(const Projected& i, const Projected& j, double tol)
 {
-    double longest = 100 * tol, wi = 0, wj = 0;
+    double longest = commonStretch * tol, wi = 0, wj = 0;
     for (int s = 0; s < i.n; ++s) {
         const Corner& a = i.c[std::size_t(s)];
         const Corner& b = i.c[std::size_t((s + 1) % i.n)];
@@ -178,13 +180,24 @@ int inFront(const Projected& i, const Projected& j, double tol)
 {
     if (i.n == 0 || j.n == 0)
         return 0;
-    // Boxes that only touch may still hold sides on one line.
     if (i.box.uMin > j.box.uMax + tol || i.box.uMax < j.box.uMin - tol)
         return 0;
     if (i.box.vMin > j.box.vMax + tol || i.box.vMax < j.box.vMin - tol)
         return 0;
     if (i.wMin >= j.wMax)
         return 0;
+    // Boxes that only touch (within tol) hold faces on either side of a line of the view, as
+    // faces next to one another have at a corner or along a side: only sides on that line can
+    // order them, and only when the boxes run along it together (not at a corner alone).
+    const bool apartU = i.box.uMin >= j.box.uMax || i.box.uMax <= j.box.uMin;
+    const bool apartV = i.box.vMin >= j.box.vMax || i.box.vMax <= j.box.vMin;
+    if (apartU || apartV) {
+        const double alongV = std::min(i.box.vMax, j.box.vMax) - std::max(i.box.vMin, j.box.vMin);
+        const double alongU = std::min(i.box.uMax, j.box.uMax) - std::max(i.box.uMin, j.box.uMin);
+        if (apartU == apartV || !((apartU ? alongV : alongU) > commonStretch * tol))
+            return 0;
+        return inFrontAlongCommonSide(i, j, tol);
+    }
     // Side crossings: the one with the largest depth difference decides (first wins a tie).
     bool anyCrossing = false;
     double best = -1.0, bestDiff = 0.0;
