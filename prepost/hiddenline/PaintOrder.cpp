@@ -20,7 +20,21 @@ struct Projected {
     int n = 0;
     Box2 box;
     double wMin = 0, wMax = 0;
+    std::array<std::int32_t, 4> nodes{}; ///< corner nodes, with the set they number
+    std::int32_t imageFlag = 0;
 };
+
+// Two polygons of one set with two corner nodes in common: faces that meet at an edge.
+bool shareAnEdge(const Projected& i, const Projected& j)
+{
+    if (i.imageFlag != j.imageFlag)
+        return false;
+    int common = 0;
+    for (int a = 0; a < i.n; ++a)
+        for (int b = 0; b < j.n; ++b)
+            common += i.nodes[std::size_t(a)] == j.nodes[std::size_t(b)];
+    return common >= 2;
+}
 
 // A polygon narrower than tol in the view: seen edge-on, it covers nothing but its outline.
 bool thinInView(const Projected& p, double tol)
@@ -36,6 +50,8 @@ Projected projectEntry(const PaintEntry& e, const ProjectedNodes& own, const Pro
     Projected p;
     const ProjectedNodes& nodes = e.imageFlag == 0 ? own : image;
     p.n = e.vertexCount == 3 || e.vertexCount == 4 ? e.vertexCount : 0;
+    p.nodes = e.nodes;
+    p.imageFlag = e.imageFlag;
     for (int k = 0; k < p.n; ++k) {
         const auto m = static_cast<std::size_t>(e.nodes[static_cast<std::size_t>(k)]);
         p.c[static_cast<std::size_t>(k)] = {nodes.u.at(m), nodes.v.at(m), nodes.w.at(m)};
@@ -142,11 +158,13 @@ int inFrontWhereOverlapping(const Projected& i, const Projected& j, double tol)
 // tol), the two sides sharing a stretch longer than a hundred tolerances (a twip on the
 // screen; corners that touch share less): the one whose side is nearer at the middle of the
 // longest such stretch. There the faces meet in the view without overlapping, and the nearer
-// one's outline must show. Sides of an edge the faces share have one depth: neither.
+// one's outline must show. Faces that share an edge meet along it at one depth: neither.
 constexpr double commonStretch = 100; // in tolerances
 
 int inFrontAlongCommonSide(const Projected& i, const Projected& j, double tol)
 {
+    if (shareAnEdge(i, j))
+        return 0;
     double longest = commonStretch * tol, wi = 0, wj = 0;
     for (int s = 0; s < i.n; ++s) {
         const Corner& a = i.c[std::size_t(s)];
