@@ -1,7 +1,8 @@
 // A manual tool: the program Vorel04, offscreen, draws a few models that are easy to draw
 // wrongly in drawing methods 2 to 7 through its own Draw command, and saves the main window
 // of each as a PNG file to look at: a ring of 24 hexahedra, an L of three cubes, a step of
-// three cubes seen from below, a concave U, the shipped electromagnet example, two cubes with
+// three cubes seen from below, a concave U, the shipped electromagnet example (also in the
+// front, side and top views and two obliques turned about the view axis), two cubes with
 // one corner raised (a warped face), a half model (an L mirrored in x = 0) in the front, top
 // and side views and turned about x alone, its symmetry plane edge-on, a pile of warped
 // hexahedra, and two cubes whose faces' sides fall on common lines at a whole-number view.
@@ -81,6 +82,14 @@ int main(int argc, char** argv)
     using prepost::test::Lattice;
     const Shot shots[] = {
         {"electromagnet", {}, 30, 30, 0},
+        // The views users pick first, and two obliques turned about the view axis: the core's
+        // sides seen edge-on behind the coil, its corners end-on under the armature, the
+        // coil's back bar behind its front bar.
+        {"electromagnet_front", {}, -90, 0, 0},
+        {"electromagnet_side", {}, -90, -90, 0},
+        {"electromagnet_top", {}, 0, 0, 0},
+        {"electromagnet_oblique_75_30", {}, -75, 0, -30},
+        {"electromagnet_oblique_45_45", {}, -45, 0, -45},
         {"ring24", onLattice([](Lattice& l) { prepost::test::ring(l, 24); }), 35, -25, 10},
         {"l_shape", onLattice(prepost::test::lShape), 30, -35, 20},
         {"step_from_below", onLattice(prepost::test::stepOfThree), 150, 30, 0},
