@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -288,9 +289,27 @@ TEST_F(MessageTest, helpWithoutItsFileSaysSoAndStartsNothing)
     EXPECT_NE(host.messageBoxes()[0].text.find("Vorel.html"), std::string::npos);
 }
 
+namespace {
+
+/// Whether a message reads in Japanese: once the path it names and the program's own name
+/// are taken out, no Latin word is left in it.
+bool readsInJapanese(std::string text, const std::string& path)
+{
+    for (const std::string& name : {path, std::string("xdg-open")})
+        for (std::size_t at; (at = text.find(name)) != std::string::npos;)
+            text.erase(at, name.size());
+    for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        if (std::isalpha(static_cast<unsigned char>(text[i])) && std::isalpha(static_cast<unsigned char>(text[i + 1])))
+            return false;
+    return true;
+}
+
+} // namespace
+
 // The desktop's opener as the program starts it, replaced by scripts on PATH: one that finds
-// no viewer (xdg-open ends with 3 then), one killed, one that opens the file and ends, and
-// none. The message waits for the opener's end; the window never waits.
+// no viewer (xdg-open ends with 3 then), one killed, one that opens the file and ends, none,
+// and one the system refuses to start. The message waits for the opener's end; the window
+// never waits. It names the file and says in Japanese which program failed and how.
 TEST_F(MessageTest, helpThatNoViewerOpensSaysSoAndNamesTheFile)
 {
     const std::filesystem::path dir = std::filesystem::path(KV_TEST_TMP) / "help-no-viewer";
@@ -299,11 +318,14 @@ TEST_F(MessageTest, helpThatNoViewerOpensSaysSoAndNamesTheFile)
     solver::testing::FakeOpener opener(dir / "bin");
     struct Case {
         const char* name;
-        const char* body;  ///< the opener script; nullptr: no opener on PATH
-        bool reported;
+        const char* body;    ///< the opener script; nullptr: no opener on PATH
+        const char* reason;  ///< a piece of the reason the message gives; nullptr: no message
+        int refused = 0;     ///< the system's error when it refuses to start the opener
     };
-    for (const Case& c : {Case{"no viewer", "exit 3", true}, Case{"killed", "kill -9 $$", true},
-                          Case{"viewer opened it", "exit 0", false}, Case{"no opener", nullptr, true}}) {
+    for (const Case& c : {Case{"no viewer", "exit 3", "xdg-open が終了コード 3 で終了しました"},
+                          Case{"killed", "kill -9 $$", "xdg-open が終了コード 137 で終了しました"},
+                          Case{"viewer opened it", "exit 0", nullptr}, Case{"no opener", nullptr, "xdg-open が見つかりません"},
+                          Case{"refused", "exit 0", "xdg-open を起動できません：実行が許可されていません", EACCES}}) {
         SCOPED_TRACE(c.name);
         opener.remove();
         if (c.body)
@@ -311,6 +333,8 @@ TEST_F(MessageTest, helpThatNoViewerOpensSaysSoAndNamesTheFile)
         HelpWindow window;
         pid_t pid = -1;
         window.help.launcher = [&](const std::filesystem::path& p, const std::vector<std::string>& a) {
+            if (c.refused)
+                throw process::SpawnError("cannot start " + p.string(), c.refused);
             process::ChildProcess child = process::startProgram(p, a);
             pid = child.pid();
             return child;
@@ -319,10 +343,13 @@ TEST_F(MessageTest, helpThatNoViewerOpensSaysSoAndNamesTheFile)
         window.help.open(helpFilePath(dir));
         ASSERT_TRUE(solver::testing::runTimersUntil(host, [&] { return window.help.runningCount() == 0; },
                                                     std::chrono::seconds(10)));
-        ASSERT_EQ(host.messageBoxes().size(), before + (c.reported ? 1 : 0));
-        if (c.reported)
-            EXPECT_NE(host.messageBoxes().back().text.find((dir / "Vorel.html").string()), std::string::npos)
-                << host.messageBoxes().back().text;
+        ASSERT_EQ(host.messageBoxes().size(), before + (c.reason ? 1 : 0));
+        if (c.reason) {
+            const std::string& text = host.messageBoxes().back().text;
+            EXPECT_NE(text.find((dir / "Vorel.html").string()), std::string::npos) << text;
+            EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+            EXPECT_TRUE(readsInJapanese(text, (dir / "Vorel.html").string())) << text;
+        }
         if (pid > 0) {
             EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1) << "the ended opener was reaped";
             EXPECT_EQ(errno, ECHILD);
