@@ -66,7 +66,7 @@ std::string helpNotShownText(const std::filesystem::path& file, const OpenerFail
         reason = "ヘルプを開く xdg-open を起動できません" + startErrorText(why.code);
         break;
     case OpenerFailure::Kind::Failed:
-        reason = "ヘルプを開く xdg-open が終了コード " + std::to_string(why.code) + " で終了しました";
+        reason = "xdg-open が終了コード " + std::to_string(why.code) + " で終了しました";
         break;
     }
     return "ヘルプを表示できません。\r" + file.string() + "\r（" + reason + "）";

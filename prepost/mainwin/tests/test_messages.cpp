@@ -81,24 +81,39 @@ TEST_F(MessageTest, messageFormHasTheLayoutOfItsDesign)
 }
 
 // A message with a reason on further lines grows the form; Ok stays below the text and
-// inside the window. A short one keeps the design size.
+// inside the window. A short one keeps the design size. A line wider than the design takes
+// the width it needs; a paragraph too wide for the largest box, 9000 twips of client area, is
+// broken and the box grows no wider, only taller once its lines pass the design height.
 TEST_F(MessageTest, aLongMessageGrowsTheFormAndAShortOneKeepsItsSize)
 {
+    enum class Width { Design, AsNeeded, Largest };
     struct Case {
         const char* name;
         std::string text;
-        bool grows;
+        Width width;
+        bool taller;
     };
+    std::string endless;
+    for (int i = 0; i < 12; ++i)
+        endless += "磁気モーメントが計算されていない要素があり、";
     const Case cases[] = {
-        {"short", "要素の形状が正しくありません", false},
+        {"short", "要素の形状が正しくありません", Width::Design, false},
+        {"one line wider than the design", "磁気モーメントが計算されていない要素があり、磁束密度を計算できません",
+         Width::AsNeeded, false},
         {"with a reason", "要素の形状が正しくありません\n角を選ぶ順番が節点順と違います。六面体の節点順：1 の隣に 2 と"
                           " 3、1 の対角に 4（面は 1→2→4→3 と回ります）。5〜8 は 1〜4 と辺で結ばれた角を同じ順に選びます。",
-         true},
+         Width::Largest, false},
+        {"a paragraph wider than the largest box", endless, Width::Largest, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         host.respondTo<prepost::FrmInf>("frmInf", [&](prepost::FrmInf& inf) {
-            EXPECT_EQ(inf.clientWidth() > 3630, c.grows);
+            EXPECT_EQ(inf.clientWidth() > 3630, c.width != Width::Design);
+            if (c.width == Width::AsNeeded)
+                EXPECT_LT(inf.clientWidth(), 9000);
+            if (c.width == Width::Largest)
+                EXPECT_EQ(inf.clientWidth(), 9000);
+            EXPECT_EQ(inf.lblInf.height > 1095, c.taller) << inf.lblInf.height;
             EXPECT_GE(inf.Command1.top, inf.lblInf.top + inf.lblInf.height);
             EXPECT_LE(inf.Command1.top + inf.Command1.height, inf.clientHeight());
             EXPECT_LE(inf.lblInf.left + inf.lblInf.width, inf.clientWidth());
