@@ -133,6 +133,9 @@ private:
     void layoutForResize();
     void connectItem(const std::string& name, std::function<void()> handler);
     void runLaterCommand(const std::string& name);
+    /// After a command or a mouse step: the picture drawn again when an edit asked for it
+    /// (redrawAfterCommand), then the controls brought in line with the store.
+    void finishCommand();
     void ruleA();
     bool askDiscard(const char* code, const char* question);
     void deletePendingLog();

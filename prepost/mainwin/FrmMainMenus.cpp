@@ -183,7 +183,7 @@ void FrmMain::connectItem(const std::string& name, std::function<void()> handler
         picks_->eraseLeftBand();
         handler();
         if (!exited_)
-            syncFromModel();
+            finishCommand();
     };
 }
 
@@ -266,7 +266,7 @@ void FrmMain::connectEvents()
         if (solving_ || exited_)
             return;
         picks_->press(e);
-        syncFromModel();
+        finishCommand();
     };
     onMouseMove = [this](const ui::MouseEvent& e) {
         if (!solving_ && !exited_)
@@ -277,7 +277,7 @@ void FrmMain::connectEvents()
             return;
         picks_->release(e);
         if (!exited_)
-            syncFromModel();
+            finishCommand();
     };
 
     onLoad = [this] { onLoadStep(); };

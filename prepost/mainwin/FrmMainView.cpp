@@ -14,6 +14,13 @@ void FrmMain::redraw()
     mousePointer = ui::MousePointer::Default;
 }
 
+void FrmMain::finishCommand()
+{
+    if (store_.window.redrawAfterCommand)
+        redraw();
+    syncFromModel();
+}
+
 void FrmMain::fit()
 {
     mousePointer = ui::MousePointer::Hourglass;

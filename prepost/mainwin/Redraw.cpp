@@ -79,6 +79,7 @@ void fullRedraw(ModelStore& store, const DrawServices& services, draw::Surface& 
     store.selection.mouseMode = 0;
     store.selection.rectanglePick = 0;  // the clear below takes a rubber band left on the window
     store.window.busyPointer = false;
+    store.window.redrawAfterCommand = false;
     surface.backColor = static_cast<draw::Color>(store.colours.background);
     surface.cls();
 

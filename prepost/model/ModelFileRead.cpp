@@ -34,9 +34,6 @@ const char* const kResultMenus[] = {"mnuCurrdisp", "mnuFlux",        "mnuMagdisp
                                     "mnuBabs",     "mnuPerm",        "mnuForcedisp",   "mnuEMForceDisp",
                                     "mnuMMForceDisp"};
 const char* const kFieldMenus[] = {"mnuBCal", "mnuBgraph", "mnuGraph", "mnuGraphCond"};
-/// The display items of stored results (not of the sources, current and magnetisation).
-const char* const kResultOnlyMenus[] = {"mnuFlux", "mnuMomdisp", "mnuBabs", "mnuPerm", "mnuForcedisp",
-                                        "mnuEMForceDisp", "mnuMMForceDisp"};
 
 void resetMenusForRead(MainWindowModel& w)
 {
@@ -245,7 +242,7 @@ void prepareLoadedModel(Reading& rd)
     // read as this model's. The sources stay.
     const bool resultsBelong = resultsBelongToModel(s);
     if (!resultsBelong)
-        for (const char* n : kResultOnlyMenus)
+        for (const char* n : kResultDisplayMenus)
             w.setEnabled(n, false);
     const int forcePresent = a.totalForceResults.present + a.emForceResults.present + a.mmForceResults.present;
     const std::int64_t forceCount =
