@@ -168,7 +168,8 @@ bool FrmMain::readShowingProgress(const fs::path& path, const char* unreadableCo
     paintNow();
     bool ok = false;
     if (!isReadableFile(path))
-        messages().show({unreadableCode, std::string(prepost::kReadFailed) + "\n" + path.string(), prepost::kFileCaption});
+        messages().show(
+            {unreadableCode, std::string(prepost::kReadFailed) + "\n" + path.string(), prepost::kFileCaption});
     else
         ok = readInto(path, rebuildMaterials, true);
     finishRead(ok);

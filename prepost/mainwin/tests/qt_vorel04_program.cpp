@@ -185,8 +185,10 @@ TEST(Vorel04Program, aRelativeModelPathOpensAbsoluteAndThePictureFollowsTheWindo
     run.host.syncAll();
     const double tpp = draw::screenTwipsPerPixel;
     // The corner as the bars leave it, a pixel in from its edges.
-    const int cornerX = static_cast<int>(w.VScroll1.left / tpp) + 1, cornerY = static_cast<int>(w.HScroll1.top / tpp) + 1;
-    const int cornerW = static_cast<int>(w.VScroll1.width / tpp) - 2, cornerH = static_cast<int>(w.HScroll1.height / tpp) - 2;
+    const int cornerX = static_cast<int>(w.VScroll1.left / tpp) + 1;
+    const int cornerY = static_cast<int>(w.HScroll1.top / tpp) + 1;
+    const int cornerW = static_cast<int>(w.VScroll1.width / tpp) - 2;
+    const int cornerH = static_cast<int>(w.HScroll1.height / tpp) - 2;
     const auto background = static_cast<draw::Color>(store.colours.background);
     auto& s = w.surface();
     ASSERT_GT(pixelsNotOf(s.grabPx(0, 0, s.widthPx(), s.heightPx()), cornerX, cornerY, cornerW, cornerH, background), 0)
@@ -203,7 +205,8 @@ TEST(Vorel04Program, aRelativeModelPathOpensAbsoluteAndThePictureFollowsTheWindo
     const int oldW = w.clientWidthPx(), oldH = w.clientHeightPx();
     QWidget* window = run.host.windowOf(w);
     window->resize(window->width() + 300, window->height() + 200);
-    ASSERT_TRUE(processEventsUntil([&] { return w.clientWidthPx() >= oldW + 300 && w.clientHeightPx() >= oldH + 200; }, 5));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return w.clientWidthPx() >= oldW + 300 && w.clientHeightPx() >= oldH + 200; }, 5));
     const int top = static_cast<int>(w.Toolbar1.height / tpp) + 2;
     const int bandH = static_cast<int>(g.band() / tpp) - 4;
     EXPECT_TRUE(processEventsUntil(

@@ -100,7 +100,8 @@ TEST_F(MainWindowTest, aRelativeRecentEntryIsReplacedByItsAbsolutePathOnceItRead
     ui::choose(*w->recentItem(2));
     const std::string model = (dir / "ex" / "model.kdf").string();
     EXPECT_EQ(store.file.modelPath, model);
-    EXPECT_EQ(std::vector<std::string>(store.recent.paths.begin() + 1, store.recent.paths.begin() + 1 + store.recent.count),
+    const auto& paths = store.recent.paths;
+    EXPECT_EQ(std::vector<std::string>(paths.begin() + 1, paths.begin() + 1 + store.recent.count),
               (std::vector<std::string>{model, "/elsewhere/a.kdf"}));
     EXPECT_EQ(w->recentItem(1)->caption, "&1 " + model);
     EXPECT_EQ(w->recentItem(2)->caption, "&2 /elsewhere/a.kdf");
