@@ -32,6 +32,7 @@ void FrmMain::fit()
     syncFromModel();
     redraw();
     HScroll1.visible = VScroll1.visible = false;
+    placeCorner();
 }
 
 void FrmMain::cancelSelection()
