@@ -169,7 +169,7 @@ TEST(BatchWindowOnQt, messagesHoldTheirWholeTextAndEscapeClosesThem)
 
     const std::string longPath = (dir / "プロジェクト" / "材質データ" / "電磁石コア用" / "magnets-2026-revised.kmf").string();
     const std::pair<const char*, std::string> others[] = {
-        {"UL003", "ソルバを起動できません\n" + (dir / "bin" / "Torvane").string() + "\nNo such file or directory"},
+        {"UL003", "ソルバを起動できません\n" + (dir / "bin" / "Torvane").string() + "\nファイルがありません"},
         {"UL004", std::string(batch::kUnpassableMaterialText) + "\n" + longPath + "\n長すぎます (252 桁まで)"},
     };
     for (const auto& [code, text] : others) {

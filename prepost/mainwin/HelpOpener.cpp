@@ -42,20 +42,25 @@ void helpNotShown(const std::filesystem::path& file, const OpenerFailure& why)
     ui::msgBox(helpNotShownText(file, why), ui::MsgButtons::Ok, "KAVRO Moment", 0, ui::MsgIcon::Exclamation);
 }
 
-// The system's reason a program could not be started, as the user reads it after a colon;
-// empty when the system gave none.
+// The reason after a colon, or nothing when the system gave none.
 std::string startErrorText(int error)
 {
-    switch (error) {
-    case 0: return "";
-    case ENOENT: return "：ファイルがありません";
-    case EACCES: return "：実行が許可されていません";
-    case ENOEXEC: return "：実行できる形式ではありません";
-    default: return "：エラー番号 " + std::to_string(error);
-    }
+    const std::string reason = startFailureReason(error);
+    return reason.empty() ? reason : "：" + reason;
 }
 
 } // namespace
+
+std::string startFailureReason(int error)
+{
+    switch (error) {
+    case 0: return "";
+    case ENOENT: return "ファイルがありません";
+    case EACCES: return "実行が許可されていません";
+    case ENOEXEC: return "実行できる形式ではありません";
+    default: return "エラー番号 " + std::to_string(error);
+    }
+}
 
 std::string helpNotShownText(const std::filesystem::path& file, const OpenerFailure& why)
 {

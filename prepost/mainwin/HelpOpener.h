@@ -33,6 +33,10 @@ struct OpenerFailure {
     int code = 0;
 };
 
+/// The system's reason a program could not be started (an errno value), in the user's
+/// words; empty for 0, when the system gave none.
+std::string startFailureReason(int error);
+
 /// The message of a help file the opener did not show, in Japanese as every text the user
 /// reads: that the help cannot be shown, the file, and which program failed and how.
 std::string helpNotShownText(const std::filesystem::path& file, const OpenerFailure& why);
