@@ -266,7 +266,8 @@ void ContCalc::startItem(int position)
         // window does not wait for a solver that never started.
         lstC_Calc_File.setList(i, model);
         endBatch();
-        showBatchMessage("連続起動", "UL003", "ソルバを起動できません\n" + program.string() + "\n" + e.what());
+        showBatchMessage("連続起動", "UL003",
+                         "ソルバを起動できません\n" + program.string() + "\n" + mainwin::startFailureReason(e.error()));
     }
 }
 

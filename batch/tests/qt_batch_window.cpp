@@ -49,6 +49,10 @@ public:
     }
 };
 
+// The widest a message box grows, its client area in pixels: a paragraph it could hold on one
+// line that wide must not be broken.
+constexpr int kLargestMessagePx = 600;
+
 std::string fileText(const fs::path& p)
 {
     std::ifstream in(p, std::ios::binary);
@@ -155,7 +159,8 @@ TEST(BatchWindowOnQt, messagesHoldTheirWholeTextAndEscapeClosesThem)
     // A model file given as the argument file, the program's own way to its longest message.
     batch::ContCalc w(options, {"-I" + deep.string(), "-K"});
     w.programFolder = KV_BIN_DIR;
-    const auto look = qt::testing::lookAtModal(host, [&] { w.show(); }, {}, "batch_messages/UL005.png");
+    const auto look =
+        qt::testing::lookAtModal(host, [&] { w.show(); }, {}, "batch_messages/UL005.png", kLargestMessagePx);
     EXPECT_TRUE(look.seen);
     EXPECT_EQ(look.problems, "");
     EXPECT_TRUE(look.closedByEscape);
@@ -164,13 +169,13 @@ TEST(BatchWindowOnQt, messagesHoldTheirWholeTextAndEscapeClosesThem)
 
     const std::string longPath = (dir / "プロジェクト" / "材質データ" / "電磁石コア用" / "magnets-2026-revised.kmf").string();
     const std::pair<const char*, std::string> others[] = {
-        {"UL003", "ソルバを起動できません\n" + (dir / "bin" / "Torvane").string() + "\nNo such file or directory"},
+        {"UL003", "ソルバを起動できません\n" + (dir / "bin" / "Torvane").string() + "\nファイルがありません"},
         {"UL004", std::string(batch::kUnpassableMaterialText) + "\n" + longPath + "\n長すぎます (252 桁まで)"},
     };
     for (const auto& [code, text] : others) {
         SCOPED_TRACE(code);
         const auto l = qt::testing::lookAtModal(host, [&] { batch::showBatchMessage("連続起動", code, text); }, {},
-                                                std::string("batch_messages/") + code + ".png");
+                                                std::string("batch_messages/") + code + ".png", kLargestMessagePx);
         EXPECT_TRUE(l.seen);
         EXPECT_EQ(l.problems, "");
         EXPECT_TRUE(l.closedByEscape);

@@ -165,6 +165,7 @@ TEST_F(BatchSolving, missingSolverEndsTheBatchWithAMessageAndTheWindowCloses)
     ASSERT_TRUE(watchUntilIdle());
     EXPECT_NE(shown.find("UL003"), std::string::npos) << shown;
     EXPECT_NE(shown.find((dir / "Torvane").string()), std::string::npos) << shown;
+    EXPECT_NE(shown.find("ファイルがありません"), std::string::npos) << "the reason in the user's words: " << shown;
     EXPECT_EQ(items(), (std::vector<std::string>{model, model})) << "nothing was run";
     EXPECT_TRUE(tempEntries().empty());
     EXPECT_TRUE(w.cmdStart.enabled);

@@ -10,6 +10,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <set>
 #include <sstream>
 
 using namespace kv;
@@ -170,4 +172,29 @@ TEST_F(BatchWindow, theShippedHelpFileNamesEveryButtonAndSwitch)
         EXPECT_NE(text.str().find(c->caption), std::string::npos) << c->name();
     for (const char* option : {"-U", "-I", "-K", "-L", "-D", "-Q", "id=\"tutorial\""})
         EXPECT_NE(text.str().find(option), std::string::npos) << option;
+}
+
+// Every message code the program's sources show has a row in the help's message table that
+// says what happened.
+TEST(BatchHelp, explainsEveryMessageTheProgramShows)
+{
+    const auto text = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string help = text(fs::path(KV_BIN_DIR) / "Ruskel.html");
+    std::set<std::string> codes;
+    const std::regex literal("\"(UL[0-9]{3})\"");
+    for (const auto& entry : fs::directory_iterator(fs::path(KV_SOURCE_DIR) / "batch")) {
+        if (entry.path().extension() != ".cpp")
+            continue;
+        const std::string source = text(entry.path());
+        for (auto m = std::sregex_iterator(source.begin(), source.end(), literal); m != std::sregex_iterator(); ++m)
+            codes.insert((*m)[1]);
+    }
+    EXPECT_GE(codes.size(), 6u) << "UL000 to UL005 at least";
+    for (const std::string& code : codes) {
+        const std::regex row("<tr><td>" + code + "</td><td>([^<]|<code>|</code>){20,}</td></tr>");
+        EXPECT_TRUE(std::regex_search(help, row)) << code << " has no row in the help's message table";
+    }
 }

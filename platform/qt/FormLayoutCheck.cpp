@@ -12,10 +12,12 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <sstream>
 
 namespace kv::qt {
@@ -170,6 +172,79 @@ void checkBreaks(const QString& text, const QStringList& lines, const QFontMetri
             out.push_back({name, "breaks the word \"" + word.toStdString() + "\" between lines " + std::to_string(k + 1) +
                                      " and " + std::to_string(k + 2) + " (\"" + lines[k].toStdString() + "\" / \"" +
                                      lines[k + 1].toStdString() + "\")"});
+    }
+}
+
+// A character that reads with the one before it and so must not be parted from it at a line's
+// start: hiragana (the ending or particle of a word, small kana included), a closing bracket
+// or quote, a comma or full stop.
+bool leansBack(QChar ch)
+{
+    const char16_t c = ch.unicode();
+    const QChar::Category k = ch.category();
+    return (c >= 0x3041 && c <= 0x3096) || k == QChar::Punctuation_Close || k == QChar::Punctuation_FinalQuote ||
+           c == u'、' || c == u'。' || c == u'，' || c == u'．';
+}
+
+bool isStop(QChar ch) { return ch == u'、' || ch == u'。' || ch == u'，' || ch == u'．'; }
+
+bool opens(QChar ch)
+{
+    return ch.category() == QChar::Punctuation_Open || ch.category() == QChar::Punctuation_InitialQuote;
+}
+
+// The phrase round the place between text[a] and text[b]: back to a blank, a stop or an opening
+// bracket (which it takes), on to a blank or an opening bracket, or through the first stop.
+QString phraseAround(const QString& text, qsizetype a, qsizetype b)
+{
+    qsizetype start = a;
+    while (start > 0 && !text[start - 1].isSpace() && !isStop(text[start - 1]) && !opens(text[start]))
+        --start;
+    qsizetype end = b;
+    while (end < text.size() && !text[end].isSpace() && !(end > b && opens(text[end]))) {
+        ++end;
+        if (isStop(text[end - 1]))
+            break;
+    }
+    return text.mid(start, end - start);
+}
+
+// Positions in `text` of the characters that are not blanks; the shown lines hold the same
+// ones in the same order.
+std::vector<qsizetype> nonBlanks(const QString& text)
+{
+    std::vector<qsizetype> at;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (!text[i].isSpace())
+            at.push_back(i);
+    return at;
+}
+
+qsizetype nonBlankCount(const QString& s)
+{
+    return std::count_if(s.begin(), s.end(), [](QChar ch) { return !ch.isSpace(); });
+}
+
+// Lines the wrapping began with a character that leans on the letter ending the line before
+// ("計算できませ" / "ん", "削除しませ" / "ん）"): a widow of its phrase, found where the phrase
+// would have fitted on a line by itself.
+void checkWidows(const QString& text, const QStringList& lines, const QFontMetrics& fm, int width,
+                 const std::string& name, std::vector<LayoutProblem>& out)
+{
+    const std::vector<qsizetype> inText = nonBlanks(text);
+    std::size_t shown = 0;
+    for (qsizetype k = 0; k + 1 < lines.size(); ++k) {
+        shown += std::size_t(nonBlankCount(lines[k]));
+        if (shown == 0 || shown >= inText.size())
+            continue;
+        const qsizetype a = inText[shown - 1], b = inText[shown];
+        if (b != a + 1 || !text[a].isLetterOrNumber() || !leansBack(text[b]))
+            continue;  // the text's own line end or a blank parts them, or nothing leans back
+        const QString phrase = phraseAround(text, a, b);
+        if (fm.horizontalAdvance(phrase) <= width)
+            out.push_back({name, "begins line " + std::to_string(k + 2) + " with \"" + lines[k + 1].toStdString() +
+                                     "\", parted from \"" + lines[k].toStdString() + "\" though \"" +
+                                     phrase.toStdString() + "\" fits on a line"});
     }
 }
 
@@ -382,6 +457,7 @@ std::vector<LayoutProblem> labelProblems(const QLabel& label, const QString& tex
         out.push_back({name, "text \"" + shown + "\" in " + std::to_string(lines.size()) + " line(s) needs " +
                                  std::to_string(height) + " px of height, has " + std::to_string(room.height())});
     checkBreaks(text, lines, fm, room.width(), name, out);
+    checkWidows(text, lines, fm, room.width(), name, out);
     return out;
 }
 
@@ -438,6 +514,41 @@ std::vector<LayoutProblem> layoutProblems(QtHost& host, const ui::Form& form, co
                                                        rectText(a.widget->geometry()) + " and " +
                                                        rectText(b.widget->geometry()) + ")"});
         }
+    return out;
+}
+
+std::vector<LayoutProblem> messageBoxProblems(QtHost& host, const ui::Form& form, int largestWidthPx)
+{
+    std::vector<LayoutProblem> out = layoutProblems(host, form);
+    const QWidget* window = host.windowOf(form);
+    if (!window)
+        return out;
+    const int moreRoom = largestWidthPx - static_cast<const QMainWindow*>(window)->centralWidget()->width();
+    for (const ui::Control* c : form.controls()) {
+        const QWidget* w = host.widgetOf(*c);
+        if (c->kind() != ui::ControlKind::Label || !w || !w->isVisibleTo(window))
+            continue;
+        const auto* q = static_cast<const QLabel*>(w);
+        const QFontMetrics fm(q->font());
+        const auto [room, lines, height] = shownTextOf(*q, fm);
+        // Each paragraph of the text takes the shown lines that hold its characters.
+        qsizetype line = 0;
+        for (const QString& paragraph : QString::fromStdString(static_cast<const ui::Label*>(c)->caption)
+                                            .split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
+            qsizetype left = nonBlankCount(paragraph), used = 0;
+            do {
+                if (line < lines.size())
+                    left -= nonBlankCount(lines[line]);
+                ++line;
+                ++used;
+            } while (left > 0 && line < lines.size());
+            const int needed = fm.horizontalAdvance(paragraph.trimmed());
+            if (used > 1 && needed <= room.width() + moreRoom)
+                out.push_back({nameOf(*c), "breaks \"" + paragraph.toStdString() + "\" over " + std::to_string(used) +
+                                               " lines though it needs " + std::to_string(needed) + " px and the box " +
+                                               "may grow to give it " + std::to_string(room.width() + moreRoom)});
+        }
+    }
     return out;
 }
 

@@ -12,9 +12,18 @@ enum class Kind {
     Katakana,   ///< no break between two of them
     Ideograph,  ///< no break between two of them
     Latin,      ///< letters, digits and ASCII signs: no break between two of them
+    Hiragana,   ///< goes with the word before it
+    SmallKana,  ///< small hiragana and the kana iteration marks: never begins a line
     Opening,    ///< never ends a line
     Closing,    ///< never begins a line
-    Other,      ///< hiragana and other signs: a break may come before and after
+    Other,      ///< other signs: a break may come before and after
+};
+
+/// How welcome a line break is between two characters.
+enum class Break {
+    Word,   ///< between two words: where lines are broken
+    Loose,  ///< inside a word made of several runs: only when the word is wider than the column
+    None,   ///< inside a run: only when the run itself is wider than the column
 };
 
 struct Char {
@@ -29,14 +38,16 @@ Kind kindOf(char32_t c)
 {
     if (c == U' ' || c == U'\t' || c == 0x3000)
         return Kind::Blank;
-    // Small hiragana and its iteration marks lean on what comes before. (The small katakana,
-    // the prolonged sound mark and the ideographs' iteration mark belong to their words.)
+    // (The small katakana, the prolonged sound mark and the ideographs' iteration mark belong
+    // to their words.)
     if (among(c, U"ぁぃぅぇぉっゃゅょゎゕゖゝゞ"))
-        return Kind::Closing;
-    if (among(c, U"、。，．・：；！？）」』】〕〉》］｝〙〗”’／＼"))
+        return Kind::SmallKana;
+    if (among(c, U"、。，．・：；！？）」』】〕〉》］｝〙〗”’／＼〜"))
         return Kind::Closing;
     if (among(c, U"（「『【〔〈《［｛〘〖“‘"))
         return Kind::Opening;
+    if (c >= 0x3041 && c <= 0x3096)
+        return Kind::Hiragana;
     if ((c >= 0x30A1 && c <= 0x30FA) || (c >= 0x30FC && c <= 0x30FE) || (c >= 0xFF66 && c <= 0xFF9F))
         return Kind::Katakana;
     if ((c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0xF900 && c <= 0xFAFF) ||
@@ -66,21 +77,39 @@ std::vector<Char> charsOf(std::string_view s)
     return out;
 }
 
-bool isWord(Kind k) { return k == Kind::Katakana || k == Kind::Ideograph || k == Kind::Latin; }
+bool isRun(Kind k) { return k == Kind::Katakana || k == Kind::Ideograph || k == Kind::Latin; }
 
-// Whether a line may break between two neighbouring characters.
-bool breakBetween(const Char& a, const Char& b)
+bool isLetter(Kind k) { return isRun(k) || k == Kind::Hiragana || k == Kind::SmallKana; }
+
+// A comma, full stop or other sign that ends a phrase: what follows it starts a new one.
+bool endsPhrase(char32_t c) { return among(c, U"、。，．：；！？"); }
+
+// How welcome a break is before chars[i] (i >= 1).
+Break breakBefore(const std::vector<Char>& chars, std::size_t i)
 {
+    const Char& a = chars[i - 1];
+    const Char& b = chars[i];
     if (b.kind == Kind::Blank)
-        return false;  // the blank goes with the line before the break
+        return Break::None;  // the blank goes with the line before the break
     if (a.kind == Kind::Blank)
-        return true;
-    if (a.kind == Kind::Opening || b.kind == Kind::Closing)
-        return false;
-    // A path breaks after its separators.
-    if (a.kind == Kind::Latin && (a.code == U'/' || a.code == U'\\'))
-        return b.code != U'/' && b.code != U'\\';
-    return !(isWord(a.kind) && a.kind == b.kind);
+        return Break::Word;
+    if (a.kind == Kind::Opening || b.kind == Kind::Closing || b.kind == Kind::SmallKana)
+        return Break::None;
+    // A path breaks after its separators, never before one.
+    if (b.code == U'/' || b.code == U'\\')
+        return Break::None;
+    if (a.code == U'/' || a.code == U'\\')
+        return Break::Word;
+    if (isRun(a.kind) && a.kind == b.kind)
+        return Break::None;
+    // Kana that follows a word is its ending or particle ("ファイルは", "計算できません").
+    if (b.kind == Kind::Hiragana && (isLetter(a.kind) || (a.kind == Kind::Closing && !endsPhrase(a.code))))
+        return Break::Loose;
+    // A slash or middle dot between two katakana joins them into one word ("プリ／ポスト").
+    if ((a.code == U'／' || a.code == U'・') && i >= 2 && chars[i - 2].kind == Kind::Katakana &&
+        b.kind == Kind::Katakana)
+        return Break::Loose;
+    return Break::Word;
 }
 
 std::string_view trimBlanksRight(std::string_view s)
@@ -96,46 +125,65 @@ std::string_view trimBlanksRight(std::string_view s)
 void wrapParagraph(std::string_view p, double width, const TextWidth& widthOf, std::vector<std::string>& lines)
 {
     const std::vector<Char> chars = charsOf(p);
-    // Pieces that stay whole: [start, end) in characters.
-    std::vector<std::pair<std::size_t, std::size_t>> pieces;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i + 1 < chars.size(); ++i)
-        if (breakBetween(chars[i], chars[i + 1])) {
-            pieces.emplace_back(start, i + 1);
-            start = i + 1;
-        }
-    pieces.emplace_back(start, chars.size());
+    const std::size_t n = chars.size();
+    std::vector<Break> before(n + 1, Break::Word);  // before[i]: a break before chars[i]; n: the end
+    for (std::size_t i = 1; i < n; ++i)
+        before[i] = breakBefore(chars, i);
 
     const auto bytes = [&](std::size_t from, std::size_t to) {
-        const std::size_t a = from < chars.size() ? chars[from].at : p.size();
-        const std::size_t b = to < chars.size() ? chars[to].at : p.size();
-        return p.substr(a, b - a);
+        const std::size_t a = from < n ? chars[from].at : p.size();
+        const std::size_t b = to < n ? chars[to].at : p.size();
+        return trimBlanksRight(p.substr(a, b - a));
     };
-    const auto fits = [&](std::size_t from, std::size_t to) { return widthOf(trimBlanksRight(bytes(from, to))) <= width; };
-
-    std::size_t lineStart = 0;
-    for (const auto& [from, to] : pieces) {
-        if (fits(lineStart, to))
-            continue;
-        // The piece does not fit after what the line holds: the line ends before it.
-        if (from > lineStart && !trimBlanksRight(bytes(lineStart, from)).empty()) {
-            lines.emplace_back(trimBlanksRight(bytes(lineStart, from)));
-            lineStart = from;
-            if (fits(lineStart, to))
+    // The farthest break after `from`, up to `limit`, at which the line still fits and that is at
+    // least as welcome as `worst`; 0 when there is none. A line of blanks alone is no line.
+    const auto farthest = [&](std::size_t from, std::size_t limit, Break worst) {
+        std::size_t best = 0;
+        for (std::size_t e = from + 1; e <= limit; ++e) {
+            const std::string_view line = bytes(from, e);
+            if (before[e] > worst || line.empty())
                 continue;
-        }
-        // A word wider than the column: as many of its characters as fit, at least one.
-        while (!fits(lineStart, to)) {
-            std::size_t end = lineStart + 1;
-            while (end < to && fits(lineStart, end + 1))
-                ++end;
-            lines.emplace_back(trimBlanksRight(bytes(lineStart, end)));
-            lineStart = end;
-            if (lineStart >= to)
+            if (widthOf(line) > width)
                 break;
+            best = e;
         }
+        return best;
+    };
+
+    if (n == 0) {
+        lines.emplace_back();
+        return;
     }
-    lines.emplace_back(trimBlanksRight(bytes(lineStart, chars.size())));
+    std::size_t start = 0;
+    do {
+        std::size_t end = farthest(start, n, Break::Word);
+        if (end == 0) {
+            // The line's first word is wider than the column: broken inside, where the looser
+            // rule allows first, else between characters, at least one to a line.
+            std::size_t wordEnd = start + 1;
+            while (wordEnd < n && (before[wordEnd] != Break::Word || bytes(start, wordEnd).empty()))
+                ++wordEnd;
+            end = farthest(start, wordEnd, Break::Loose);
+            if (end == 0)
+                end = std::max(start + 1, farthest(start, wordEnd, Break::None));
+        }
+        lines.emplace_back(bytes(start, end));
+        start = end;
+    } while (start < n);
+}
+
+// Calls `paragraph` for each paragraph of the text, in order.
+template <class F>
+void forEachParagraph(std::string_view utf8, F&& paragraph)
+{
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t end = utf8.find_first_of("\r\n", at);
+        paragraph(utf8.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+        if (end == std::string_view::npos)
+            return;
+        at = end + (utf8.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
 }
 
 } // namespace
@@ -143,15 +191,15 @@ void wrapParagraph(std::string_view p, double width, const TextWidth& widthOf, s
 std::vector<std::string> wrapLines(std::string_view utf8, double width, const TextWidth& widthOf)
 {
     std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (true) {
-        const std::size_t end = utf8.find_first_of("\r\n", at);
-        wrapParagraph(utf8.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at), width, widthOf,
-                      lines);
-        if (end == std::string_view::npos)
-            return lines;
-        at = end + (utf8.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-    }
+    forEachParagraph(utf8, [&](std::string_view p) { wrapParagraph(p, width, widthOf, lines); });
+    return lines;
+}
+
+double widestParagraph(std::string_view utf8, const TextWidth& widthOf)
+{
+    double widest = 0;
+    forEachParagraph(utf8, [&](std::string_view p) { widest = std::max(widest, widthOf(trimBlanksRight(p))); });
+    return widest;
 }
 
 } // namespace kv::text

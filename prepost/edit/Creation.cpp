@@ -28,7 +28,7 @@ std::int32_t addNode(ModelStore& store, const EditEnv& env, const Point3& p)
     Draw d{env, {}};
     d.nodes(store, n, n);
     store.window.lblNodenum = std::to_string(store.nodes.count);
-    store.resultsValid = 0;
+    clearResultsValid(store);
     markModelModified(store, env);
     paintStatusNow(store);  // the count follows each node while the node dialog stays open
     return n;
@@ -99,7 +99,7 @@ std::int32_t createElement(ModelStore& store, const EditEnv& env)
     store.window.setEnabled("mnuCurrentedit", true);
     store.window.setEnabled("mnuMagedit", true);
     disableFieldCommands(store);
-    store.resultsValid = 0;
+    clearResultsValid(store);
     if (!env.programFolder.empty()) {
         std::error_code ec;
         if (std::filesystem::exists(env.programFolder / kSolverProgram, ec))
@@ -129,7 +129,7 @@ void changePickedElements(ModelStore& store, const EditEnv& env, ElementChange t
     cancelEditSelection(store, env);
     if (touched.group || touched.material || touched.type) {
         disableFieldCommands(store);
-        store.resultsValid = 0;
+        clearResultsValid(store);
         clearDrawCaches(store);
         markModelModified(store, env);
     }

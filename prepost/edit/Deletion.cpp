@@ -65,7 +65,7 @@ void deleteSelection(ModelStore& store, const EditEnv& env)
             store.window.setEnabled("mnuMagedit", false);
         }
         disableFieldCommands(store);
-        store.resultsValid = 0;
+        clearResultsValid(store);
         updateElementDisplayFlags(store);
         markModelModified(store, env);
     }
@@ -87,7 +87,7 @@ void deleteSelection(ModelStore& store, const EditEnv& env)
         }
         if (d.on())
             env.window->drawWidth = 1;
-        store.resultsValid = 0;
+        clearResultsValid(store);
     }
     cancelEditSelection(store, env);
 }

@@ -81,7 +81,7 @@ void subdividePickedElements(ModelStore& store, const EditEnv& env)
             env.ring();
         }
     }
-    store.resultsValid = 0;
+    clearResultsValid(store);
     disableFieldCommands(store);
 }
 

@@ -2,6 +2,7 @@
 
 #include "prepost/edit/EditDrawing.h"
 #include "prepost/edit/EditTables.h"
+#include "prepost/model/ResultsOwnership.h"
 #include "prepost/view/Picking.h"
 
 #include <cmath>
@@ -39,6 +40,13 @@ void disableFieldCommands(ModelStore& store)
         store.window.setEnabled(m, false);
 }
 
+void clearResultsValid(ModelStore& store)
+{
+    store.resultsValid = 0;
+    if (withdrawResultDisplays(store))
+        store.window.redrawAfterCommand = true;
+}
+
 void markModelModified(ModelStore& store, const EditEnv& env)
 {
     if (env.markModified)
@@ -51,7 +59,7 @@ void afterGeometryEdit(ModelStore& store, const EditEnv& env)
 {
     clearDrawCaches(store);
     disableFieldCommands(store);
-    store.resultsValid = 0;
+    clearResultsValid(store);
     markModelModified(store, env);
 }
 

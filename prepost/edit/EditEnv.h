@@ -63,7 +63,12 @@ inline constexpr std::int64_t kMaxTableEntries = 16'777'216;
 void clearDrawCaches(ModelStore& store);
 /// After-edit step 2: the five field-evaluation commands disabled.
 void disableFieldCommands(ModelStore& store);
-/// Steps 1, 2, 3 (ResultsValid 0) and 4 (MarkModelModified).
+/// After-edit step 3: ResultsValid 0, the stored results left as they are. Results that are
+/// not the model's are not shown either: their display items and the force table's go
+/// (withdrawResultDisplays), and when one of their layers was on, the picture is drawn again
+/// as the command ends.
+void clearResultsValid(ModelStore& store);
+/// Steps 1, 2, 3 (clearResultsValid) and 4 (MarkModelModified).
 void afterGeometryEdit(ModelStore& store, const EditEnv& env);
 void markModelModified(ModelStore& store, const EditEnv& env);
 

@@ -39,7 +39,7 @@ void showDirection(ui::TextBox& x, ui::TextBox& y, ui::TextBox& z, const Point3&
 void afterSourceEdit(const SourcesContext& ctx)
 {
     disableFieldCommands(ctx.store);
-    ctx.store.resultsValid = 0;
+    clearResultsValid(ctx.store);
     ctx.store.image.valid = 0;
     ctx.markModelModified();
 }

@@ -107,7 +107,7 @@ void applyPlaneChangeUpdates(const SourcesContext& ctx)
     s.image.valid = 0;
     ctx.markModelModified();
     disableFieldCommands(s);
-    s.resultsValid = 0;
+    clearResultsValid(s);
 }
 
 // ---- frmMirror ------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "prepost/mainwin/FrmMainParts.h"
 #include "prepost/mainwin/PickMachine.h"
 #include "prepost/mainwin/Question.h"
+#include "prepost/mainwin/Redraw.h"
 #include "prepost/mainwin/SolveFiles.h"
 #include "prepost/mainwin/VersionBox.h"
 #include "prepost/model/MaterialList.h"
@@ -12,6 +13,8 @@
 #include "prepost/model/Settings.h"
 #include "prepost/windowapi/CommandRegistry.h"
 #include "prepost/windowapi/FrmInf.h"
+
+#include <algorithm>
 
 namespace kv::mainwin {
 
@@ -30,6 +33,9 @@ constexpr const char* kDiscardText = "モデルが変更されています。保
 constexpr const char* kStopQuestion = "磁気モーメント計算中です。計算を中止しますか。";
 constexpr double kStatusHeight = 255.0;
 constexpr double kProgressWidth = 1215.0;
+/// The resize redraw waits until the size has not changed for this long, looking this often.
+constexpr std::int64_t kResizeRestMs = 150;
+constexpr int kResizeTickMs = 100;
 
 } // namespace
 
@@ -75,6 +81,10 @@ FrmMain::FrmMain(ModelStore& store, prepost::ProgramEnvironment env, prepost::Se
     HScroll1.visible = VScroll1.visible = false;
     HScroll1.min = VScroll1.min = 0;
     HScroll1.max = VScroll1.max = 32767;
+    pctCorner.border = false;
+    pctCorner.visible = false;
+    tmrResize.setInterval(kResizeTickMs);
+    tmrResize.setEnabled(false);
 
     connectEvents();
     store_.window.paintNow = [this] { paintNow(); };
@@ -113,7 +123,9 @@ void FrmMain::onLoadStep()
     setBackColor(static_cast<draw::Color>(store_.colours.background));
     syncFromModel();
 
-    const std::string path = prepost::commandLinePath(arguments);
+    // Absolute at once: the caption, the model path and the recent list must name the same
+    // file whatever folder the program runs in later.
+    const std::string path = prepost::absoluteFilePath(prepost::commandLinePath(arguments));
     std::error_code ec;
     if (path.empty() || !fs::exists(path, ec))
         return;
@@ -132,6 +144,10 @@ void FrmMain::onLoadStep()
 void FrmMain::layoutForResize()
 {
     auto& m = store_.window.metrics;
+    // What the window shows beyond its former size was never drawn: the picture is drawn
+    // again for the new size. A smaller window shows a part of the picture it has.
+    if (isLoaded() && (clientWidth() > m.scaleWidth || clientHeight() > m.scaleHeight))
+        redrawWhenResized();
     m.scaleHeight = clientHeight();
     m.scaleWidth = clientWidth();
     alignDocked();
@@ -155,6 +171,44 @@ void FrmMain::updateExtentAndScrollBars()
 {
     services_.computeModelExtent(store_);
     services_.updateScrollBars(store_, geometry(), HScroll1, VScroll1);
+    placeCorner();
+}
+
+void FrmMain::placeCorner()
+{
+    pctCorner.visible = HScroll1.visible && VScroll1.visible;
+    if (pctCorner.visible)
+        pctCorner.move(VScroll1.left, HScroll1.top, VScroll1.width, HScroll1.height);
+}
+
+void FrmMain::redrawWhenResized()
+{
+    resizedAtMs_ = ui::host().nowMs();
+    tmrResize.setEnabled(true);
+}
+
+void FrmMain::resizeTick()
+{
+    if (exited_) {
+        tmrResize.setEnabled(false);
+        return;
+    }
+    // Not in the middle of a command (its dialog open, the solver running): the command
+    // leaves the picture as it wants it, and the redraw follows on a later tick.
+    if (commandDepth_ > 0 || solving_ || ui::host().nowMs() - resizedAtMs_ < kResizeRestMs)
+        return;
+    tmrResize.setEnabled(false);
+    // Only a picture that a redraw repeats: the blank window of the start or of New stays blank.
+    const auto& layers = store_.displayLayers;
+    if (std::none_of(layers.begin(), layers.end(), [](auto on) { return on != 0; }))
+        return;
+    // A pick sequence under way goes on after the redraw, with its pointer.
+    const std::int16_t mode = store_.selection.mouseMode;
+    const ui::MousePointer pointer = mousePointer;
+    prepost::fullRedraw(store_, services_, surface());
+    store_.selection.mouseMode = mode;
+    mousePointer = pointer;
+    syncFromModel();
 }
 
 void FrmMain::syncFromModel()
@@ -199,6 +253,7 @@ void FrmMain::syncFromModel()
         busyShown_ = false;
     }
     syncRecentItems();
+    placeCorner();
 }
 
 void FrmMain::paintNow()
@@ -238,6 +293,7 @@ void FrmMain::syncRecentItems()
         it.onClick = [this, n] {
             if (solving_ || exited_)
                 return;
+            const CommandScope running(commandDepth_);
             openRecent(static_cast<int>(n));
             if (!exited_)
                 syncFromModel();

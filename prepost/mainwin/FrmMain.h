@@ -56,6 +56,10 @@ public:
     ui::Shape shpTimind{*this, "shpTimind", &pctStatus};
     ui::ScrollBar HScroll1{*this, "HScroll1", false};
     ui::ScrollBar VScroll1{*this, "VScroll1", true};
+    /// Covers the corner between the two bars, where the picture must not show.
+    ui::PictureBox pctCorner{*this, "pctCorner"};
+    /// Redraws the picture once a resize of the window has come to rest.
+    ui::Timer tmrResize{*this, "tmrResize"};
 
     /// A menu item by control name (top menus, items, submenus); throws when there is none.
     ui::Menu& menu(const std::string& name) const;
@@ -131,8 +135,17 @@ private:
     void connectEvents();
     void onLoadStep();
     void layoutForResize();
+    /// The corner box shown exactly while both scroll bars are.
+    void placeCorner();
+    /// Asks for a redraw once the size has stayed put for a moment (a drag sends many sizes).
+    void redrawWhenResized();
+    /// The timer's tick: the redraw, when the size is at rest and no command runs.
+    void resizeTick();
     void connectItem(const std::string& name, std::function<void()> handler);
     void runLaterCommand(const std::string& name);
+    /// After a command or a mouse step: the picture drawn again when an edit asked for it
+    /// (redrawAfterCommand), then the controls brought in line with the store.
+    void finishCommand();
     void ruleA();
     bool askDiscard(const char* code, const char* question);
     void deletePendingLog();
@@ -140,8 +153,12 @@ private:
     std::string logBesideModel() const;
     bool placeSolverLog(const std::string& solverLog);
     void showWriteFailure(const char* code, const std::string& detail);
-    bool readInto(const std::filesystem::path& path, bool rebuildMaterials);
-    void finishRead();
+    /// Reads the model file; a failure names it when it is the user's file (not the solver's
+    /// temporary copy).
+    bool readInto(const std::filesystem::path& path, bool rebuildMaterials, bool usersFile);
+    /// The window after a read: selection, extent, bars, guide and pointer. A model the view
+    /// loses is fitted, and one `opened` from a file is fitted when the view cuts it.
+    void finishRead(bool opened);
     /// Reads the model file with the reading guide shown, `unreadableCode` when it cannot be
     /// opened, and the window brought up to date whatever the outcome; true when it was read.
     bool readShowingProgress(const std::filesystem::path& path, const char* unreadableCode, bool rebuildMaterials);
@@ -170,6 +187,8 @@ private:
     bool inUnload_ = false;
     bool laidOut_ = false;
     bool busyShown_ = false;  ///< the hourglass shows for the store's busy pointer
+    int commandDepth_ = 0;    ///< commands of this window running (a dialog of one may be open)
+    std::int64_t resizedAtMs_ = 0;  ///< the host clock at the last resize that asked for a redraw
     ui::MousePointer pointerBeforeBusy_ = ui::MousePointer::Default;
     std::int64_t lastPaintMs_ = 0;
     bool paintedRunning_ = false;  ///< the last paint showed a running bar

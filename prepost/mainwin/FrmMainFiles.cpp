@@ -153,10 +153,11 @@ bool FrmMain::placeSolverLog(const std::string& solverLog)
     return !moveFileOver(solverLog, logBesideModel());
 }
 
-bool FrmMain::readInto(const fs::path& path, bool rebuildMaterials)
+bool FrmMain::readInto(const fs::path& path, bool rebuildMaterials, bool usersFile)
 {
     WindowReadHost readHost(*this);
-    const prepost::ModelFileContext ctx{messages(), env_, &readHost, {}};
+    prepost::ModelFileContext ctx{messages(), env_, &readHost, {}};
+    ctx.failureNamesFile = usersFile;
     mousePointer = ui::MousePointer::Hourglass;
     return rebuildMaterials ? prepost::openModelFile(store_, path, ctx) : prepost::readModelFile(store_, path, ctx);
 }
@@ -167,14 +168,15 @@ bool FrmMain::readShowingProgress(const fs::path& path, const char* unreadableCo
     paintNow();
     bool ok = false;
     if (!isReadableFile(path))
-        messages().show({unreadableCode, prepost::kReadFailed, prepost::kFileCaption});
+        messages().show(
+            {unreadableCode, std::string(prepost::kReadFailed) + "\n" + path.string(), prepost::kFileCaption});
     else
-        ok = readInto(path, rebuildMaterials);
-    finishRead();
+        ok = readInto(path, rebuildMaterials, true);
+    finishRead(ok);
     return ok;
 }
 
-void FrmMain::finishRead()
+void FrmMain::finishRead(bool opened)
 {
     store_.window.txtScale = prepost::singleText(store_.view.zoom);  // a model file brings its own zoom
     services_.cancelSelection(store_, surface());
@@ -182,8 +184,11 @@ void FrmMain::finishRead()
     store_.window.lblGuide.clear();
     mousePointer = ui::MousePointer::Default;
     // A model the view would show as a dot, or not at all (a file without a stored view
-    // opens in the start-up view, made for a model of some hundred metres), is fitted.
-    if (prepost::modelLostFromView(store_, geometry()))
+    // opens in the start-up view, made for a model of some hundred metres), is fitted; so is
+    // a model just opened that the view shows only in part (a view stored by a larger window,
+    // or the last model's). The solver's results keep the view the user had.
+    const prepost::WindowGeometry g = geometry();
+    if (prepost::modelLostFromView(store_, g) || (opened && !prepost::modelWhollyInView(store_, g)))
         fit();
 }
 
@@ -222,9 +227,8 @@ void FrmMain::openModel()
     const auto chosen = ui::host().fileDialog(req);
     if (!chosen || chosen->paths.empty())
         return;
-    const std::string path = chosen->paths.front();
+    const std::string path = prepost::absoluteFilePath(chosen->paths.front());
     lastDialogName_ = path;
-    const std::string before = caption;
     caption = path;
     mousePointer = ui::MousePointer::Hourglass;
     if (!readShowingProgress(path, "UK500", true)) {
@@ -248,12 +252,17 @@ void FrmMain::openRecent(int n)
     deletePendingLog();
     if (n < 1 || n > store_.recent.count || static_cast<std::size_t>(n) >= store_.recent.paths.size())
         return;
-    const std::string path = store_.recent.paths[static_cast<std::size_t>(n)];
+    // An entry stored relative (by an older version) is read from the current folder; the
+    // model then takes the absolute path, which replaces the entry.
+    const std::string stored = store_.recent.paths[static_cast<std::size_t>(n)];
+    const std::string path = prepost::absoluteFilePath(stored);
     mousePointer = ui::MousePointer::Hourglass;
     if (!readShowingProgress(path, "UK585", true))
         return;
     caption = path;
     store_.file.modelPath = path;
+    if (path != stored)
+        prepost::removeRecentEntry(store_, n);
     prepost::updateRecentFileList(store_, path);
 }
 
@@ -293,7 +302,7 @@ void FrmMain::saveAs()
     const auto chosen = ui::host().fileDialog(req);
     if (!chosen || chosen->paths.empty())
         return;
-    const std::string path = chosen->paths.front();
+    const std::string path = prepost::absoluteFilePath(chosen->paths.front());
     lastDialogName_ = path;
     caption = path;
     mousePointer = ui::MousePointer::Hourglass;

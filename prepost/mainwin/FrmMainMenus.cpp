@@ -178,12 +178,13 @@ void FrmMain::connectItem(const std::string& name, std::function<void()> handler
     menu(name).onClick = [this, handler = std::move(handler)] {
         if (solving_ || exited_)
             return;
+        const CommandScope running(commandDepth_);
         // A command acts on the selection or leaves it: the band of its rectangle has done
         // its work either way.
         picks_->eraseLeftBand();
         handler();
         if (!exited_)
-            syncFromModel();
+            finishCommand();
     };
 }
 
@@ -236,6 +237,7 @@ void FrmMain::connectEvents()
     Toolbar1.onButtonClick = [this](ui::ToolButton& b) {
         if (solving_ || exited_ || !b.enabled)
             return;
+        const CommandScope running(commandDepth_);
         picks_->eraseLeftBand();
         runToolbarKey(b.key);
         if (!exited_)
@@ -265,8 +267,9 @@ void FrmMain::connectEvents()
     onMouseDown = [this](const ui::MouseEvent& e) {
         if (solving_ || exited_)
             return;
+        const CommandScope running(commandDepth_);
         picks_->press(e);
-        syncFromModel();
+        finishCommand();
     };
     onMouseMove = [this](const ui::MouseEvent& e) {
         if (!solving_ && !exited_)
@@ -275,13 +278,18 @@ void FrmMain::connectEvents()
     onMouseUp = [this](const ui::MouseEvent& e) {
         if (solving_ || exited_)
             return;
+        const CommandScope running(commandDepth_);
         picks_->release(e);
         if (!exited_)
-            syncFromModel();
+            finishCommand();
     };
 
-    onLoad = [this] { onLoadStep(); };
+    onLoad = [this] {
+        const CommandScope running(commandDepth_);
+        onLoadStep();
+    };
     onResize = [this] { layoutForResize(); };
+    tmrResize.onTimer = [this] { resizeTick(); };
     onActivate = [this] {
         // The resize layout runs once when the window is first shown.
         if (laidOut_)

@@ -20,6 +20,18 @@ inline constexpr ToolKey kToolKeys[] = {{"close", "mnuPstop"},  {"open", "mnuOpe
                                  {"moment", "mnuMomdisp"}, {"hlp", "mnuManual"}};
 
 
+/// Counts a command of the window as running for its lifetime.
+class CommandScope {
+public:
+    explicit CommandScope(int& depth) : depth_(depth) { ++depth_; }
+    ~CommandScope() { --depth_; }
+    CommandScope(const CommandScope&) = delete;
+    CommandScope& operator=(const CommandScope&) = delete;
+
+private:
+    int& depth_;
+};
+
 /// True for a regular file that can be opened for reading.
 bool isReadableFile(const std::filesystem::path& p);
 

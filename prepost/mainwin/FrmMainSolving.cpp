@@ -131,20 +131,20 @@ void FrmMain::solveNow()
         mousePointer = ui::MousePointer::Default;
         return;
     }
-    const bool read = readInto(t1, false);
+    const bool read = readInto(t1, false, false);
     store_.file.modelModified = modifiedBefore;
     removeTemps();
     if (!read) {
         if (!logWanted || !placeSolverLog(solverLog))
             io::deleteFile(solverLog);
-        finishRead();
+        finishRead(false);
         syncFromModel();
         return;  // the reader has reported; the model is as it was
     }
     const bool logMissing = logWanted && !placeSolverLog(solverLog);
     if (logMissing)
         io::deleteFile(solverLog);  // nothing may stay behind in the temporary folder
-    finishRead();
+    finishRead(false);
     mousePointer = ui::MousePointer::Cross;
     markModelModified();
     syncFromModel();

@@ -14,6 +14,13 @@ void FrmMain::redraw()
     mousePointer = ui::MousePointer::Default;
 }
 
+void FrmMain::finishCommand()
+{
+    if (store_.window.redrawAfterCommand)
+        redraw();
+    syncFromModel();
+}
+
 void FrmMain::fit()
 {
     mousePointer = ui::MousePointer::Hourglass;
@@ -25,6 +32,7 @@ void FrmMain::fit()
     syncFromModel();
     redraw();
     HScroll1.visible = VScroll1.visible = false;
+    placeCorner();
 }
 
 void FrmMain::cancelSelection()

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Host.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -36,13 +37,45 @@ void helpMissing(const std::filesystem::path& file)
                ui::MsgIcon::Exclamation);
 }
 
-void helpNotShown(const std::filesystem::path& file, const std::string& reason)
+void helpNotShown(const std::filesystem::path& file, const OpenerFailure& why)
 {
-    ui::msgBox("ヘルプを表示できません。\r" + file.string() + "\r(" + reason + ")", ui::MsgButtons::Ok, "KAVRO Moment",
-               0, ui::MsgIcon::Exclamation);
+    ui::msgBox(helpNotShownText(file, why), ui::MsgButtons::Ok, "KAVRO Moment", 0, ui::MsgIcon::Exclamation);
+}
+
+// The reason after a colon, or nothing when the system gave none.
+std::string startErrorText(int error)
+{
+    const std::string reason = startFailureReason(error);
+    return reason.empty() ? reason : "：" + reason;
 }
 
 } // namespace
+
+std::string startFailureReason(int error)
+{
+    switch (error) {
+    case 0: return "";
+    case ENOENT: return "ファイルがありません";
+    case EACCES: return "実行が許可されていません";
+    case ENOEXEC: return "実行できる形式ではありません";
+    default: return "エラー番号 " + std::to_string(error);
+    }
+}
+
+std::string helpNotShownText(const std::filesystem::path& file, const OpenerFailure& why)
+{
+    std::string reason;
+    switch (why.kind) {
+    case OpenerFailure::Kind::NotOnPath: reason = "ヘルプを開く xdg-open が見つかりません"; break;
+    case OpenerFailure::Kind::NotStarted:
+        reason = "ヘルプを開く xdg-open を起動できません" + startErrorText(why.code);
+        break;
+    case OpenerFailure::Kind::Failed:
+        reason = "xdg-open が終了コード " + std::to_string(why.code) + " で終了しました";
+        break;
+    }
+    return "ヘルプを表示できません。\r" + file.string() + "\r（" + reason + "）";
+}
 
 HelpOpener::HelpOpener(ui::Form& window) : timer_(window, "tmrHelp")
 {
@@ -60,7 +93,7 @@ void HelpOpener::open(const std::filesystem::path& file)
     }
     const std::filesystem::path opener = findOpener();
     if (opener.empty()) {
-        helpNotShown(file, "xdg-open is not on PATH");
+        helpNotShown(file, {OpenerFailure::Kind::NotOnPath});
         return;
     }
     try {
@@ -68,7 +101,8 @@ void HelpOpener::open(const std::filesystem::path& file)
                                                : process::startProgram(opener, {file.string()});
         running_.push_back({std::move(child), file});
     } catch (const std::exception& e) {
-        helpNotShown(file, e.what());
+        const auto* spawn = dynamic_cast<const process::SpawnError*>(&e);
+        helpNotShown(file, {OpenerFailure::Kind::NotStarted, spawn ? spawn->error() : 0});
         return;
     }
     timer_.setEnabled(true);
@@ -93,7 +127,7 @@ void HelpOpener::poll()
     if (running_.empty())
         timer_.setEnabled(false);
     for (const auto& [file, code] : failed)
-        helpNotShown(file, "no viewer opened it: xdg-open ended with code " + std::to_string(code));
+        helpNotShown(file, {OpenerFailure::Kind::Failed, code});
 }
 
 } // namespace kv::mainwin

@@ -22,6 +22,25 @@ using Launcher =
 /// How often a running opener is looked at, ms.
 inline constexpr int kOpenerPollMs = 200;
 
+/// Why the desktop's opener did not show a help file.
+struct OpenerFailure {
+    enum class Kind {
+        NotOnPath,   ///< no xdg-open on PATH
+        NotStarted,  ///< it could not be started; `code` is the system's error number (0: none given)
+        Failed,      ///< it ended with a failure; `code` is its exit code (128 + a signal's number)
+    };
+    Kind kind;
+    int code = 0;
+};
+
+/// The system's reason a program could not be started (an errno value), in the user's
+/// words; empty for 0, when the system gave none.
+std::string startFailureReason(int error);
+
+/// The message of a help file the opener did not show, in Japanese as every text the user
+/// reads: that the help cannot be shown, the file, and which program failed and how.
+std::string helpNotShownText(const std::filesystem::path& file, const OpenerFailure& why);
+
 /// Opens help files for one window and watches each opener it started until it ends.
 class HelpOpener {
 public:

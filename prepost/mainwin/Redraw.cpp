@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <optional>
 
 namespace kv::prepost {
 
@@ -79,6 +80,7 @@ void fullRedraw(ModelStore& store, const DrawServices& services, draw::Surface& 
     store.selection.mouseMode = 0;
     store.selection.rectanglePick = 0;  // the clear below takes a rubber band left on the window
     store.window.busyPointer = false;
+    store.window.redrawAfterCommand = false;
     surface.backColor = static_cast<draw::Color>(store.colours.background);
     surface.cls();
 
@@ -151,7 +153,15 @@ void fullRedraw(ModelStore& store, const DrawServices& services, draw::Surface& 
     store.window.busyPointer = false;
 }
 
-bool modelLostFromView(const ModelStore& store, const WindowGeometry& g)
+namespace {
+
+/// The model's extent in window twips, nothing when there is nothing to fit (fewer than two
+/// live nodes, or an extent of zero size).
+struct ShownExtent {
+    double left, right, top, bottom;
+    bool finite;
+};
+std::optional<ShownExtent> shownExtent(const ModelStore& store)
 {
     std::int32_t live = 0;
     for (std::int32_t n = 1; n <= store.nodes.count && live < 2; ++n)
@@ -159,16 +169,33 @@ bool modelLostFromView(const ModelStore& store, const WindowGeometry& g)
     const auto& e = store.view.projectedExtent;
     const auto& v = store.view;
     if (live < 2 || (e[1] <= e[0] && e[3] <= e[2]))
-        return false;
+        return std::nullopt;
     // Window twips of the extent's corners: X = zoom·u + offsetX, Y = −zoom·v + offsetY.
-    const double left = v.zoom * e[0] + v.offsetX, right = v.zoom * e[1] + v.offsetX;
-    const double top = -v.zoom * e[3] + v.offsetY, bottom = -v.zoom * e[2] + v.offsetY;
+    const double x1 = v.zoom * e[0] + v.offsetX, x2 = v.zoom * e[1] + v.offsetX;
+    const double y1 = -v.zoom * e[3] + v.offsetY, y2 = -v.zoom * e[2] + v.offsetY;
+    return ShownExtent{std::min(x1, x2), std::max(x1, x2), std::min(y1, y2), std::max(y1, y2),
+                       std::isfinite(x1 + x2 + y1 + y2)};
+}
+
+} // namespace
+
+bool modelLostFromView(const ModelStore& store, const WindowGeometry& g)
+{
+    const auto s = shownExtent(store);
+    if (!s)
+        return false;
     const double bandTop = g.toolbar, bandBottom = g.toolbar + g.band();
-    const bool tiny = std::fabs(right - left) < kLostModelShare * g.width &&
-                      std::fabs(bottom - top) < kLostModelShare * g.band();
-    const bool outside = std::max(left, right) < 0 || std::min(left, right) > g.width ||
-                         std::max(top, bottom) < bandTop || std::min(top, bottom) > bandBottom;
-    return tiny || outside || !std::isfinite(left + right + top + bottom);
+    const bool tiny = s->right - s->left < kLostModelShare * g.width && s->bottom - s->top < kLostModelShare * g.band();
+    const bool outside = s->right < 0 || s->left > g.width || s->bottom < bandTop || s->top > bandBottom;
+    return tiny || outside || !s->finite;
+}
+
+bool modelWhollyInView(const ModelStore& store, const WindowGeometry& g)
+{
+    const auto s = shownExtent(store);
+    if (!s)
+        return true;
+    return s->finite && s->left >= 0 && s->right <= g.width && s->top >= g.toolbar && s->bottom <= g.toolbar + g.band();
 }
 
 bool fitView(ModelStore& store, const DrawServices& services, const WindowGeometry& g)

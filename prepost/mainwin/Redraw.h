@@ -50,6 +50,11 @@ inline constexpr double kLostModelShare = 0.05;
 /// never lost (there is nothing to fit).
 bool modelLostFromView(const ModelStore& store, const WindowGeometry& geometry);
 
+/// True when the view shows the whole model (its stored projected extent) inside the drawing
+/// band, edges included; also for a model of fewer than two live nodes or an extent of zero
+/// size (nothing to fit). A model the band cuts would open with only a part of it in sight.
+bool modelWhollyInView(const ModelStore& store, const WindowGeometry& geometry);
+
 /// Colour of the selection marks the redraw puts back (radii in WindowTypes.h).
 inline constexpr draw::Color kSelectionMarkColour = draw::rgb(128, 0, 0);
 

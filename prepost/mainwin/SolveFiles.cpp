@@ -57,6 +57,21 @@ std::string commandLinePath(const std::vector<std::string>& arguments)
     return commandLinePath(std::string_view(line));
 }
 
+std::string absoluteFilePath(const std::string& path)
+{
+    if (path.empty())
+        return path;
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    if (ec)
+        return path;
+    std::filesystem::path out;
+    for (const auto& part : full)
+        if (part != "." && !part.empty())
+            out /= part;
+    return out.string();
+}
+
 std::string proposeSaveName(const std::string& lastName)
 {
     // Nothing to propose before the first save: ".KDF" alone would be saved as a hidden file.

@@ -19,6 +19,12 @@ std::string commandLinePath(std::string_view line);
 /// joined by blanks, are read as one command line.
 std::string commandLinePath(const std::vector<std::string>& arguments);
 
+/// A file path as the model's path, caption and recent entry take it: absolute against the
+/// current folder (which Open and Save As move, so a relative path would name another file
+/// later), without "." steps. ".." steps stay as written, since a link may stand before them.
+/// Empty stays empty; a current folder that cannot be read leaves the path as it is.
+std::string absoluteFilePath(const std::string& path);
+
 /// Save As proposes a name from the dialog's last one: without an extension on the file
 /// name, the name followed by ".KDF"; otherwise the extension replaced by ".kdf" (dots in
 /// folder names do not count).

@@ -44,6 +44,10 @@ struct MainWindowModel {
     std::string helpFile;
     std::int32_t backColour = 0xFFFFFF;
     bool busyPointer = false;
+    /// Set by an edit that leaves on the picture what no longer may be shown (the arrows of
+    /// results that stopped being the model's): the window draws the whole picture again
+    /// when the command ends. A full redraw clears it.
+    bool redrawAfterCommand = false;
     /// Set by the window while it shows this model: shows at once what the model code has
     /// just set (counts, guide text, progress, busy pointer) while a command still runs.
     /// Empty without a window; the model code calls it through paintStatusNow.

@@ -36,10 +36,15 @@ struct ModelFileContext {
     ModelReadHost* host = nullptr;
     /// The header date text; the current local time when empty (tests fix it).
     std::function<std::string()> dateText;
+    /// A failed read of a file names it on the message's last line, so that the user knows
+    /// which file failed. Off for a file the user never chose (the solver's temporary copy,
+    /// gone by the time the message is read).
+    bool failureNamesFile = true;
 };
 
 /// Reads the file into the store. True when the model was read and prepared; on false the
-/// store is exactly as before and the failure was reported through ctx.messages.
+/// store is exactly as before and the failure was reported through ctx.messages (naming the
+/// file unless ctx.failureNamesFile is off).
 bool readModelFile(ModelStore& store, const std::filesystem::path& path, const ModelFileContext& ctx);
 
 /// Open and the recent-file menu: the material list rebuilt from the standard and start-up

@@ -34,9 +34,6 @@ const char* const kResultMenus[] = {"mnuCurrdisp", "mnuFlux",        "mnuMagdisp
                                     "mnuBabs",     "mnuPerm",        "mnuForcedisp",   "mnuEMForceDisp",
                                     "mnuMMForceDisp"};
 const char* const kFieldMenus[] = {"mnuBCal", "mnuBgraph", "mnuGraph", "mnuGraphCond"};
-/// The display items of stored results (not of the sources, current and magnetisation).
-const char* const kResultOnlyMenus[] = {"mnuFlux", "mnuMomdisp", "mnuBabs", "mnuPerm", "mnuForcedisp",
-                                        "mnuEMForceDisp", "mnuMMForceDisp"};
 
 void resetMenusForRead(MainWindowModel& w)
 {
@@ -245,7 +242,7 @@ void prepareLoadedModel(Reading& rd)
     // read as this model's. The sources stay.
     const bool resultsBelong = resultsBelongToModel(s);
     if (!resultsBelong)
-        for (const char* n : kResultOnlyMenus)
+        for (const char* n : kResultDisplayMenus)
             w.setEnabled(n, false);
     const int forcePresent = a.totalForceResults.present + a.emForceResults.present + a.mmForceResults.present;
     const std::int64_t forceCount =
@@ -333,7 +330,14 @@ void prepareLoadedModel(Reading& rd)
     setDisplayLayersForDraw(s);
 }
 
-bool readInto(ModelStore& store, io::BinaryReader& r, const ModelFileContext& ctx, ModelReadHost& host)
+/// A failure's text, with the file on a line of its own when the read names one.
+std::string failureText(const std::string& text, const std::string& file)
+{
+    return file.empty() ? text : text + "\n" + file;
+}
+
+bool readInto(ModelStore& store, io::BinaryReader& r, const ModelFileContext& ctx, ModelReadHost& host,
+              const std::string& file)
 {
     Reading rd{store, ctx, host, {}};
     resetMenusForRead(store.window);
@@ -348,25 +352,27 @@ bool readInto(ModelStore& store, io::BinaryReader& r, const ModelFileContext& ct
         prepareLoadedModel(rd);
     } catch (const RecordFailure& f) {
         host.showProgress(0.0);
-        ctx.messages.show({f.code, f.text, kFileCaption});
+        ctx.messages.show({f.code, failureText(f.text, file), kFileCaption});
         return false;
     } catch (const std::exception&) {
         host.showProgress(0.0);
-        ctx.messages.show({"UK501", kReadFailed, kFileCaption});
+        ctx.messages.show({"UK501", failureText(kReadFailed, file), kFileCaption});
         return false;
     }
     return true;
 }
 
-/// The read on a copy, swapped in on success; then the images and the picture.
-bool readSwapped(ModelStore& store, io::BinaryReader& r, const ModelFileContext& ctx, bool rebuildMaterials)
+/// The read on a copy, swapped in on success; then the images and the picture. A failure
+/// names `file` when it is not empty.
+bool readSwapped(ModelStore& store, io::BinaryReader& r, const ModelFileContext& ctx, bool rebuildMaterials,
+                 const std::string& file)
 {
     NullHost nullHost;
     ModelReadHost& host = ctx.host ? *ctx.host : nullHost;
     ModelStore work = store;
     if (rebuildMaterials)
         rebuildBaseMaterialList(work, ctx.env, ctx.messages);
-    if (!readInto(work, r, ctx, host))
+    if (!readInto(work, r, ctx, host, file))
         return false;
     store = std::move(work);
     if (store.draw.wholeSymmetricModel == 1) {
@@ -379,14 +385,15 @@ bool readSwapped(ModelStore& store, io::BinaryReader& r, const ModelFileContext&
 
 bool readPath(ModelStore& store, const std::filesystem::path& path, const ModelFileContext& ctx, bool rebuild)
 {
+    const std::string file = ctx.failureNamesFile ? path.string() : std::string();
     io::BinaryReader r;
     try {
         r = io::BinaryReader::fromFile(path);
     } catch (const std::exception&) {
-        ctx.messages.show({"UK501", kReadFailed, kFileCaption});
+        ctx.messages.show({"UK501", failureText(kReadFailed, file), kFileCaption});
         return false;
     }
-    return readSwapped(store, r, ctx, rebuild);
+    return readSwapped(store, r, ctx, rebuild, file);
 }
 
 } // namespace
@@ -449,7 +456,7 @@ bool openModelFile(ModelStore& store, const std::filesystem::path& path, const M
 bool readModelBytes(ModelStore& store, std::vector<std::uint8_t> bytes, const ModelFileContext& ctx)
 {
     io::BinaryReader r(std::move(bytes));
-    return readSwapped(store, r, ctx, false);
+    return readSwapped(store, r, ctx, false, {});
 }
 
 } // namespace kv::prepost

@@ -2,6 +2,8 @@
 
 #include "prepost/model/Settings.h"
 
+#include <algorithm>
+
 namespace kv::prepost {
 
 namespace {
@@ -78,6 +80,25 @@ void updateRecentFileList(ModelStore& store, const std::string& path, RecentMenu
     }
     if (listener)
         listener->recentMenuChanged(w);
+}
+
+void removeRecentEntry(ModelStore& store, std::int32_t k)
+{
+    auto& r = store.recent;
+    auto& w = store.window;
+    const std::int32_t count = std::min<std::int32_t>(r.count, static_cast<std::int32_t>(r.paths.size()) - 1);
+    if (k < 1 || k > count)
+        return;
+    r.paths.erase(r.paths.begin() + k);
+    r.count = count - 1;
+    // Items exist only up to the maximum (a stored list may be longer).
+    const std::int32_t shown = std::min(r.count, r.maximum);
+    for (std::int32_t i = k; i <= shown; ++i)
+        setItem(store, i);
+    for (std::size_t i = static_cast<std::size_t>(std::max(shown, 0)) + 1; i < w.recentItems.size(); ++i)
+        w.recentItems[i].visible = false;
+    if (r.count == 0 && !w.recentItems.empty())
+        w.recentItems[0].visible = false;
 }
 
 void buildRecentMenu(ModelStore& store)

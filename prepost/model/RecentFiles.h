@@ -20,6 +20,9 @@ std::string recentCaption(std::int32_t k, const std::string& path);
 
 /// After a model file was read or saved under a new name.
 void updateRecentFileList(ModelStore& store, const std::string& path, RecentMenuListener* listener = nullptr);
+/// Takes row k (1..count) out of the list: the rows below move up and their items follow,
+/// the item after the last is hidden. Nothing for a k outside the list.
+void removeRecentEntry(ModelStore& store, std::int32_t k);
 /// The menu items made from the list (start-up, after the settings were loaded).
 void buildRecentMenu(ModelStore& store);
 

@@ -51,6 +51,19 @@ bool resultsBelongToModel(const ModelStore& s)
     return r.moment.count == 0 || coversEveryLiveElement(el, r.moment.count, r.moment.present);
 }
 
+bool withdrawResultDisplays(ModelStore& s)
+{
+    MainWindowModel& w = s.window;
+    bool wasShown = false;
+    for (const char* item : kResultDisplayMenus) {
+        wasShown = wasShown || w.checked(item);
+        w.setEnabled(item, false);
+        w.setChecked(item, false);
+    }
+    w.setEnabled("mnuForceInfo", false);
+    return wasShown;
+}
+
 bool hasMagnetisedElements(const ModelStore& s)
 {
     const ElementTable& el = s.elements;

@@ -14,6 +14,17 @@ namespace kv::prepost {
 /// each). An empty set fits any mesh. Linear in the element count.
 bool resultsBelongToModel(const ModelStore& store);
 
+/// The display items of stored results: the moment, flux-density and three force arrows, the
+/// moment magnitude and the permeability (not the sources' current and initial magnetisation).
+inline constexpr const char* kResultDisplayMenus[] = {"mnuFlux",      "mnuMomdisp",     "mnuBabs",       "mnuPerm",
+                                                      "mnuForcedisp", "mnuEMForceDisp", "mnuMMForceDisp"};
+
+/// Takes away what shows stored results that have stopped being the model's (an edit has
+/// cleared the results flag): the result display items are disabled and unticked and the
+/// force table's item disabled, as a model read with such results has them. Returns true
+/// when one of the items was ticked: its layer may still be on the picture.
+bool withdrawResultDisplays(ModelStore& store);
+
 /// True when a live element is of a material that is magnetised in a solve: a magnetic or a
 /// magnet material (kinds 3 to 10). Without solved moments the field of such a model leaves
 /// those parts out.

@@ -10,7 +10,9 @@
 namespace kv::prepost {
 
 /// Draws the arrow layer of `q` on the main window (`onPage` false) or a printer page, its
-/// one failure message (if any) going to `messages`.
+/// one failure message (if any) going to `messages`. The layers of stored results (all but
+/// current and initial magnetisation) draw nothing while the results are not the model's
+/// (resultsBelongToModel).
 void drawResultLayer(ArrowQuantity q, const ModelStore& store, draw::Surface& surface, bool onPage,
                      MessageSink& messages);
 

@@ -1,5 +1,6 @@
 #include "prepost/results/ResultsCommands.h"
 
+#include "prepost/model/ResultsOwnership.h"
 #include "prepost/results/FrmArwlen.h"
 #include "prepost/results/FrmForceInf.h"
 #include "prepost/results/FrmVectLengDisp.h"
@@ -41,7 +42,12 @@ void installResultsCommands()
         w.store().window.setChecked("mnuVectLengDisp", false);
         closeScaleLegendWindow();
     });
-    installCommandHandler("mnuForceInfo", [](MainWindow& w) { showForceResults(w.store()); });
+    installCommandHandler("mnuForceInfo", [](MainWindow& w) {
+        // The totals of another mesh's forces would be read as this model's: the table is
+        // refused, as its item is not offered then.
+        if (resultsBelongToModel(w.store()))
+            showForceResults(w.store());
+    });
 }
 
 void installResultsDrawServices(DrawServices& services, MessageSink* messages)

@@ -53,29 +53,31 @@ namespace {
 // Room a line of the label takes beyond its font's height, and the pixels a line is kept
 // narrower than the label so that rounding in the window never makes it one line more.
 constexpr double kLineGapPx = 1, kWidthSlackPx = 2;
-// A label of about thirty full-width characters: the width a long message grows to.
-constexpr double kWideTwips = 6135;
+// The widest the box grows, client area: some forty-five full-width characters of text. A
+// paragraph wider than that is broken between words.
+constexpr double kLargestClientTwips = 9000;
 
 } // namespace
 
 void FrmInf::fitText()
 {
-    // Measured in the font the window really draws (the form's surface, once loaded).
+    // Measured in the font the window really draws (the form's surface, once loaded), pixels.
     draw::Surface& s = surface();
     const draw::Font before = s.font;
     s.font = lblInf.font;
     const double tppX = s.twipsPerPixelX(), tppY = s.twipsPerPixelY();
+    const text::TextWidth widthOf = [&s, tppX](std::string_view t) { return s.textWidth(t) / tppX; };
     const double lineTwips = (s.textHeight("X") / tppY + kLineGapPx) * tppY;
-    const auto heightAt = [&](double widthTwips) {
-        const auto lines = text::wrapLines(lblInf.caption, widthTwips / tppX - kWidthSlackPx,
-                                           [&s, tppX](std::string_view t) { return s.textWidth(t) / tppX; });
-        return double(lines.size()) * lineTwips;
-    };
-    const bool fits = heightAt(lblInf.width) <= lblInf.height;
-    const double growX = fits ? 0 : std::max(0.0, kWideTwips - lblInf.width);
-    const double growY = fits ? 0 : std::max(0.0, heightAt(lblInf.width + growX) - lblInf.height);
+    // As wide as the widest paragraph needs, in whole pixels, from the design width up to the
+    // largest; as high as its lines need at that width.
+    const double needed = std::ceil(text::widestParagraph(lblInf.caption, widthOf) + kWidthSlackPx) * tppX;
+    const double largest = kLargestClientTwips - (clientWidth() - lblInf.width);
+    const double labelWidth = std::clamp(needed, lblInf.width, std::max(lblInf.width, largest));
+    const auto lines = text::wrapLines(lblInf.caption, labelWidth / tppX - kWidthSlackPx, widthOf);
+    const double labelHeight = std::max(lblInf.height, double(lines.size()) * lineTwips);
     s.font = before;
-    if (fits)
+    const double growX = labelWidth - lblInf.width, growY = labelHeight - lblInf.height;
+    if (growX <= 0 && growY <= 0)
         return;
     lblInf.width += growX;
     lblInfNo.width += growX;

@@ -18,11 +18,12 @@ public:
     ui::Label lblInf{*this, "lblInf"};      ///< the message text
     ui::CommandButton Command1{*this, "Command1"};
 
-    /// Widens and lengthens the form for a text that would not fit lblInf at its design size
-    /// (a message with its reason on further lines, a long path), measured in the label's
-    /// font on the form's surface with its lines broken between words; a short text keeps
-    /// the design size. Loading the form does it (and centres the grown window again), so
-    /// every message of both programs holds its text.
+    /// Widens and lengthens the form for a text that would not fit lblInf at its design size,
+    /// measured in the label's font on the form's surface: as wide as its widest paragraph
+    /// needs, up to a largest width (so a paragraph that fits there stays on one line), then
+    /// as high as its lines need, broken between words; a short text keeps the design size.
+    /// Loading the form does it (and centres the grown window again), so every message of
+    /// both programs holds its text.
     void fitText();
 
     /// The window whose mouse pointer goes back to the default when this form loads, so a

@@ -27,10 +27,12 @@ struct ModalLook {
 };
 
 /// Runs `show`, which brings up one modal window, and looks at that window as said above.
-/// A message box's text is checked against `text`, what the program asked it to show. The
-/// picture goes to KV_TEST_TMP/`png`.
+/// A message box's text is checked against `text`, what the program asked it to show. A form
+/// that grows to hold its text up to a client area `largestWidthPx` wide (when not 0) is
+/// checked as a message box: no line it breaks would have stood whole in it grown to that.
+/// The picture goes to KV_TEST_TMP/`png`.
 inline ModalLook lookAtModal(QtHost& host, const std::function<void()>& show, const std::string& text,
-                             const std::string& png)
+                             const std::string& png, int largestWidthPx = 0)
 {
     ModalLook look;
     QTimer::singleShot(0, [&] {
@@ -43,7 +45,8 @@ inline ModalLook lookAtModal(QtHost& host, const std::function<void()>& show, co
         window->grab().save(QString::fromStdString(file.string()));
         ui::Form* form = host.formOf(window);
         if (form) {
-            look.problems = describe(*form, layoutProblems(host, *form));
+            look.problems = describe(*form, largestWidthPx > 0 ? messageBoxProblems(host, *form, largestWidthPx)
+                                                               : layoutProblems(host, *form));
         } else if (auto* box = qobject_cast<QMessageBox*>(window)) {
             if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
                 for (const LayoutProblem& p : labelProblems(*label, QString::fromStdString(text), "message box"))

@@ -533,7 +533,10 @@ TEST(LayoutCheck, findsTextCutAtTheFootOrTheSideAndWordsBrokenWhereTheyWouldFit)
         QSize size;
         bool wrap, framed;
         const char* problem;  ///< a piece of the problem reported, empty for none
+        const char* shown = nullptr;  ///< the text as the label shows it, broken by its owner; nullptr: `text`
     };
+    const char* kUK932 = "磁気モーメントが計算されていない要素があり、磁束密度を計算できません";
+    const char* kUL005 = "引数ファイルの形式が正しくないため使いません（ファイルは削除しません）";
     const Case cases[] = {
         {"a compound broken though the label holds it", "磁気モーメント絶対値", {81, 60}, true, false, "breaks the word"},
         {"a loan word broken", "プリ／ポストプロセッサ", {110, 60}, true, false, "breaks the word"},
@@ -542,6 +545,16 @@ TEST(LayoutCheck, findsTextCutAtTheFootOrTheSideAndWordsBrokenWhereTheyWouldFit)
         {"a number wider than its box", "0.0008787716", {40, 20}, false, false, "needs"},
         {"two lines in a label of one", "要素の形状が\n正しくありません", {200, 17}, false, false, "px of height"},
         {"a text that fits", "要素の形状が正しくありません", {200, 20}, false, false, ""},
+        {"a word's last kana alone on a line", kUK932, {420, 60}, false, false, "begins line 2 with \"ん\"",
+         "磁気モーメントが計算されていない要素があり、磁束密度を計算できませ\nん"},
+        {"a bracket's last kana on the next line", kUL005, {420, 60}, false, false, "begins line 2 with \"ん）\"",
+         "引数ファイルの形式が正しくないため使いません（ファイルは削除しませ\nん）"},
+        {"kana parted from its word", kUK932, {420, 60}, false, false, "begins line 2 with \"があり",
+         "磁気モーメントが計算されていない要素\nがあり、磁束密度を計算できません"},
+        {"a phrase after a comma begins a line", kUK932, {420, 60}, false, false, "",
+         "磁気モーメントが計算されていない要素があり、\n磁束密度を計算できません"},
+        {"a phrase wider than the label leaves kana on the next line", "体積がありません。", {100, 60}, false, false, "",
+         "体積がありませ\nん。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -551,10 +564,33 @@ TEST(LayoutCheck, findsTextCutAtTheFootOrTheSideAndWordsBrokenWhereTheyWouldFit)
         label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
         if (c.framed)
             label.setFrameStyle(QFrame::Box | QFrame::Plain);
-        label.setText(QString::fromUtf8(c.text));
+        label.setText(QString::fromUtf8(c.shown ? c.shown : c.text));
         label.resize(c.size);
         expectProblem(problemsOf(label, c.text), c.problem);
     }
+}
+
+// A message box that broke a paragraph into lines though, grown to its largest, it would hold
+// it on one line; one at its largest, or not allowed to grow, breaks it as it must.
+TEST(LayoutCheck, findsAMessageBoxThatBreaksALineItCouldHaveGrownToHold)
+{
+    qt::QtHost host;
+    ui::HostScope scope(host);
+    ui::Form f("frmMessage");
+    f.setClientSize(3630, 2535);  // 242 x 169 pixels
+    ui::Label l(f, "lblInf");
+    l.caption = "磁気モーメントが計算されていない要素があり\n短い行";  // 240 pixels, then a short line
+    l.wordWrap = true;
+    l.move(240, 600, 3135, 1095);  // 209 x 73 pixels: the first line is broken
+    f.show();
+    const auto problems = qt::messageBoxProblems(host, f, 600);
+    ASSERT_EQ(problems.size(), 1u) << qt::describe(f, problems);
+    EXPECT_NE(problems[0].what.find("over 2 lines"), std::string::npos) << problems[0].what;
+    EXPECT_EQ(qt::describe(f, qt::messageBoxProblems(host, f, 242)), "");
+    f.setClientSize(7695, 2535);
+    l.width = 7200;  // 480 pixels: one line each
+    EXPECT_EQ(qt::describe(f, qt::messageBoxProblems(host, f, 600)), "");
+    f.unload();
 }
 
 // A label without a background of its own over a line the form draws: through its text, or

@@ -889,3 +889,108 @@ TEST(ElementNodeCount, followsTheElementType)
     for (const auto& [type, n] : cases)
         EXPECT_EQ(elementNodeCount(type), n) << type;
 }
+
+// ---- the results of the mesh before the edit --------------------------------------------------
+
+namespace {
+
+/// Two solved boxes with their results on show: moments and total forces ticked, the
+/// current too, and every result item offered.
+struct ResultsOnShow : EditTest {
+    ResultsOnShow()
+    {
+        box({0, 0, 0}, {1, 1, 1}, 1);
+        box({2, 0, 0}, {3, 1, 1}, 2);
+        auto& r = store.results;
+        for (VectorSet* v : {&r.moment, &r.totalForce}) {
+            v->count = 2;
+            v->x = v->y = v->z = {0, 1, 2};
+            v->present = {0, 1, 1};
+        }
+        store.resultsValid = 1;
+        auto& w = store.window;
+        for (const char* item : {"mnuMomdisp", "mnuFlux", "mnuForcedisp", "mnuEMForceDisp", "mnuMMForceDisp",
+                                 "mnuBabs", "mnuPerm", "mnuCurrdisp", "mnuMagdisp", "mnuForceInfo"})
+            w.setEnabled(item, true);
+        for (const char* item : {"mnuMomdisp", "mnuForcedisp", "mnuCurrdisp"})
+            w.setChecked(item, true);
+        w.redrawAfterCommand = false;
+    }
+};
+
+struct AnEdit {
+    const char* name;
+    void (*edit)(ResultsOnShow&);
+};
+
+void PrintTo(const AnEdit& e, std::ostream* os) { *os << e.name; }
+
+struct EveryEdit : ResultsOnShow, ::testing::WithParamInterface<AnEdit> {};
+
+const AnEdit kEdits[] = {
+    {"deletingAnElement",
+     [](ResultsOnShow& t) {
+         t.pickElements({2});
+         deleteSelection(t.store, t.env);
+     }},
+    {"deletingOnlyANodeAnElementUses",
+     [](ResultsOnShow& t) {
+         t.pickNodes({1});
+         deleteSelection(t.store, t.env);
+     }},
+    {"aNodeTypedIn", [](ResultsOnShow& t) { addNode(t.store, t.env, {9, 9, 9}); }},
+    {"aNewElement", [](ResultsOnShow& t) { t.box({4, 0, 0}, {5, 1, 1}, 1); }},
+    {"aChangedElementType",
+     [](ResultsOnShow& t) {
+         t.pickElements({1});
+         t.store.newElement.type = 5;
+         changePickedElements(t.store, t.env, {.type = true});
+     }},
+    {"aCopy",
+     [](ResultsOnShow& t) {
+         t.pickElements({1});
+         t.store.transform.translation = {0, 0, 5};
+         t.store.transform.repeatCount = 1;
+         ASSERT_TRUE(runCopy(t.store, t.env, TransformKind::Translation));
+     }},
+    {"aNodeMove",
+     [](ResultsOnShow& t) {
+         t.pickNodes({1});
+         t.store.transform.translation = {-0.5, 0, 0};
+         t.store.transform.repeatCount = 1;
+         ASSERT_TRUE(runMove(t.store, t.env, TransformKind::Translation));
+     }},
+};
+
+} // namespace
+
+// What a model read after the edit and saved would offer: no result item, ticked or offered,
+// and the picture drawn again for the arrows that were on it. The sources stay.
+TEST_P(EveryEdit, takesTheResultDisplaysAwayAndKeepsTheSources)
+{
+    GetParam().edit(*this);
+    const auto& w = store.window;
+    for (const char* item : {"mnuMomdisp", "mnuFlux", "mnuForcedisp", "mnuEMForceDisp", "mnuMMForceDisp", "mnuBabs",
+                             "mnuPerm"}) {
+        EXPECT_FALSE(w.enabled(item)) << item;
+        EXPECT_FALSE(w.checked(item)) << item;
+    }
+    EXPECT_FALSE(w.enabled("mnuForceInfo"));
+    EXPECT_TRUE(w.enabled("mnuCurrdisp") && w.checked("mnuCurrdisp"));
+    EXPECT_TRUE(w.enabled("mnuMagdisp"));
+    EXPECT_TRUE(w.redrawAfterCommand);
+    EXPECT_EQ(store.results.moment.count, 2);  // the results themselves stay, as a save keeps them
+}
+
+INSTANTIATE_TEST_SUITE_P(ThatClearsTheResultsFlag, EveryEdit, ::testing::ValuesIn(kEdits),
+                         [](const ::testing::TestParamInfo<AnEdit>& i) { return std::string(i.param.name); });
+
+TEST_F(ResultsOnShow, noRedrawIsAskedForWhenNoResultLayerWasOn)
+{
+    for (const char* item : {"mnuMomdisp", "mnuForcedisp"})
+        store.window.setChecked(item, false);
+    pickElements({2});
+    deleteSelection(store, env);
+    EXPECT_FALSE(store.window.enabled("mnuMomdisp"));
+    EXPECT_FALSE(store.window.redrawAfterCommand);
+}

@@ -21,6 +21,8 @@ struct SourceDialogs : SourcesDialogFixture {
         store.window.setEnabled("mnuCrossFlux", true);
         store.window.setEnabled("mnuCurrdisp", false);
         store.window.setEnabled("mnuMagdisp", false);
+        store.window.setEnabled("mnuFlux", true);
+        store.window.setChecked("mnuFlux", true);
     }
     void expectSourceEditUpdates(int times = 1)
     {
@@ -28,6 +30,9 @@ struct SourceDialogs : SourcesDialogFixture {
         EXPECT_EQ(store.resultsValid, 0);
         EXPECT_EQ(store.image.valid, 0);
         EXPECT_FALSE(store.window.enabled("mnuCrossFlux"));
+        // The flux density of the old sources is not shown with the new ones.
+        EXPECT_FALSE(store.window.enabled("mnuFlux") || store.window.checked("mnuFlux"));
+        EXPECT_TRUE(store.window.redrawAfterCommand);
     }
     /// Opens the numeric input as the current (mode 25) or magnetisation (mode 28) pick
     /// sequence ends in it, for `group`, and answers it with `answer`. True on Ok.

@@ -18,6 +18,9 @@ struct PlaneDialogs : SourcesDialogFixture {
         store.image.valid = 1;
         store.caches.edgeListValid = store.caches.paintOrderValid = 1;
         store.window.setEnabled("mnuBCal", true);
+        store.window.setEnabled("mnuMomdisp", true);
+        store.window.setChecked("mnuMomdisp", true);
+        store.window.setEnabled("mnuForceInfo", true);
     }
     void expectPlaneChangeUpdates()
     {
@@ -27,6 +30,10 @@ struct PlaneDialogs : SourcesDialogFixture {
         EXPECT_EQ(store.caches.edgeListValid, 0);
         EXPECT_EQ(store.caches.paintOrderValid, 0);
         EXPECT_FALSE(store.window.enabled("mnuBCal"));
+        // The results of the model without the plane are not shown with it.
+        EXPECT_FALSE(store.window.enabled("mnuMomdisp") || store.window.checked("mnuMomdisp"));
+        EXPECT_FALSE(store.window.enabled("mnuForceInfo"));
+        EXPECT_TRUE(store.window.redrawAfterCommand);
     }
 };
 

@@ -31,6 +31,7 @@
 #include "prepost/mainwin/FrmMain.h"
 #include "prepost/mainwin/FrmPrintSetUp.h"
 #include "prepost/mainwin/FrmStartUp.h"
+#include "prepost/mainwin/HelpOpener.h"
 #include "prepost/mainwin/Question.h"
 #include "prepost/mainwin/VersionBox.h"
 #include "prepost/mainwin/main/Vorel04Program.h"
@@ -398,6 +399,10 @@ TEST(ModelessWindows, belongToTheMainWindowAndItsMenuBringsThemBackOpen)
 
 namespace {
 
+// The widest a message box grows, its client area in pixels: a paragraph it could hold on one
+// line that wide must not be broken.
+constexpr int kLargestMessagePx = 600;
+
 // A material file deep in a user's folders, as the material messages name it.
 const std::string kLongPath =
     "/home/user/プロジェクト/磁気回路の検討/2026年度/材質データ/電磁石コア用/magnets-2026-revised-final.kmf";
@@ -425,12 +430,13 @@ std::vector<MessageCase> longestMessages()
     message("UK7xx with a long path",
             {"UK702", "ユーザ定義材質ファイル " + kLongPath + " のデータに異常が見つかりました", "ファイル"});
     message("UK931", fieldmsg::UK931);
+    message("UK932", fieldmsg::UK932);
     message("UK205 with a long number", {"UK205", "印刷サイズ＞用紙サイズ：左余白を49.9823633156966 mmに設定します", "印刷"});
     c.push_back({"the version box", [] { mainwin::showVersionBox(); }, {}});
     const std::string question = "IK103\r\rモデルが変更されています。保存せずに終了しますか。";
     c.push_back({"a discard question", [] { mainwin::askQuestion("IK103", "モデルが変更されています。保存せずに終了しますか。"); },
                  question});
-    const std::string help = "ヘルプを表示できません。\r" + kLongPath + "\r(xdg-open: no method available for opening it)";
+    const std::string help = mainwin::helpNotShownText(kLongPath, {mainwin::OpenerFailure::Kind::Failed, 3});
     c.push_back({"the help that cannot be shown", [help] { ui::msgBox(help, ui::MsgButtons::Ok, "KAVRO Moment"); }, help});
     return c;
 }
@@ -442,7 +448,9 @@ TEST_F(EveryForm, everyMessageHoldsItsLongestTextsWholeAndEscapeClosesIt)
     int n = 0;
     for (const MessageCase& c : longestMessages()) {
         SCOPED_TRACE(c.name);
-        const auto look = qt::testing::lookAtModal(host, c.show, c.boxText, "form_layout/messages/message" + std::to_string(++n) + ".png");
+        const auto look = qt::testing::lookAtModal(host, c.show, c.boxText,
+                                                   "form_layout/messages/message" + std::to_string(++n) + ".png",
+                                                   kLargestMessagePx);
         ASSERT_TRUE(look.seen);
         EXPECT_EQ(look.problems, "");
         EXPECT_TRUE(look.closedByEscape);

@@ -13,6 +13,7 @@
 
 #include <QWidget>
 
+#include <cmath>
 #include <filesystem>
 
 using namespace kv;
@@ -115,6 +116,104 @@ TEST(Vorel04Program, anElementPickedInTheFilledViewIsPaintedAsFaces)
     EXPECT_TRUE(messages.messages.empty()) << messages.codes().front();
     ASSERT_EQ(store.elements.count, 2);
     EXPECT_EQ(painted, std::vector<std::int32_t>{2});
+
+    store.file.modelModified = 0;
+    ui::choose(w.menu("mnuPstop"));
+}
+
+namespace {
+
+/// Pixels of `im` in the rectangle that differ from `c`.
+int pixelsNotOf(const draw::Image& im, int x0, int y0, int w, int h, draw::Color c)
+{
+    int n = 0;
+    for (int y = y0; y < y0 + h && y < im.height; ++y)
+        for (int x = x0; x < x0 + w && x < im.width; ++x)
+            n += im.at(x, y) != c;
+    return n;
+}
+
+} // namespace
+
+// Started as the tester did, with a path relative to the folder it runs in: the caption and
+// the recent entry hold the absolute path. Zoomed in, the corner between the scroll bars shows
+// no picture; grown, the window draws the picture for its new size by itself.
+TEST(Vorel04Program, aRelativeModelPathOpensAbsoluteAndThePictureFollowsTheWindow)
+{
+    setenv("KV_CONSOLE", "1", 1);
+    const fs::path example = fs::path(KV_BIN_DIR).parent_path() / "examples" / "electromagnet.kdf";
+    solver::testing::TempFolder dir;
+    fs::create_directories(dir / "ex");
+    fs::copy_file(example, dir / "ex" / "electromagnet.kdf");
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir.path());
+    mainwin::testing::ProgramOnQt run({"ex/electromagnet.kdf"});
+    ASSERT_TRUE(run.start());
+    fs::current_path(cwd);
+    auto& w = run.program.frmMain;
+    auto& store = run.program.store;
+    const std::string absolute = (dir / "ex" / "electromagnet.kdf").string();
+    EXPECT_EQ(w.caption, absolute);
+    EXPECT_EQ(store.file.modelPath, absolute);
+    ASSERT_GE(store.recent.count, 1);
+    EXPECT_EQ(store.recent.paths[1], absolute);
+    prepost::RecordingMessageSink messages;
+    w.setMessageSink(messages);
+
+    // Zoomed in about the window's centre: the model leaves the area on every side.
+    const auto g = w.geometry();
+    const double cx = g.width / 2, cy = g.toolbar + g.band() / 2;
+    auto& v = store.view;
+    const auto& e = v.projectedExtent;
+    const double k = 1.5 * std::max(g.width / ((e[1] - e[0]) * v.zoom), g.band() / ((e[3] - e[2]) * v.zoom));
+    v.zoom *= k;
+    v.offsetX = cx - v.zoom * (e[0] + e[1]) / 2;
+    v.offsetY = cy + v.zoom * (e[2] + e[3]) / 2;
+    // The node nearest the centre moved to the corner between the bars, so that lines start there.
+    prepost::WindowPoint nearest{1e300, 1e300};
+    for (std::int32_t n = 1; n <= store.nodes.count; ++n) {
+        const prepost::WindowPoint p = w.services().nodeToWindow(store, n);
+        if (std::hypot(p.x - cx, p.y - cy) < std::hypot(nearest.x - cx, nearest.y - cy))
+            nearest = p;
+    }
+    v.offsetX += g.width - w.VScroll1.width / 2 - nearest.x;
+    v.offsetY += g.toolbar + g.band() - w.HScroll1.height / 2 - nearest.y;
+    ui::choose(w.menu("mnuDraw"));
+    w.updateExtentAndScrollBars();
+    ASSERT_TRUE(w.HScroll1.visible && w.VScroll1.visible);
+    ASSERT_TRUE(w.pctCorner.visible);
+    run.host.syncAll();
+    const double tpp = draw::screenTwipsPerPixel;
+    // The corner as the bars leave it, a pixel in from its edges.
+    const int cornerX = static_cast<int>(w.VScroll1.left / tpp) + 1;
+    const int cornerY = static_cast<int>(w.HScroll1.top / tpp) + 1;
+    const int cornerW = static_cast<int>(w.VScroll1.width / tpp) - 2;
+    const int cornerH = static_cast<int>(w.HScroll1.height / tpp) - 2;
+    const auto background = static_cast<draw::Color>(store.colours.background);
+    auto& s = w.surface();
+    ASSERT_GT(pixelsNotOf(s.grabPx(0, 0, s.widthPx(), s.heightPx()), cornerX, cornerY, cornerW, cornerH, background), 0)
+        << "the picture has no line under the corner: nothing to hide";
+    const QImage shown = run.host.grabClient(w);
+    const QRgb first = shown.pixel(cornerX, cornerY);
+    int unlike = 0;
+    for (int y = cornerY; y < cornerY + cornerH; ++y)
+        for (int x = cornerX; x < cornerX + cornerW; ++x)
+            unlike += shown.pixel(x, y) != first;
+    EXPECT_EQ(unlike, 0) << "the picture shows between the scroll bars";
+
+    // Grown by 300 × 200 pixels: the new strip on the right gets its part of the picture.
+    const int oldW = w.clientWidthPx(), oldH = w.clientHeightPx();
+    QWidget* window = run.host.windowOf(w);
+    window->resize(window->width() + 300, window->height() + 200);
+    ASSERT_TRUE(
+        processEventsUntil([&] { return w.clientWidthPx() >= oldW + 300 && w.clientHeightPx() >= oldH + 200; }, 5));
+    const int top = static_cast<int>(w.Toolbar1.height / tpp) + 2;
+    const int bandH = static_cast<int>(g.band() / tpp) - 4;
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return pixelsNotOf(s.grabPx(0, 0, s.widthPx(), s.heightPx()), oldW, top, 300, bandH, background) > 0; },
+        5))
+        << "the part the window gained stays blank";
+    EXPECT_TRUE(messages.messages.empty()) << messages.codes().front();
 
     store.file.modelModified = 0;
     ui::choose(w.menu("mnuPstop"));

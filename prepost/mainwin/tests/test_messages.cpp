@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -80,24 +81,39 @@ TEST_F(MessageTest, messageFormHasTheLayoutOfItsDesign)
 }
 
 // A message with a reason on further lines grows the form; Ok stays below the text and
-// inside the window. A short one keeps the design size.
+// inside the window. A short one keeps the design size. A line wider than the design takes
+// the width it needs; a paragraph too wide for the largest box, 9000 twips of client area, is
+// broken and the box grows no wider, only taller once its lines pass the design height.
 TEST_F(MessageTest, aLongMessageGrowsTheFormAndAShortOneKeepsItsSize)
 {
+    enum class Width { Design, AsNeeded, Largest };
     struct Case {
         const char* name;
         std::string text;
-        bool grows;
+        Width width;
+        bool taller;
     };
+    std::string endless;
+    for (int i = 0; i < 12; ++i)
+        endless += "磁気モーメントが計算されていない要素があり、";
     const Case cases[] = {
-        {"short", "要素の形状が正しくありません", false},
+        {"short", "要素の形状が正しくありません", Width::Design, false},
+        {"one line wider than the design", "磁気モーメントが計算されていない要素があり、磁束密度を計算できません",
+         Width::AsNeeded, false},
         {"with a reason", "要素の形状が正しくありません\n角を選ぶ順番が節点順と違います。六面体の節点順：1 の隣に 2 と"
                           " 3、1 の対角に 4（面は 1→2→4→3 と回ります）。5〜8 は 1〜4 と辺で結ばれた角を同じ順に選びます。",
-         true},
+         Width::Largest, false},
+        {"a paragraph wider than the largest box", endless, Width::Largest, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         host.respondTo<prepost::FrmInf>("frmInf", [&](prepost::FrmInf& inf) {
-            EXPECT_EQ(inf.clientWidth() > 3630, c.grows);
+            EXPECT_EQ(inf.clientWidth() > 3630, c.width != Width::Design);
+            if (c.width == Width::AsNeeded)
+                EXPECT_LT(inf.clientWidth(), 9000);
+            if (c.width == Width::Largest)
+                EXPECT_EQ(inf.clientWidth(), 9000);
+            EXPECT_EQ(inf.lblInf.height > 1095, c.taller) << inf.lblInf.height;
             EXPECT_GE(inf.Command1.top, inf.lblInf.top + inf.lblInf.height);
             EXPECT_LE(inf.Command1.top + inf.Command1.height, inf.clientHeight());
             EXPECT_LE(inf.lblInf.left + inf.lblInf.width, inf.clientWidth());
@@ -288,9 +304,27 @@ TEST_F(MessageTest, helpWithoutItsFileSaysSoAndStartsNothing)
     EXPECT_NE(host.messageBoxes()[0].text.find("Vorel.html"), std::string::npos);
 }
 
+namespace {
+
+/// Whether a message reads in Japanese: once the path it names and the program's own name
+/// are taken out, no Latin word is left in it.
+bool readsInJapanese(std::string text, const std::string& path)
+{
+    for (const std::string& name : {path, std::string("xdg-open")})
+        for (std::size_t at; (at = text.find(name)) != std::string::npos;)
+            text.erase(at, name.size());
+    for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        if (std::isalpha(static_cast<unsigned char>(text[i])) && std::isalpha(static_cast<unsigned char>(text[i + 1])))
+            return false;
+    return true;
+}
+
+} // namespace
+
 // The desktop's opener as the program starts it, replaced by scripts on PATH: one that finds
-// no viewer (xdg-open ends with 3 then), one killed, one that opens the file and ends, and
-// none. The message waits for the opener's end; the window never waits.
+// no viewer (xdg-open ends with 3 then), one killed, one that opens the file and ends, none,
+// and one the system refuses to start. The message waits for the opener's end; the window
+// never waits. It names the file and says in Japanese which program failed and how.
 TEST_F(MessageTest, helpThatNoViewerOpensSaysSoAndNamesTheFile)
 {
     const std::filesystem::path dir = std::filesystem::path(KV_TEST_TMP) / "help-no-viewer";
@@ -299,11 +333,14 @@ TEST_F(MessageTest, helpThatNoViewerOpensSaysSoAndNamesTheFile)
     solver::testing::FakeOpener opener(dir / "bin");
     struct Case {
         const char* name;
-        const char* body;  ///< the opener script; nullptr: no opener on PATH
-        bool reported;
+        const char* body;    ///< the opener script; nullptr: no opener on PATH
+        const char* reason;  ///< a piece of the reason the message gives; nullptr: no message
+        int refused = 0;     ///< the system's error when it refuses to start the opener
     };
-    for (const Case& c : {Case{"no viewer", "exit 3", true}, Case{"killed", "kill -9 $$", true},
-                          Case{"viewer opened it", "exit 0", false}, Case{"no opener", nullptr, true}}) {
+    for (const Case& c : {Case{"no viewer", "exit 3", "xdg-open が終了コード 3 で終了しました"},
+                          Case{"killed", "kill -9 $$", "xdg-open が終了コード 137 で終了しました"},
+                          Case{"viewer opened it", "exit 0", nullptr}, Case{"no opener", nullptr, "xdg-open が見つかりません"},
+                          Case{"refused", "exit 0", "xdg-open を起動できません：実行が許可されていません", EACCES}}) {
         SCOPED_TRACE(c.name);
         opener.remove();
         if (c.body)
@@ -311,6 +348,8 @@ TEST_F(MessageTest, helpThatNoViewerOpensSaysSoAndNamesTheFile)
         HelpWindow window;
         pid_t pid = -1;
         window.help.launcher = [&](const std::filesystem::path& p, const std::vector<std::string>& a) {
+            if (c.refused)
+                throw process::SpawnError("cannot start " + p.string(), c.refused);
             process::ChildProcess child = process::startProgram(p, a);
             pid = child.pid();
             return child;
@@ -319,10 +358,13 @@ TEST_F(MessageTest, helpThatNoViewerOpensSaysSoAndNamesTheFile)
         window.help.open(helpFilePath(dir));
         ASSERT_TRUE(solver::testing::runTimersUntil(host, [&] { return window.help.runningCount() == 0; },
                                                     std::chrono::seconds(10)));
-        ASSERT_EQ(host.messageBoxes().size(), before + (c.reported ? 1 : 0));
-        if (c.reported)
-            EXPECT_NE(host.messageBoxes().back().text.find((dir / "Vorel.html").string()), std::string::npos)
-                << host.messageBoxes().back().text;
+        ASSERT_EQ(host.messageBoxes().size(), before + (c.reason ? 1 : 0));
+        if (c.reason) {
+            const std::string& text = host.messageBoxes().back().text;
+            EXPECT_NE(text.find((dir / "Vorel.html").string()), std::string::npos) << text;
+            EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+            EXPECT_TRUE(readsInJapanese(text, (dir / "Vorel.html").string())) << text;
+        }
         if (pid > 0) {
             EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1) << "the ended opener was reaped";
             EXPECT_EQ(errno, ECHILD);

@@ -4,6 +4,7 @@
 // for a model never solved) and say that the magnetised parts are left out; none of the old
 // results is offered for display. Everything goes through the window wired as the program
 // wires it, with the real solver and field library of the program folder.
+#include "platform/draw/RecordingSurface.h"
 #include "platform/text/Numbers.h"
 #include "platform/ui/UserInput.h"
 #include "prepost/edit/EditDialogs.h"
@@ -15,6 +16,7 @@
 #include "prepost/field/FrmGraph.h"
 #include "prepost/field/FrmGraphCond.h"
 #include "prepost/mainwin/tests/ProgramWindowFixture.h"
+#include "prepost/results/FrmForceInf.h"
 
 #include <cmath>
 
@@ -82,8 +84,79 @@ std::int32_t liveNodeAt(const prepost::ModelStore& s, Point3 p)
     return 0;
 }
 
+/// writeSmallModel's iron in two stacked elements beside the copper, with the flux density
+/// and the total force on the iron (group 1) asked for.
+void writeModelWithForceOnTheIron(const fs::path& path)
+{
+    solver::testing::ModelBuilder b;
+    b.box({0, 0, 0}, {0.1, 0.1, 0.05}, 1, 1, 1);
+    b.box({0, 0, 0.05}, {0.1, 0.1, 0.1}, 1, 1, 1);
+    b.box({0.2, 0, 0}, {0.3, 0.1, 0.1}, 1, 2, 2);
+    b.material(1, "IRON-1000");
+    b.material(2, "COPPER");
+    b.current(2, {0, 0, 1e6});
+    b.cntl->fluxDensityOn = 1;
+    b.cntl->total.wanted = 1;
+    b.cntl->total.targets = {1};
+    b.write(path);
+}
+
+/// The layers as the window draws them: a colour of its own for each arrow quantity, so that
+/// the picture tells them apart from the mesh and from one another.
+void giveTheArrowsColoursOfTheirOwn(prepost::ModelStore& s)
+{
+    s.colours.moment = prepost::rgb(1, 2, 3);
+    s.colours.flux = prepost::rgb(4, 5, 6);
+    s.colours.force = prepost::rgb(7, 8, 9);
+    s.colours.current = prepost::rgb(10, 11, 12);
+}
+
+/// How many lines of the colour the window's picture holds since it was last cleared.
+int linesInColour(FrmMain& w, prepost::Colour c)
+{
+    const auto& list = dynamic_cast<const draw::RecordingSurface&>(w.surface()).primitives();
+    int lines = 0;
+    for (const draw::Primitive& p : list) {
+        if (p.kind == draw::Primitive::Kind::Clear)
+            lines = 0;
+        else if (p.kind == draw::Primitive::Kind::Line && p.pen.color == static_cast<draw::Color>(c))
+            ++lines;
+    }
+    return lines;
+}
+
 struct StaleResults : kv::mainwin::testing::ProgramWindowTest {
     fs::path model = dir / "magnet.kdf";
+
+    /// Picks the lower iron element and subdivides it 2 x 2 x 2, answering every prompt.
+    void subdivideTheLowerIron()
+    {
+        auto& sel = store.selection;
+        sel.pickedElements = {0, 1};
+        sel.pickedElementCount = 1;
+        store.window.setEnabled("mnuElemdiv", true);  // what the pick enables
+        w->syncFromModel();
+        host.respondTo<prepost::FrmEdiv>("frmEdiv", [](prepost::FrmEdiv& d) {
+            for (int k = 0; k < 3; ++k) {
+                d.Text1.setText("2");
+                d.Command1.press();
+            }
+        });
+        choose("mnuElemdiv");
+    }
+
+    /// The force table's row of the iron, as the window shows it.
+    std::vector<std::string> ironForceRow()
+    {
+        std::vector<std::string> row;
+        host.respondTo<prepost::FrmForceInf>("frmForceInf", [&](prepost::FrmForceInf& f) {
+            for (int c = 0; c < 7; ++c)
+                row.push_back(f.grdForce.textMatrix(1, c));
+            f.Command1.press();
+        });
+        choose("mnuForceInfo");
+        return row;
+    }
 
     /// Solve, subdivide the lower iron element 2 x 2 x 2 answering every prompt, save, open again.
     void solveSubdivideSaveAndReopen()
@@ -101,18 +174,7 @@ struct StaleResults : kv::mainwin::testing::ProgramWindowTest {
         const auto& m = store.results.moment;
         ASSERT_GT(std::hypot(m.x[2], m.y[2], m.z[2]), 1.0);
 
-        auto& sel = store.selection;
-        sel.pickedElements = {0, 1};
-        sel.pickedElementCount = 1;
-        store.window.setEnabled("mnuElemdiv", true);  // what the pick enables
-        w->syncFromModel();
-        host.respondTo<prepost::FrmEdiv>("frmEdiv", [](prepost::FrmEdiv& d) {
-            for (int k = 0; k < 3; ++k) {
-                d.Text1.setText("2");
-                d.Command1.press();
-            }
-        });
-        choose("mnuElemdiv");
+        subdivideTheLowerIron();
         ASSERT_EQ(store.elements.count, 11);
         // In the session the edit clears the flag and takes the field tools away.
         EXPECT_EQ(store.resultsValid, 0);
@@ -248,5 +310,71 @@ TEST_F(StaleResults, solvedAgainTheResultsAreTheModelsAndNothingIsSaid)
     });
     choose("mnuBCal");
     EXPECT_TRUE(shown);
+    store.file.modelModified = 0;
+}
+
+// In the same session, without a save: the edit leaves the old mesh's results as they are, and
+// the window treats them as the reopened file does. The old arrows leave the picture, their
+// items and the force table are not offered, the current stays; a new solve brings it all back.
+TEST_F(StaleResults, subdividedInTheSessionTheOldResultsAreNeitherOfferedNorDrawnUntilSolvedAgain)
+{
+    writeModelWithForceOnTheIron(model);
+    startProgram({model.string()});
+    choose("mnuSolverImmediate");
+    ASSERT_TRUE(messages.messages.empty()) << messages.codes().front();
+    ASSERT_EQ(store.resultsValid, 1);
+    giveTheArrowsColoursOfTheirOwn(store);
+    const auto& c = store.colours;
+    for (const char* item : {"mnuMomdisp", "mnuFlux", "mnuForcedisp", "mnuCurrdisp"}) {
+        ASSERT_TRUE(w->menu(item).enabled) << item;
+        choose(item);
+    }
+    choose("mnuDraw");
+    for (prepost::Colour arrows : {c.moment, c.flux, c.force, c.current})
+        ASSERT_GT(linesInColour(*w, arrows), 0);
+    ASSERT_TRUE(w->menu("mnuForceInfo").enabled);
+    const std::vector<std::string> solved = ironForceRow();
+    ASSERT_EQ(solved.size(), 7u);
+    ASSERT_EQ(solved[0], "1");
+    ASSERT_NE(solved[1], "0");  // the copper pulls the iron along x
+
+    subdivideTheLowerIron();
+    ASSERT_EQ(store.elements.count, 11);
+    ASSERT_EQ(store.results.totalForce.count, 2);  // the old mesh's forces are still stored
+    // The field tools go, as every edit has them go.
+    EXPECT_FALSE(w->menu("mnuBCal").enabled);
+    for (const char* item : {"mnuMomdisp", "mnuFlux", "mnuForcedisp", "mnuEMForceDisp", "mnuMMForceDisp", "mnuBabs",
+                             "mnuPerm", "mnuForceInfo"}) {
+        EXPECT_FALSE(w->menu(item).enabled) << item;
+        EXPECT_FALSE(w->menu(item).checked) << item;
+    }
+    EXPECT_TRUE(w->menu("mnuCurrdisp").enabled && w->menu("mnuCurrdisp").checked);
+    // The picture was drawn again: the old arrows are gone, the current's are there.
+    for (prepost::Colour arrows : {c.moment, c.flux, c.force})
+        EXPECT_EQ(linesInColour(*w, arrows), 0);
+    EXPECT_GT(linesInColour(*w, c.current), 0);
+
+    // The toolbar's moment button still ticks its layer, which has nothing of this mesh to draw.
+    w->runToolbarKey("moment");
+    EXPECT_TRUE(store.window.checked("mnuMomdisp"));
+    choose("mnuDraw");
+    EXPECT_EQ(linesInColour(*w, c.moment), 0);
+    EXPECT_GT(linesInColour(*w, c.current), 0);
+
+    // Solved again: the new mesh's results are offered and drawn, the table is the new mesh's.
+    choose("mnuSolverImmediate");
+    ASSERT_TRUE(messages.messages.empty()) << messages.codes().front();
+    ASSERT_EQ(store.resultsValid, 1);
+    ASSERT_EQ(store.results.totalForce.count, 11);
+    giveTheArrowsColoursOfTheirOwn(store);
+    for (const char* item : {"mnuMomdisp", "mnuFlux", "mnuForcedisp", "mnuBabs", "mnuPerm", "mnuForceInfo"})
+        EXPECT_TRUE(w->menu(item).enabled) << item;
+    choose("mnuForcedisp");
+    choose("mnuDraw");
+    EXPECT_GT(linesInColour(*w, c.force), 0);
+    const std::vector<std::string> resolved = ironForceRow();
+    ASSERT_EQ(resolved.size(), 7u);
+    EXPECT_EQ(resolved[0], "1");
+    EXPECT_NE(resolved[1], "0");
     store.file.modelModified = 0;
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace kv::prepost;
 
 TEST(CommandLinePath, takesTheQuotedOrFirstWordAsThePath)
@@ -36,6 +38,24 @@ TEST(CommandLinePath, anArgumentTheShellKeptWholeIsThePathWhole)
     EXPECT_EQ(commandLinePath(std::vector<std::string>{"/m/磁石 モデル/my model.kdf"}), "/m/磁石 モデル/my model.kdf");
     EXPECT_EQ(commandLinePath(std::vector<std::string>{"/m/a.kdf", "extra"}), "/m/a.kdf");
     EXPECT_EQ(commandLinePath(std::vector<std::string>{"\"/m/my", "model.kdf\""}), "/m/my model.kdf");
+}
+
+TEST(AbsoluteFilePath, joinsTheCurrentFolderAndDropsOnlyDotSteps)
+{
+    const std::string here = std::filesystem::current_path().string();
+    struct Case {
+        std::string path, absolute;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"coil.kdf", here + "/coil.kdf"},
+        {"./ex/./coil.kdf", here + "/ex/coil.kdf"},
+        {"ex/../coil.kdf", here + "/ex/../coil.kdf"},  // ".." after a link is not the folder before it
+        {"/m/磁石 モデル/my coil.kdf", "/m/磁石 モデル/my coil.kdf"},
+        {"/m//a/./coil.kdf", "/m/a/coil.kdf"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(absoluteFilePath(c.path), c.absolute) << "[" << c.path << "]";
 }
 
 TEST(SaveProposal, replacesTheFileNamesExtensionOnly)

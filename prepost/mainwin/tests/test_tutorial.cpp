@@ -400,6 +400,11 @@ TEST_F(Tutorial, theFirstModelIsBuiltSolvedAndShownAsTheHelpSays)
         }
         EXPECT_GT(inMagnet, 0.2);  // T
         EXPECT_GT(inSteel, 0.05);
+        // Under the graph, the model's path as the window's title shows it: solved and not
+        // saved since, with the unsaved mark.
+        EXPECT_EQ(d.lblCaption.caption, w->caption);
+        EXPECT_EQ(d.lblCaption.caption, store.file.modelPath + "*");
+        EXPECT_TRUE(help.says("メインウィンドウのタイトルと同じくモデルファイルのパス（保存していない変更があるときは末尾に「*」）"));
         ui::click(d.cmdOk);
     });
     choose("mnuGraphCond");
@@ -427,6 +432,73 @@ TEST_F(Tutorial, cornersPickedRoundAFaceAreRefusedAsTheHelpWarns)
     EXPECT_TRUE(help.says("「UK146 " + text.substr(0, text.find('\n')) + "」")) << text;
     EXPECT_NE(text.find("1→2→4→3"), std::string::npos) << text;
     EXPECT_EQ(store.selection.pickedNodeCount, 0);
+}
+
+// The help menu's items for one picked node or element do what the help's menu reference says:
+// greyed while none is picked; for several, the notice it quotes, in the status bar when it
+// shows, else as a message; for one, the dialog, after which nothing is picked.
+TEST_F(Tutorial, theHelpMenusItemsForOnePickDoWhatTheHelpSays)
+{
+    newModelAndView();
+    typeNodes();
+    makeElements();
+    ASSERT_FALSE(HasFatalFailure());
+    struct Item {
+        const char* menu;
+        const char* dialog;
+        std::function<void(std::int32_t)> pick;
+    };
+    const auto clickElement = [&](std::int32_t e) {
+        const prepost::WindowPoint p = w->services().elementCentreToWindow(store, e);
+        ui::mouseDown(*w, ui::button::Left, p.x, p.y);
+        ui::mouseUp(*w, ui::button::Left, p.x, p.y);
+    };
+    const Item items[] = {{"mnuNodepos", "frmNodeinf", [&](std::int32_t n) { clickNode(n); }},
+                          {"mnuElemhlp", "frmEleinf", clickElement}};
+    for (const Item& item : items) {
+        ui::Menu& m = w->menu(item.menu);
+        SCOPED_TRACE(menuPath(m));
+        std::smatch said;
+        const std::regex entry("<dt>" + std::regex_replace(m.plainCaption(), std::regex("[().]"), "\\$&") +
+                               "</dt><dd>([\\s\\S]*?)</dd>");
+        ASSERT_TRUE(std::regex_search(help.html, said, entry)) << "the help's reference has no entry";
+        const std::string text = said[1];
+
+        ProgramWindowTest::choose("mnuCcnsl");
+        EXPECT_FALSE(m.enabled) << "nothing picked";
+        EXPECT_NE(text.find("選んでいないときは灰色"), std::string::npos) << text;
+
+        item.pick(1);
+        item.pick(2);
+        ASSERT_TRUE(m.enabled);
+        std::smatch quoted;
+        ASSERT_TRUE(std::regex_search(text, quoted, std::regex("2 つ以上選んでいるときは「(.*?)」"))) << text;
+        for (const bool bar : {true, false}) {
+            store.app.statusBarShown = bar ? 1 : 0;
+            store.window.lblGuide.clear();
+            messages.messages.clear();
+            ProgramWindowTest::choose(item.menu);
+            if (bar) {
+                EXPECT_EQ(w->lblGuide.caption, quoted[1]);
+                EXPECT_TRUE(messages.messages.empty());
+            } else {
+                ASSERT_EQ(messages.messages.size(), 1u);
+                EXPECT_EQ(messages.messages[0].text, quoted[1]);
+            }
+        }
+
+        ProgramWindowTest::choose("mnuCcnsl");
+        item.pick(1);
+        bool shown = false;
+        host.respondTo(item.dialog, [&](ui::Form& d) {
+            shown = true;
+            d.unload();
+        });
+        ProgramWindowTest::choose(item.menu);
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(m.enabled) << "the selection is cancelled after the dialog";
+    }
+    store.app.statusBarShown = 1;
 }
 
 // Every menu path the help names, and every item its menu reference lists, is one the main

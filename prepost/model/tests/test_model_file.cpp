@@ -3,6 +3,7 @@
 #include "prepost/model/ModelRecords.h"
 
 #include <cmath>
+#include <functional>
 #include <sys/stat.h>
 
 namespace kv::prepost {
@@ -199,7 +200,49 @@ TEST_F(ModelFileTest, HeaderRefusalsNameTheFieldAndChangeNothing)
         EXPECT_EQ(fileBytes(path), bytes);
         EXPECT_EQ(store.file.modelModified, 1);
     }
-    EXPECT_EQ(f.sink.messages[0].text, "このファイルは他のバージョンよって作られたものです");
+    // The refusal names the file on its last line.
+    EXPECT_EQ(f.sink.messages[0].text, "このファイルは他のバージョンよって作られたものです\n" + path.string());
+}
+
+// The user learns which file failed: a read of a file names it on the message's last line,
+// for a file that cannot be opened as for one that is refused; a read the user did not ask
+// for (failureNamesFile off) and a read from memory name none.
+TEST_F(ModelFileTest, AFailedReadNamesItsFileUnlessItIsNotTheUsers)
+{
+    const std::vector<std::uint8_t> junk{'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd', 'e', 'l'};
+    writeBytes(junk);
+    const fs::path missing = f.dir / "missing.kdf";
+    ModelFileContext quiet = f.ctx;
+    quiet.failureNamesFile = false;
+    struct Case {
+        const char* what;
+        std::function<bool(ModelStore&)> read;
+        std::string code, lastLine;
+    };
+    const Case cases[] = {
+        {"refused file", [&](ModelStore& s) { return openModelFile(s, path, f.ctx); }, "UK563", path.string()},
+        {"refused file, plain read", [&](ModelStore& s) { return readModelFile(s, path, f.ctx); }, "UK563",
+         path.string()},
+        {"missing file", [&](ModelStore& s) { return openModelFile(s, missing, f.ctx); }, "UK501", missing.string()},
+        {"not the user's file", [&](ModelStore& s) { return readModelFile(s, path, quiet); }, "UK563", ""},
+        {"bytes in memory", [&](ModelStore& s) { return readModelBytes(s, junk, f.ctx); }, "UK563", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.sink.messages.clear();
+        ModelStore s = f.startedStore();
+        EXPECT_FALSE(c.read(s));
+        ASSERT_EQ(f.sink.codes(), std::vector<std::string>{c.code});
+        const std::string& text = f.sink.messages[0].text;
+        const auto newline = text.find('\n');
+        if (c.lastLine.empty()) {
+            EXPECT_EQ(newline, std::string::npos) << text;
+        } else {
+            ASSERT_NE(newline, std::string::npos) << text;
+            EXPECT_EQ(text.substr(newline + 1), c.lastLine);
+            EXPECT_FALSE(text.substr(0, newline).empty());
+        }
+    }
 }
 
 TEST_F(ModelFileTest, VersionsAndResultsFlagOfTheHeader)
@@ -352,7 +395,7 @@ TEST_F(ModelFileTest, ConditionValuesAreCheckedInOrder)
         ModelStore s = f.startedStore();
         EXPECT_FALSE(open(s));
         EXPECT_EQ(f.sink.codes(), std::vector<std::string>{c.code});
-        EXPECT_EQ(f.sink.messages[0].text, "データに異常が見つかりました");
+        EXPECT_EQ(f.sink.messages[0].text, "データに異常が見つかりました\n" + path.string());
     }
     // The three reserved flags share their code; they sit just before the nine Doubles.
     const std::size_t reserved = findTag(good, "GRPH") - 9 * 8 - 3 * 2;

@@ -202,6 +202,46 @@ TEST(RecentFiles, MoveToTheTopAndDropTheOldest)
     }
 }
 
+TEST(RecentFiles, AnEntryTakenOutLetsTheOnesBelowMoveUp)
+{
+    struct Case {
+        std::vector<std::string> before;
+        std::int32_t maximum, k;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {{"a", "b", "c"}, 9, 1, {"b", "c"}},
+        {{"a", "b", "c"}, 9, 3, {"a", "b"}},
+        {{"a"}, 9, 1, {}},
+        {{"a", "b"}, 9, 0, {"a", "b"}},
+        {{"a", "b"}, 9, 3, {"a", "b"}},
+        // A stored list longer than the maximum: no item beyond the maximum is made.
+        {{"a", "b", "c", "d"}, 2, 1, {"b", "c", "d"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before.size() * 10 + static_cast<std::size_t>(c.k));
+        ModelStore s = started();
+        s.recent.maximum = c.maximum;
+        s.recent.paths = {""};
+        for (const auto& p : c.before)
+            s.recent.paths.push_back(p);
+        s.recent.count = static_cast<std::int32_t>(c.before.size());
+        buildRecentMenu(s);
+        const std::size_t items = s.window.recentItems.size();
+        removeRecentEntry(s, c.k);
+        std::vector<std::string> got(s.recent.paths.begin() + 1, s.recent.paths.begin() + 1 + s.recent.count);
+        EXPECT_EQ(got, c.after);
+        EXPECT_EQ(s.window.recentItems.size(), items);
+        const std::size_t shown = std::min(c.after.size(), static_cast<std::size_t>(c.maximum));
+        for (std::size_t k = 1; k < s.window.recentItems.size(); ++k) {
+            EXPECT_EQ(s.window.recentItems[k].visible, k <= shown) << k;
+            if (k <= shown)
+                EXPECT_EQ(s.window.recentItems[k].caption, "&" + std::to_string(k) + " " + c.after[k - 1]);
+        }
+        EXPECT_EQ(s.window.recentItems[0].visible, !c.after.empty());
+    }
+}
+
 TEST(RecentFiles, TurnedOffAddsNothingAndExitWritesZero)
 {
     MemorySettingsStore store;

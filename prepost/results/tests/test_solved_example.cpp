@@ -146,6 +146,7 @@ TEST(ResultServices, eachServiceDrawsItsOwnQuantityInItsColourOnWindowAndPage)
         store.scales = {1, 1, 1, 1, 1, 1, 1};
         store.colours.*(c.colour) = rgb(1, 2, 3);
         test::setVector(store.results.*(c.set), 1, {0.5, 0, 0});
+        store.resultsValid = 1;  // the results are this model's
         for (const Case& other : cases) {
             draw::RecordingSurface surface(100, 100);
             (services.*(other.service))(store, surface, other.service == c.service ? DrawTarget::Page : DrawTarget::Window);
@@ -156,6 +157,62 @@ TEST(ResultServices, eachServiceDrawsItsOwnQuantityInItsColourOnWindowAndPage)
     }
     EXPECT_TRUE(sink.messages.empty());
     EXPECT_TRUE(services.calls->empty());  // nothing fell through to a recording default
+}
+
+TEST(ResultServices, resultLayersDrawNothingOfResultsThatAreNotTheModels)
+{
+    // Element 2 stands where the model was edited after its solve: the stored results are
+    // another mesh's, whether the edit cleared the flag or a file kept it set over an entry
+    // for an element that is gone. The sources' layers still draw.
+    struct Case {
+        const char* name;
+        std::int16_t flag;
+        bool secondElementLive;
+    };
+    const Case cases[] = {{"flag cleared by an edit", 0, true}, {"an entry for a deleted element", 1, false}};
+    struct Layer {
+        const char* name;
+        DrawService DrawServices::*service;
+        bool fromSources;
+    };
+    const Layer layers[] = {{"moment", &DrawServices::drawMomentArrows, false},
+                            {"flux", &DrawServices::drawFluxArrows, false},
+                            {"force", &DrawServices::drawForceArrows, false},
+                            {"em force", &DrawServices::drawEMForceArrows, false},
+                            {"mm force", &DrawServices::drawMMForceArrows, false},
+                            {"current", &DrawServices::drawCurrentArrows, true},
+                            {"magnet", &DrawServices::drawMagnetArrows, true}};
+    RecordingMessageSink sink;
+    DrawServices services;
+    installResultsDrawServices(services, &sink);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelStore store;
+        store.view.zoom = 1000;
+        store.elements.resize(2);
+        store.elements.count = 2;
+        for (std::size_t e : {1u, 2u}) {
+            store.elements.live[e] = store.elements.displayed[e] = 1;
+            store.elements.group[e] = 1;
+        }
+        store.elements.live[2] = c.secondElementLive ? 1 : 0;
+        store.scales = {1, 1, 1, 1, 1, 1, 1};
+        for (VectorSet* v : {&store.results.moment, &store.results.flux, &store.results.totalForce,
+                             &store.results.emForce, &store.results.mmForce})
+            for (std::int32_t e : {1, 2})
+                test::setVector(*v, e, {0.5, 0, 0});
+        test::setVector(store.results.current, 1, {0.5, 0, 0});
+        test::setVector(store.results.magnet, 1, {0.5, 0, 0});
+        store.resultsValid = c.flag;
+        for (const Layer& l : layers) {
+            for (DrawTarget target : {DrawTarget::Window, DrawTarget::Page}) {
+                draw::RecordingSurface surface(100, 100);
+                (services.*(l.service))(store, surface, target);
+                EXPECT_EQ(surface.primitives().empty(), !l.fromSources) << l.name;
+            }
+        }
+    }
+    EXPECT_TRUE(sink.messages.empty());
 }
 
 // ---- the result commands in the main window -------------------------------------------
@@ -217,6 +274,18 @@ TEST_F(ResultCommands, theThreeCommandsAreReachableAndOpenTheirWindows)
     host.respondTo<FrmForceInf>("frmForceInf", [](FrmForceInf& f) { f.Command1.press(); });
     ui::choose(w->menu("mnuForceInfo"));
     EXPECT_EQ(host.modalLog().back(), "frmForceInf");
+}
+
+TEST_F(ResultCommands, theForceTableOfResultsThatAreNotTheModelsIsRefused)
+{
+    // Reached with the item still offered (the flag cleared behind the menus' back): the
+    // table of another mesh's forces is not shown.
+    store.resultsValid = 0;
+    w->syncFromModel();
+    ASSERT_TRUE(w->menu("mnuForceInfo").enabled);
+    const std::size_t shown = host.modalLog().size();
+    ui::choose(w->menu("mnuForceInfo"));
+    EXPECT_EQ(host.modalLog().size(), shown);
 }
 
 TEST_F(ResultCommands, aChangedScaleRedrawsAndRefillsAnOpenLegend)
