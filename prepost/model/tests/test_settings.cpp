@@ -22,6 +22,18 @@ ModelStore started()
     return s;
 }
 
+// A started program whose recent-file list holds `paths` (numbered from 1) and its menu.
+ModelStore withRecentList(const std::vector<std::string>& paths, std::int32_t maximum)
+{
+    ModelStore s = started();
+    s.recent.maximum = maximum;
+    s.recent.paths = {""};
+    s.recent.paths.insert(s.recent.paths.end(), paths.begin(), paths.end());
+    s.recent.count = static_cast<std::int32_t>(paths.size());
+    buildRecentMenu(s);
+    return s;
+}
+
 TEST(Settings, FirstRunGivesTheDefaultsAndAppliesThem)
 {
     MemorySettingsStore store;
@@ -181,13 +193,7 @@ TEST(RecentFiles, MoveToTheTopAndDropTheOldest)
         {{"a", "b", "c"}, 2, "d", {"d", "a"}},
     };
     for (const auto& c : cases) {
-        ModelStore s = started();
-        s.recent.maximum = c.maximum;
-        s.recent.paths = {""};
-        for (const auto& p : c.before)
-            s.recent.paths.push_back(p);
-        s.recent.count = static_cast<std::int32_t>(c.before.size());
-        buildRecentMenu(s);
+        ModelStore s = withRecentList(c.before, c.maximum);
         updateRecentFileList(s, c.opened);
         std::vector<std::string> got(s.recent.paths.begin() + 1, s.recent.paths.begin() + 1 + s.recent.count);
         EXPECT_EQ(got, c.after) << c.opened;
@@ -220,13 +226,7 @@ TEST(RecentFiles, AnEntryTakenOutLetsTheOnesBelowMoveUp)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.before.size() * 10 + static_cast<std::size_t>(c.k));
-        ModelStore s = started();
-        s.recent.maximum = c.maximum;
-        s.recent.paths = {""};
-        for (const auto& p : c.before)
-            s.recent.paths.push_back(p);
-        s.recent.count = static_cast<std::int32_t>(c.before.size());
-        buildRecentMenu(s);
+        ModelStore s = withRecentList(c.before, c.maximum);
         const std::size_t items = s.window.recentItems.size();
         removeRecentEntry(s, c.k);
         std::vector<std::string> got(s.recent.paths.begin() + 1, s.recent.paths.begin() + 1 + s.recent.count);
@@ -235,8 +235,9 @@ TEST(RecentFiles, AnEntryTakenOutLetsTheOnesBelowMoveUp)
         const std::size_t shown = std::min(c.after.size(), static_cast<std::size_t>(c.maximum));
         for (std::size_t k = 1; k < s.window.recentItems.size(); ++k) {
             EXPECT_EQ(s.window.recentItems[k].visible, k <= shown) << k;
-            if (k <= shown)
+            if (k <= shown) {
                 EXPECT_EQ(s.window.recentItems[k].caption, "&" + std::to_string(k) + " " + c.after[k - 1]);
+            }
         }
         EXPECT_EQ(s.window.recentItems[0].visible, !c.after.empty());
     }

@@ -113,6 +113,22 @@ TEST_F(SolvedExample, theSolversLogNamesTheForceTargetsTheWindowLists)
 
 // ---- the services the main window calls ---------------------------------------------
 
+// A model of `count` live, shown elements in group 1, every arrow scale 1, for the arrow layers.
+ModelStore shownElementsAtUnitScales(std::int32_t count)
+{
+    ModelStore store;
+    store.view.zoom = 1000;
+    store.elements.resize(count);
+    store.elements.count = count;
+    for (std::int32_t e = 1; e <= count; ++e) {
+        const auto k = static_cast<std::size_t>(e);
+        store.elements.live[k] = store.elements.displayed[k] = 1;
+        store.elements.group[k] = 1;
+    }
+    store.scales = {1, 1, 1, 1, 1, 1, 1};
+    return store;
+}
+
 TEST(ResultServices, eachServiceDrawsItsOwnQuantityInItsColourOnWindowAndPage)
 {
     // One element, each quantity given in turn with a distinct colour: the service of a
@@ -137,13 +153,7 @@ TEST(ResultServices, eachServiceDrawsItsOwnQuantityInItsColourOnWindowAndPage)
     installResultsDrawServices(services, &sink);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ModelStore store;
-        store.view.zoom = 1000;
-        store.elements.resize(1);
-        store.elements.count = 1;
-        store.elements.live[1] = store.elements.displayed[1] = 1;
-        store.elements.group[1] = 1;
-        store.scales = {1, 1, 1, 1, 1, 1, 1};
+        ModelStore store = shownElementsAtUnitScales(1);
         store.colours.*(c.colour) = rgb(1, 2, 3);
         test::setVector(store.results.*(c.set), 1, {0.5, 0, 0});
         store.resultsValid = 1;  // the results are this model's
@@ -187,16 +197,8 @@ TEST(ResultServices, resultLayersDrawNothingOfResultsThatAreNotTheModels)
     installResultsDrawServices(services, &sink);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ModelStore store;
-        store.view.zoom = 1000;
-        store.elements.resize(2);
-        store.elements.count = 2;
-        for (std::size_t e : {1u, 2u}) {
-            store.elements.live[e] = store.elements.displayed[e] = 1;
-            store.elements.group[e] = 1;
-        }
+        ModelStore store = shownElementsAtUnitScales(2);
         store.elements.live[2] = c.secondElementLive ? 1 : 0;
-        store.scales = {1, 1, 1, 1, 1, 1, 1};
         for (VectorSet* v : {&store.results.moment, &store.results.flux, &store.results.totalForce,
                              &store.results.emForce, &store.results.mmForce})
             for (std::int32_t e : {1, 2})
