@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <queue>
 
 namespace kv::prepost {
@@ -129,17 +130,78 @@ std::size_t overlapOf(const Projected& i, const Projected& j, Point2 (&out)[8])
     return n;
 }
 
+// Where two sides a-b and c-d cross strictly inside both, the point; nothing otherwise.
+std::optional<Corner> sidesCross(const Corner& a, const Corner& b, const Corner& c, const Corner& d)
+{
+    const double den = (b.u - a.u) * (d.v - c.v) - (b.v - a.v) * (d.u - c.u);
+    if (den == 0)
+        return std::nullopt;
+    const double t = ((c.u - a.u) * (d.v - c.v) - (c.v - a.v) * (d.u - c.u)) / den;
+    const double r = ((c.u - a.u) * (b.v - a.v) - (c.v - a.v) * (b.u - a.u)) / den;
+    if (!(t > 0 && t < 1 && r > 0 && r < 1))
+        return std::nullopt;
+    return Corner{a.u + t * (b.u - a.u), a.v + t * (b.v - a.v), a.w + t * (b.w - a.w)};
+}
+
+// The convex pieces a projected polygon paints, for the overlap test, which clips by convex
+// outlines: the polygon itself when convex; a quadrilateral folded in the view (two opposite
+// sides crossing, as a warped face seen nearly edge-on is) paints two triangles that meet
+// where its sides cross, and a concave one two triangles split at its inner corner.
+std::size_t convexPieces(const Projected& p, Projected (&out)[2])
+{
+    out[0] = p;
+    if (p.n != 4)
+        return 1;
+    const auto corner = [&p](int k) -> const Corner& { return p.c[std::size_t(k % 4)]; };
+    int positive = 0, negative = 0;
+    for (int k = 0; k < 4; ++k) {
+        const Corner &a = corner(k), &b = corner(k + 1), &c = corner(k + 2);
+        const double turn = (b.u - a.u) * (c.v - b.v) - (b.v - a.v) * (c.u - b.u);
+        positive += turn > 0;
+        negative += turn < 0;
+    }
+    if (positive == 0 || negative == 0)
+        return 1;
+    const auto triangle = [](const Corner& a, const Corner& b, const Corner& c) {
+        Projected t;
+        t.n = 3;
+        t.c = {a, b, c, c};
+        return t;
+    };
+    if (positive == 2) {
+        for (int k = 0; k < 2; ++k)
+            if (const auto x = sidesCross(corner(k + 1), corner(k + 2), corner(k + 3), corner(k + 4))) {
+                out[0] = triangle(corner(k), corner(k + 1), *x);
+                out[1] = triangle(*x, corner(k + 2), corner(k + 3));
+                return 2;
+            }
+        return 1;
+    }
+    // One corner turns against the others: the diagonal from it splits the polygon.
+    for (int k = 0; k < 4; ++k) {
+        const Corner &a = corner(k + 3), &b = corner(k), &c = corner(k + 1);
+        const double turn = (b.u - a.u) * (c.v - b.v) - (b.v - a.v) * (c.u - b.u);
+        if ((turn > 0) == (positive == 1) && turn != 0) {
+            out[0] = triangle(corner(k), corner(k + 1), corner(k + 2));
+            out[1] = triangle(corner(k), corner(k + 2), corner(k + 3));
+            return 2;
+        }
+    }
+    return 1;
+}
+
 // Which of two polygons whose sides do not cross lies in front where they overlap: the depth
 // of each at a point inside the overlap decides. (Their corners cannot: the sides of
 // translated copies of one face lie on common lines at some views, and then every corner of
 // each lies on the other's outline or outside it while the faces still overlap.) An overlap
 // narrower than tol is a touch, not an overlap: -1.
-int inFrontWhereOverlapping(const Projected& i, const Projected& j, double tol)
+// A point inside the overlap of two convex polygons, when it is wider than tol.
+std::optional<Point2> pointInsideOverlap(const Projected& i, const Projected& j, double tol)
 {
     Point2 o[8];
     const std::size_t n = overlapOf(i, j, o);
     if (n < 3)
-        return -1;
+        return std::nullopt;
     double longest2 = 0, u = 0, v = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const double du = o[(k + 1) % n].u - o[k].u, dv = o[(k + 1) % n].v - o[k].v;
@@ -150,8 +212,19 @@ int inFrontWhereOverlapping(const Projected& i, const Projected& j, double tol)
     // Wider than tol: twice the area above 2·tol times the longest side (squared both).
     const double area2 = twiceArea(o, n);
     if (!(area2 * area2 > 4 * tol * tol * longest2))
-        return -1;
-    return depthOf(j, u, v) > depthOf(i, u, v) ? 1 : 0;
+        return std::nullopt;
+    return Point2{u, v};
+}
+
+int inFrontWhereOverlapping(const Projected& i, const Projected& j, double tol)
+{
+    Projected pi[2], pj[2];
+    const std::size_t ni = convexPieces(i, pi), nj = convexPieces(j, pj);
+    for (std::size_t a = 0; a < ni; ++a)
+        for (std::size_t b = 0; b < nj; ++b)
+            if (const std::optional<Point2> at = pointInsideOverlap(pi[a], pj[b], tol))
+                return depthOf(j, at->u, at->v) > depthOf(i, at->u, at->v) ? 1 : 0;
+    return -1;
 }
 
 // Which of two polygons lies in front along a side of each on one line of the view (within

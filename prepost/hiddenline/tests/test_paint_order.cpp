@@ -266,3 +266,32 @@ TEST(PaintOrder, facesMeetingAtOneCornerFarFromTheOriginAreApart)
     EXPECT_EQ(firstInFront, 0);
     EXPECT_EQ(secondInFront, 0);
 }
+
+// A warped face seen nearly edge-on can fold in the view (two opposite sides crossing), and
+// a quadrilateral can turn concave: lying wholly inside a larger face, neither crosses its
+// sides, and the overlap, clipped as for convex outlines, would cancel to nothing. The
+// depths still decide: a folded face behind a nearer one must not be painted over it.
+TEST(PaintOrder, foldedAndConcaveFacesInsideAnotherAreOrderedByDepth)
+{
+    struct Case {
+        const char* name;
+        double corners[4][2];
+    };
+    const Case cases[] = {
+        {"folded across one pair of sides", {{1, 1}, {3, 3}, {3, 1}, {1, 3}}},
+        {"folded across the other pair", {{1, 1}, {1, 3}, {3, 1}, {3, 3}}},
+        {"concave", {{1, 1}, {3, 2}, {1, 3}, {1.8, 2}}},
+    };
+    const std::vector<Point3> square{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}};
+    for (const Case& c : cases) {
+        for (double side : {-1.0, 1.0}) {
+            SCOPED_TRACE(std::string(c.name) + (side < 0 ? ", behind" : ", in front"));
+            std::vector<Point3> face;
+            for (std::size_t k = 0; k < 4; ++k) // warped: each corner at its own depth
+                face.push_back({c.corners[k][0], c.corners[k][1], side * (1 + 0.1 * double(k))});
+            const auto [faceInFront, squareInFront] = inFrontBothWays(square, face, 1e-6);
+            EXPECT_EQ(faceInFront, side > 0 ? 1 : 0);
+            EXPECT_EQ(squareInFront, side < 0 ? 1 : 0);
+        }
+    }
+}
