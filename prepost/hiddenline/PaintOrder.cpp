@@ -228,11 +228,13 @@ int inFrontWhereOverlapping(const Projected& i, const Projected& j, double tol)
 }
 
 // Which of two polygons lies in front along a side of each on one line of the view (within
-// tol), the two sides sharing a stretch longer than a hundred tolerances (a twip on the
-// screen; corners that touch share less): the one whose side is nearer at the middle of the
-// longest such stretch. There the faces meet in the view without overlapping, and the nearer
-// one's outline must show. Faces that share an edge meet along it at one depth: neither.
+// a pixel of the screen, where their outlines draw over one another), the two sides sharing a
+// stretch longer than a hundred tolerances (a twip on the screen; corners that touch share
+// less): the one whose side is nearer at the middle of the longest such stretch. There the
+// faces meet in the view without overlapping, and the nearer one's outline must show. Faces
+// that share an edge meet along it at one depth: neither.
 constexpr double commonStretch = 100; // in tolerances
+constexpr double outlineWidth = 1500; // in tolerances: 15 twips, a pixel of the screen
 
 int inFrontAlongCommonSide(const Projected& i, const Projected& j, double tol)
 {
@@ -250,7 +252,7 @@ int inFrontAlongCommonSide(const Projected& i, const Projected& j, double tol)
             const Corner& c = j.c[std::size_t(t)];
             const Corner& d = j.c[std::size_t((t + 1) % j.n)];
             const auto off = [&](const Corner& q) { return std::fabs(du * (q.v - a.v) - dv * (q.u - a.u)); };
-            if (off(c) > tol * l || off(d) > tol * l)
+            if (off(c) > outlineWidth * tol * l || off(d) > outlineWidth * tol * l)
                 continue;
             // The common stretch, as parameters along a -> b.
             const double tc = ((c.u - a.u) * du + (c.v - a.v) * dv) / l2;
@@ -271,15 +273,16 @@ int inFront(const Projected& i, const Projected& j, double tol)
 {
     if (i.n == 0 || j.n == 0)
         return 0;
-    if (i.box.uMin > j.box.uMax + tol || i.box.uMax < j.box.uMin - tol)
+    const double near = outlineWidth * tol;
+    if (i.box.uMin > j.box.uMax + near || i.box.uMax < j.box.uMin - near)
         return 0;
-    if (i.box.vMin > j.box.vMax + tol || i.box.vMax < j.box.vMin - tol)
+    if (i.box.vMin > j.box.vMax + near || i.box.vMax < j.box.vMin - near)
         return 0;
     if (i.wMin >= j.wMax)
         return 0;
-    // Boxes that only touch (within tol) hold faces on either side of a line of the view, as
-    // faces next to one another have at a corner or along a side: only sides on that line can
-    // order them, and only when the boxes run along it together (not at a corner alone).
+    // Boxes that only touch (within a pixel) hold faces on either side of a line of the view,
+    // as faces next to one another have at a corner or along a side: only sides on that line
+    // can order them, and only when the boxes run along it together (not at a corner alone).
     const bool apartU = i.box.uMin >= j.box.uMax || i.box.uMax <= j.box.uMin;
     const bool apartV = i.box.vMin >= j.box.vMax || i.box.vMax <= j.box.vMin;
     if (apartU || apartV) {
@@ -403,10 +406,11 @@ void sortPaintList(ModelStore& store, const ViewTransform& view)
         for (std::int32_t i = 0; i < n; ++i) {
             if (proj[std::size_t(i)].n == 0 || thin[std::size_t(i)])
                 continue;
-            // Within tol: boxes that only touch may hold sides on one line, and a cell border
-            // may fall between them.
+            // Within a pixel: boxes that only touch may hold sides on one line, and a cell
+            // border may fall between them.
             const Box2& b = proj[std::size_t(i)].box;
-            grid.query({b.uMin - tol, b.vMin - tol, b.uMax + tol, b.vMax + tol}, near);
+            const double e = outlineWidth * tol;
+            grid.query({b.uMin - e, b.vMin - e, b.uMax + e, b.vMax + e}, near);
             for (std::int32_t j : near) {
                 if (j <= i)
                     continue; // each unordered pair once, both directions

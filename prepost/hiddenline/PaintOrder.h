@@ -28,11 +28,12 @@ void sortPaintList(ModelStore& store, const ViewTransform& view);
 /// sides cross, the crossing with the largest depth difference decides; where none does (one
 /// face inside the other, or sides on common lines, as translated copies of a face have at
 /// some views), the two depths at a point inside the overlap do, a warped quadrilateral's
-/// depth being the mean of its two triangulations'. Faces that meet in the view without
-/// overlapping (an overlap narrower than the tolerance) but have sides on one line over a
-/// stretch, at different depths there, are ordered by the depths of those sides, so that the
-/// nearer outline is painted over the farther; faces that only touch, or meet at a shared
-/// edge, give 0 both ways.
+/// depth being the mean of its two triangulations' (a face folded or concave in the view
+/// takes part by its convex pieces). Faces that meet in the view without overlapping (an
+/// overlap narrower than the tolerance) but have sides on one line, within a pixel of the
+/// screen, over a stretch, at different depths there, are ordered by the depths of those
+/// sides, so that the nearer outline is painted over the farther; faces that only touch, or
+/// meet at a shared edge, give 0 both ways.
 int polygonInFront(const ModelStore& store, const ViewTransform& view, std::int32_t i, std::int32_t j);
 
 } // namespace kv::prepost

@@ -163,6 +163,10 @@ TEST(PaintOrder, facesMeetingWithoutOverlapAreOrderedOnlyAlongACommonSideAtTwoDe
         {"side by side, the second nearer", square(0, 0, 0), square(1, 0, 5), 1, 0},
         {"side by side, the second farther", square(0, 0, 0), square(1, 0, -5), 0, 1},
         {"half a side in common", square(0, 0, 0), square(1, 0.5, 5), 1, 0},
+        // The tolerance is 1e-6, a pixel of the screen 1500 of it: outlines closer than that
+        // draw over one another.
+        {"a gap narrower than a pixel", square(0, 0, 0), square(1 + 5e-4, 0, 5), 1, 0},
+        {"a gap wider than a pixel", square(0, 0, 0), square(1 + 3e-3, 0, 5), 0, 0},
         {"side by side at one depth", square(0, 0, 0), square(1, 0, 0), 0, 0},
         {"corner to corner", square(0, 0, 0), square(1, 1, 5), 0, 0},
         {"a corner on the other's side", square(0, 0, 0), {{1, 0.5, 5}, {2, 0, 5}, {2, 1, 5}}, 0, 0},
