@@ -190,11 +190,6 @@ std::size_t convexPieces(const Projected& p, Projected (&out)[2])
     return 1;
 }
 
-// Which of two polygons whose sides do not cross lies in front where they overlap: the depth
-// of each at a point inside the overlap decides. (Their corners cannot: the sides of
-// translated copies of one face lie on common lines at some views, and then every corner of
-// each lies on the other's outline or outside it while the faces still overlap.) An overlap
-// narrower than tol is a touch, not an overlap: -1.
 // A point inside the overlap of two convex polygons, when it is wider than tol.
 std::optional<Point2> pointInsideOverlap(const Projected& i, const Projected& j, double tol)
 {
@@ -216,6 +211,11 @@ std::optional<Point2> pointInsideOverlap(const Projected& i, const Projected& j,
     return Point2{u, v};
 }
 
+// Which of two polygons whose sides do not cross lies in front where they overlap: the depth
+// of each at a point inside the overlap decides. (Their corners cannot: the sides of
+// translated copies of one face lie on common lines at some views, and then every corner of
+// each lies on the other's outline or outside it while the faces still overlap.) An overlap
+// narrower than tol is a touch, not an overlap: -1.
 int inFrontWhereOverlapping(const Projected& i, const Projected& j, double tol)
 {
     Projected pi[2], pj[2];
