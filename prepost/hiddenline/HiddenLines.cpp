@@ -11,9 +11,7 @@ namespace kv::prepost {
 
 namespace {
 
-struct Corner {
-    double u, v, w;
-};
+using Corner = ViewCorner;
 
 // One polygon set as the computation sees it: projected corners, facing, box and depth max.
 struct PolygonView {
@@ -26,14 +24,7 @@ struct PolygonView {
     std::vector<double> wMax;
 };
 
-// The predicates' thin and folded tests on a polygon's projected corners.
-bool thinInView(const std::array<Corner, 4>& c, int n, double tol)
-{
-    double u[4] = {}, v[4] = {};
-    for (std::size_t k = 0; k < std::size_t(n); ++k)
-        u[k] = c[k].u, v[k] = c[k].v;
-    return polygonThinXY(u, v, n, tol) == 1;
-}
+// The predicates' folded test on a polygon's projected corners.
 bool foldedInView(const std::array<Corner, 4>& c, double tol)
 {
     const double u[4] = {c[0].u, c[1].u, c[2].u, c[3].u}, v[4] = {c[0].v, c[1].v, c[2].v, c[3].v};
@@ -69,9 +60,7 @@ void addFoldedTriangles(PolygonView& pv, const std::array<Corner, 4>& c, const s
     constexpr std::size_t triangles[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 1, 3}, {1, 2, 3}};
     for (const auto& t : triangles) {
         const std::array<Corner, 4> tri{c[t[0]], c[t[1]], c[t[2]], Corner{}};
-        const double area2 =
-            (tri[1].u - tri[0].u) * (tri[2].v - tri[0].v) - (tri[1].v - tri[0].v) * (tri[2].u - tri[0].u);
-        if (area2 > 0 && !thinInView(tri, 3, tol))
+        if (turnXY(tri[0], tri[1], tri[2]) > 0 && !thinInView(tri, 3, tol))
             addPolygon(pv, tri, {nodes[t[0]], nodes[t[1]], nodes[t[2]], 0}, 3, owner, true);
     }
 }

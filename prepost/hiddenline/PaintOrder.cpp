@@ -13,9 +13,7 @@ namespace kv::prepost {
 
 namespace {
 
-struct Corner {
-    double u, v, w;
-};
+using Corner = ViewCorner;
 struct Projected {
     std::array<Corner, 4> c;
     int n = 0;
@@ -35,15 +33,6 @@ bool shareAnEdge(const Projected& i, const Projected& j)
         for (int b = 0; b < j.n; ++b)
             common += i.nodes[std::size_t(a)] == j.nodes[std::size_t(b)];
     return common >= 2;
-}
-
-// A polygon narrower than tol in the view: seen edge-on, it covers nothing but its outline.
-bool thinInView(const Projected& p, double tol)
-{
-    double u[4] = {}, v[4] = {};
-    for (std::size_t k = 0; k < std::size_t(p.n); ++k)
-        u[k] = p.c[k].u, v[k] = p.c[k].v;
-    return polygonThinXY(u, v, p.n, tol) == 1;
 }
 
 Projected projectEntry(const PaintEntry& e, const ProjectedNodes& own, const ProjectedNodes& image)
@@ -133,14 +122,11 @@ std::size_t overlapOf(const Projected& i, const Projected& j, Point2 (&out)[8])
 // Where two sides a-b and c-d cross strictly inside both, the point; nothing otherwise.
 std::optional<Corner> sidesCross(const Corner& a, const Corner& b, const Corner& c, const Corner& d)
 {
-    const double den = (b.u - a.u) * (d.v - c.v) - (b.v - a.v) * (d.u - c.u);
-    if (den == 0)
+    LineCrossing x;
+    if (segmentsCrossXY(a.u, a.v, b.u, b.v, c.u, c.v, d.u, d.v, 0.0) != 1 ||
+        !intersectLinesWithDepth(x, a.u, a.v, a.w, b.u, b.v, b.w, c.u, c.v, c.w, d.u, d.v, d.w))
         return std::nullopt;
-    const double t = ((c.u - a.u) * (d.v - c.v) - (c.v - a.v) * (d.u - c.u)) / den;
-    const double r = ((c.u - a.u) * (b.v - a.v) - (c.v - a.v) * (b.u - a.u)) / den;
-    if (!(t > 0 && t < 1 && r > 0 && r < 1))
-        return std::nullopt;
-    return Corner{a.u + t * (b.u - a.u), a.v + t * (b.v - a.v), a.w + t * (b.w - a.w)};
+    return Corner{x.u, x.v, x.w1};
 }
 
 // The convex pieces a projected polygon paints, for the overlap test, which clips by convex
@@ -153,12 +139,12 @@ std::size_t convexPieces(const Projected& p, Projected (&out)[2])
     if (p.n != 4)
         return 1;
     const auto corner = [&p](int k) -> const Corner& { return p.c[std::size_t(k % 4)]; };
+    // The turn at each corner k + 1, from its neighbours' sides.
+    const auto turnAt = [&corner](int k) { return turnXY(corner(k), corner(k + 1), corner(k + 2)); };
     int positive = 0, negative = 0;
     for (int k = 0; k < 4; ++k) {
-        const Corner &a = corner(k), &b = corner(k + 1), &c = corner(k + 2);
-        const double turn = (b.u - a.u) * (c.v - b.v) - (b.v - a.v) * (c.u - b.u);
-        positive += turn > 0;
-        negative += turn < 0;
+        positive += turnAt(k) > 0;
+        negative += turnAt(k) < 0;
     }
     if (positive == 0 || negative == 0)
         return 1;
@@ -179,8 +165,7 @@ std::size_t convexPieces(const Projected& p, Projected (&out)[2])
     }
     // One corner turns against the others: the diagonal from it splits the polygon.
     for (int k = 0; k < 4; ++k) {
-        const Corner &a = corner(k + 3), &b = corner(k), &c = corner(k + 1);
-        const double turn = (b.u - a.u) * (c.v - b.v) - (b.v - a.v) * (c.u - b.u);
+        const double turn = turnAt(k + 3); // at corner k
         if ((turn > 0) == (positive == 1) && turn != 0) {
             out[0] = triangle(corner(k), corner(k + 1), corner(k + 2));
             out[1] = triangle(corner(k), corner(k + 2), corner(k + 3));
@@ -389,7 +374,7 @@ void sortPaintList(ModelStore& store, const ViewTransform& view)
     // front of it covers it. Its line is also an outline of the faces beside it.
     std::vector<char> thin(static_cast<std::size_t>(n), 0);
     for (std::size_t k = 0; k < thin.size(); ++k)
-        thin[k] = proj[k].n != 0 && thinInView(proj[k], tol);
+        thin[k] = proj[k].n != 0 && thinInView(proj[k].c, proj[k].n, tol);
 
     // blockers[i]: unranked entries in front of i; blocks[j]: the entries j lies in front of.
     std::vector<std::int32_t> blockers(std::size_t(n), 0);

@@ -57,11 +57,6 @@ int pointInPolygon(const SideTest (&s)[N])
     return same ? 0 : 1;
 }
 
-inline double turn(double ux, double vx, double uy, double vy, double uz, double vz)
-{
-    return (uy - ux) * (vz - vy) - (vy - vx) * (uz - uy);
-}
-
 // The signs of the four turns of the path S -> E -> 2 -> 1 -> S; turns about the piece are
 // measured against tol·|SE|, turns about the side against tol·|12|.
 struct Turns {
@@ -71,8 +66,8 @@ inline Turns turns(double uS, double vS, double uE, double vE, double u1, double
 {
     const double tp = tol * length(uE - uS, vE - vS);
     const double ts = tol * length(u2 - u1, v2 - v1);
-    return {signWithTolerance(turn(uS, vS, uE, vE, u2, v2), tp), signWithTolerance(turn(uE, vE, u2, v2, u1, v1), ts),
-            signWithTolerance(turn(u2, v2, u1, v1, uS, vS), ts), signWithTolerance(turn(u1, v1, uS, vS, uE, vE), tp)};
+    return {signWithTolerance(turnXY(uS, vS, uE, vE, u2, v2), tp), signWithTolerance(turnXY(uE, vE, u2, v2, u1, v1), ts),
+            signWithTolerance(turnXY(u2, v2, u1, v1, uS, vS), ts), signWithTolerance(turnXY(u1, v1, uS, vS, uE, vE), tp)};
 }
 
 } // namespace
@@ -164,6 +159,14 @@ int polygonThinXY(const double (&u)[4], const double (&v)[4], int n, double tol)
     return std::fabs(area2) > 2 * tol * longest ? 0 : 1;
 }
 
+bool thinInView(const std::array<ViewCorner, 4>& c, int n, double tol)
+{
+    double u[4] = {}, v[4] = {};
+    for (std::size_t k = 0; k < std::size_t(n); ++k)
+        u[k] = c[k].u, v[k] = c[k].v;
+    return polygonThinXY(u, v, n, tol) == 1;
+}
+
 int quadFoldedXY(const double (&u)[4], const double (&v)[4], double tol)
 {
     bool in = false, out = false;
@@ -196,9 +199,7 @@ double triangleDepthAtXY(double qu, double qv, double u1, double v1, double w1, 
 
 namespace {
 
-struct Vertex {
-    double u, v, w;
-};
+using Vertex = ViewCorner;
 
 // The depth of the triangle p-q-apex when (qu, qv) lies on the apex's side of the diagonal
 // p-q, else of p-q-other; the other one when the chosen triangle is seen edge-on.

@@ -8,12 +8,29 @@
 // whatever the size of the model. (Comparing cross products with tol itself would make the
 // test depend on the square of the model's size: a millimetre model would see points 100
 // twips apart as touching.)
+#include <array>
 #include <cstdint>
 
 namespace kv::prepost {
 
+/// A projected corner: u, v in the view and its depth w.
+struct ViewCorner {
+    double u, v, w;
+};
+
 /// 0 when |x| <= tol, else the sign of x.
 int signWithTolerance(double x, double tol);
+
+/// How the path X -> Y -> Z turns in the view: positive anticlockwise, twice the area of the
+/// triangle X-Y-Z.
+inline double turnXY(double ux, double vx, double uy, double vy, double uz, double vz)
+{
+    return (uy - ux) * (vz - vy) - (vy - vx) * (uz - uy);
+}
+inline double turnXY(const ViewCorner& x, const ViewCorner& y, const ViewCorner& z)
+{
+    return turnXY(x.u, x.v, y.u, y.v, z.u, z.v);
+}
 
 /// Where Q lies against the triangle 1-2-3: 0 inside, 1 outside, -1 on its boundary (on a
 /// side, at a corner, or the triangle degenerate). Either corner order gives the same answer.
@@ -57,6 +74,8 @@ double planeDepthAtXY(double qu, double qv, double u1, double v1, double w1, dou
 /// tol times its longest side. Seen edge-on or nearly so, it covers no point that is not
 /// within tol of its outline.
 int polygonThinXY(const double (&u)[4], const double (&v)[4], int n, double tol);
+/// polygonThinXY over the first n corners.
+bool thinInView(const std::array<ViewCorner, 4>& c, int n, double tol);
 
 /// 1 when the projected quadrilateral is folded: not convex, one corner standing more than
 /// tol inside the chord of its two neighbours while another stands more than tol outside. A
