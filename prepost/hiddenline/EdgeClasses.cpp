@@ -81,7 +81,7 @@ bool facingAtSide(const PolygonSet& set, const Facing& facing, std::size_t p, st
     const auto& nodes = set.polygons[p].nodes;
     const auto& c = it->second;
     const auto anticlockwise = [&c](std::size_t i, std::size_t j, std::size_t k) {
-        return (c[j].u - c[i].u) * (c[k].v - c[i].v) - (c[j].v - c[i].v) * (c[k].u - c[i].u) > 0;
+        return turnXY(c[i].u, c[i].v, c[j].u, c[j].v, c[k].u, c[k].v) > 0;
     };
     for (std::size_t i = 0; i < 4; ++i) {
         const std::size_t j = (i + 1) % 4;
