@@ -5,6 +5,7 @@
 #include "prepost/field/FieldLibrary.h"
 #include "prepost/field/FieldMessages.h"
 #include "prepost/field/FieldPointLocation.h"
+#include "prepost/field/FieldRequestPacking.h"
 #include "prepost/model/ResultsOwnership.h"
 
 #include <cmath>
@@ -227,7 +228,7 @@ LineGraphResult computeFieldAlongLine(ModelStore& store, FieldRequest& request, 
     g.yMin = ay.minimum, g.yMax = ay.maximum, g.yStep = ay.gridStep, g.yLabelStep = ay.labelStep;
     g.yExponent = ay.exponent;
 
-    if (!useMoments && hasMagnetisedElements(store))
+    if (fieldLeavesMagnetisationOut(store))
         result.show.note = kSourcesOnlyNote;
     result.show.title = g.title;
     result.show.caption = g.caption;

@@ -1,6 +1,7 @@
 #pragma once
 // Constants and coded messages of the field tools (field at a point, field along a line,
 // flux through a cross-section).
+#include "platform/draw/Color.h"
 #include "prepost/model/Messages.h"
 
 namespace kv::prepost {
@@ -22,6 +23,8 @@ inline constexpr const char* kPickCaption = "節点の選択";     ///< graph-li
 /// field then lacks what the magnetised parts add. Two lines for the narrow dialogs; the
 /// graph shows it on one.
 inline constexpr const char* kSourcesOnlyNote = "磁化の影響を含みません\n（再計算が必要です）";
+/// The note's colour, a dark red that stands out from the black texts around it.
+inline constexpr draw::Color kSourcesOnlyNoteColour = draw::rgb(192, 0, 0);
 
 namespace fieldmsg {
 inline constexpr const char* kNoMomentText = "磁気モーメントが計算されていない要素があり、磁束密度を計算できません";

@@ -60,7 +60,7 @@ FrmBCal::FrmBCal(ModelStore& store) : Form("frmBCal"), store_(store)
     cmdExit.move(1320, 4560, 1095, 375);
     cmdExit.caption = "Exit";
     lblNote.caption = kSourcesOnlyNote;
-    lblNote.foreColor = draw::rgb(192, 0, 0);
+    lblNote.foreColor = kSourcesOnlyNoteColour;
     lblNote.visible = false;
 
     // Packed at loading too, so that a window that needs the note opens at its full size.

@@ -46,7 +46,7 @@ FrmCrossSection::FrmCrossSection(ModelStore& store, std::function<void(ModelStor
     cmdClose.move(1200, 4080, 975, 375);
     cmdClose.caption = "Exit";
     lblNote.caption = kSourcesOnlyNote;
-    lblNote.foreColor = draw::rgb(192, 0, 0);
+    lblNote.foreColor = kSourcesOnlyNoteColour;
     lblNote.visible = false;
 
     const auto label = [this](const char* text, double left, double top, double width) {

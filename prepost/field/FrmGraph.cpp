@@ -1,5 +1,6 @@
 #include "prepost/field/FrmGraph.h"
 
+#include "prepost/field/FieldMessages.h"
 #include "prepost/field/FrmGraphDialogs.h"
 #include "prepost/field/GraphDataFile.h"
 #include "prepost/field/GraphPicture.h"
@@ -89,10 +90,9 @@ FrmGraph::FrmGraph(ModelStore& store, GraphShowRequest request)
         l.onDragDrop = [this, &l](ui::Control& source, double dx, double dy) {
             const GraphSettings& g = store_.graph;
             const GraphFrameSize f = frameSize();
-            const double leftG = l.left * f.width / clientWidth() * g.xFactor + g.xOffset;
-            const double topG = l.top * f.height / clientHeight() * g.yFactor + g.yOffset;
-            onDrop(source, leftG + dx * f.width / clientWidth() * g.xFactor,
-                   topG + dy * f.height / clientHeight() * g.yFactor);
+            const draw::PointF at = graphPositionOf(l);
+            onDrop(source, at.x + dx * f.width / clientWidth() * g.xFactor,
+                   at.y + dy * f.height / clientHeight() * g.yFactor);
         };
     }
     lblXLabel.caption = request_.xLabel;
@@ -103,7 +103,7 @@ FrmGraph::FrmGraph(ModelStore& store, GraphShowRequest request)
     lblNote.visible = !note.empty();
     lblNote.backStyle = ui::BackStyle::Transparent;
     lblNote.autoSize = true;
-    lblNote.foreColor = draw::rgb(192, 0, 0);
+    lblNote.foreColor = kSourcesOnlyNoteColour;
     // The band between the picture's top and the frame's line is 200 twips high: the note's
     // line and a clear gap under it.
     lblNote.font.sizePt = 7.5;
@@ -219,12 +219,12 @@ void FrmGraph::placeNote()
     keepWhole(lblNote);
 }
 
-draw::PointF FrmGraph::notePosition() const
+draw::PointF FrmGraph::graphPositionOf(const ui::Label& l) const
 {
     const GraphSettings& g = store_.graph;
     const GraphFrameSize f = frameSize();
-    return {lblNote.left * f.width / clientWidth() * g.xFactor + g.xOffset,
-            lblNote.top * f.height / clientHeight() * g.yFactor + g.yOffset};
+    return {l.left * f.width / clientWidth() * g.xFactor + g.xOffset,
+            l.top * f.height / clientHeight() * g.yFactor + g.yOffset};
 }
 
 void FrmGraph::keepWhole(ui::Label& l)
@@ -431,7 +431,7 @@ void FrmGraph::printWith(const ui::PrintSetup& setup)
         NoticeBox notices;
         std::optional<GraphExtraText> note;
         if (lblNote.visible)
-            note = GraphExtraText{lblNote.caption, notePosition()};
+            note = GraphExtraText{lblNote.caption, graphPositionOf(lblNote)};
         printGraph(*page, store_.graph, frameSize(), paper, texts, notices, note);
         if (!page->endDoc())
             showPrintFailure();
@@ -491,13 +491,12 @@ draw::Image FrmGraph::picture()
             s.box(s.toUserX(b.left), s.toUserY(b.top), s.toUserX(b.right - 1), s.toUserY(b.bottom - 1), l.backColor,
                   true);
         }
-        s.foreColor = draw::black;
         s.currentX = x;
         s.currentY = y;
         s.print(l.caption);
     }
     if (lblNote.visible) {
-        const draw::PointF at = notePosition();
+        const draw::PointF at = graphPositionOf(lblNote);
         s.foreColor = lblNote.foreColor;
         s.font = lblNote.font;
         s.currentX = at.x;

@@ -63,8 +63,9 @@ public:
 private:
     void placeTexts();
     void placeNote();
-    /// Where the note stands, graph units of the last drawing (for the picture and the page).
-    draw::PointF notePosition() const;
+    /// Where a label's corner stands, graph units of the last drawing (a drop's origin; the
+    /// note's place on the picture and the page).
+    draw::PointF graphPositionOf(const ui::Label& l) const;
     /// Moves the axis names and units clear of the tick labels, the frame lines and the other
     /// texts (clearAxisTextPlaces); their stored places stay as they are.
     void keepAxisTextsClear();

@@ -71,17 +71,24 @@ struct PlacedLabel {
     std::int16_t power = 0;
 };
 
+// The values an axis labels: from its first label by its label step up to its maximum, a
+// rounding beyond it included.
+std::vector<double> labelMarks(const GraphAxisSpec& a)
+{
+    return axisMarks(a.labelStart, a.labelStep, a.maximum + 0.001 * a.labelStep);
+}
+
 // The labels of both axes, horizontal ones first, placed as the surface measures them.
 std::vector<PlacedLabel> tickLabelPlaces(const draw::Surface& s, const GraphAxisSpec& x, const GraphAxisSpec& y)
 {
     std::vector<PlacedLabel> out;
     const double blankHeight = signedTextHeight(s, " ");
     const double blankWidth = signedTextWidth(s, " ");
-    for (double v : axisMarks(x.labelStart, x.labelStep, x.maximum + 0.001 * x.labelStep)) {
+    for (double v : labelMarks(x)) {
         const TickLabel l = tickLabel(v, x.exponent);
         out.push_back({l.text, v - 0.5 * signedTextWidth(s, l.text), y.minimum + 0.5 * blankHeight, l.power});
     }
-    for (double v : axisMarks(y.labelStart, y.labelStep, y.maximum + 0.001 * y.labelStep)) {
+    for (double v : labelMarks(y)) {
         // Centred 2.6 blanks left of the axis, or further left when the label is so wide in
         // this font that the axis line would cross its last digit.
         const TickLabel l = tickLabel(v, y.exponent);
@@ -98,7 +105,7 @@ TickPowers drawTickLabels(draw::Surface& s, const GraphAxisSpec& x, const GraphA
 {
     TickPowers powers;
     const std::vector<PlacedLabel> labels = tickLabelPlaces(s, x, y);
-    const std::size_t horizontal = axisMarks(x.labelStart, x.labelStep, x.maximum + 0.001 * x.labelStep).size();
+    const std::size_t horizontal = labelMarks(x).size();
     for (std::size_t i = 0; i < labels.size(); ++i) {
         // Printing a text moves the current x back to the scale's left edge, so every label
         // sets both.
@@ -221,14 +228,6 @@ std::string graphUnitText(std::int16_t power, const std::string& unit)
     return s + unit + "]";
 }
 
-std::int16_t drawTickLabel(draw::Surface& s, double value, std::int16_t exponent)
-{
-    const TickLabel label = tickLabel(value, exponent);
-    s.currentX -= 0.5 * signedTextWidth(s, label.text);
-    s.print(label.text);
-    return label.power;
-}
-
 TickPowers drawGridAxes(draw::Surface& s, const GraphAxisSpec& x, const GraphAxisSpec& y)
 {
     s.foreColor = draw::black;
@@ -293,7 +292,7 @@ std::vector<BoxPx> tickLabelBoxes(const draw::Surface& s, const GraphAxisSpec& x
 BoxPx textBoxPx(const draw::Surface& s, double x, double y, std::string_view text)
 {
     const double left = s.toDeviceX(x), top = s.toDeviceY(y);
-    const double width = std::fabs(s.lengthToDeviceX(s.textWidth(text)));
+    const double width = lineWidthPx(s, text);
     const double height = std::fabs(s.toDeviceY(y + s.textHeight(text)) - top);
     return {left, top, left + width, top + height};
 }
@@ -347,6 +346,8 @@ std::optional<BoxPx> freePlace(const BoxPx& box, const std::vector<BoxPx>& taken
     std::vector<BoxPx> inColumn;
     for (int side = 0; side <= reach && (!best || side <= best->d); ++side)
         for (const int sx : {-1, 1}) {
+            if (side == 0 && sx > 0)
+                continue; // no sideways shift: one column, already searched
             const double dx = sx * side * step;
             const BoxPx column = moved(dx, 0);
             if (column.left < room.left || column.right > room.right)
@@ -393,12 +394,6 @@ std::optional<BoxPx> freePlace(const BoxPx& box, const std::vector<BoxPx>& taken
     return best->place;
 }
 
-BoxPx clearPlace(const BoxPx& box, const std::vector<BoxPx>& taken, const BoxPx& room, double gap, double step,
-                 int reach)
-{
-    return freePlace(box, taken, room, gap, step, reach).value_or(box);
-}
-
 namespace {
 
 // A box moved to the nearest whole multiple of `pixel`, where a label can stand.
@@ -429,8 +424,7 @@ std::array<AxisTextPlace, 4> clearAxisTextPlaces(draw::Surface& s, const GraphSe
     const BoxPx plot{edges[0].left, edges[0].top, edges[1].right, edges[1].bottom};
     taken.push_back(plot);
     // The row of the horizontal tick labels, from the first to the last.
-    const double lastX = xAxis.maximum + 0.001 * xAxis.labelStep;
-    const std::size_t horizontal = std::min(ticks.size(), axisMarks(xAxis.labelStart, xAxis.labelStep, lastX).size());
+    const std::size_t horizontal = std::min(ticks.size(), labelMarks(xAxis).size());
     const std::optional<BoxPx> tickRow =
         enclosing(std::vector<BoxPx>(ticks.begin(), ticks.begin() + static_cast<std::ptrdiff_t>(horizontal)));
     // A text that has to move stays with its axis: the X texts under the plot, the Y texts

@@ -61,10 +61,6 @@ TickLabel tickLabel(double value, std::int16_t exponent);
 /// "[10^p m]"-style unit text: "[" + ("10^" + p + " " when p ≠ 0) + unit + "]".
 std::string graphUnitText(std::int16_t power, const std::string& unit);
 
-/// Writes a tick label centred on the surface's current x, its top at the current y;
-/// returns its power.
-std::int16_t drawTickLabel(draw::Surface& s, double value, std::int16_t exponent);
-
 /// Powers the tick-label routine returned for the last label of each axis (0 without labels).
 struct TickPowers {
     std::int16_t x = 0, y = 0;
@@ -101,9 +97,6 @@ std::array<BoxPx, 4> rectangleEdgesPx(const draw::Surface& s, double x1, double 
 /// `taken` and lies inside `room`; nothing when no place within reach is.
 std::optional<BoxPx> freePlace(const BoxPx& box, const std::vector<BoxPx>& taken, const BoxPx& room, double gap,
                                double step, int reach);
-/// freePlace, or `box` unmoved when no place within reach is free.
-BoxPx clearPlace(const BoxPx& box, const std::vector<BoxPx>& taken, const BoxPx& room, double gap, double step,
-                 int reach);
 
 /// Where an axis text stands: its top-left corner (user units) and whether it crosses one of
 /// the decorative lines, which then must not show through it.
@@ -116,7 +109,7 @@ struct AxisTextPlace {
 /// its layout position unless that is not clear of the plot (its whole area), the tick labels
 /// (written in `s`'s font), the boxes in `taken` (other texts) and the axis texts placed
 /// before it; the X texts also keep out of the row of the horizontal tick labels, where they
-/// would read as one of them. Such a text moves the shortest way (clearPlace) inside `room`
+/// would read as one of them. Such a text moves the shortest way (freePlace) inside `room`
 /// to where it keeps kGraphTextClearance window pixels (one is `pixel` device pixels of `s`)
 /// from all of these and from the `decorative` lines (the outer frame); where none is within
 /// reach, kGraphTextLeastClearance; where none is either, it may cross a decorative line. A

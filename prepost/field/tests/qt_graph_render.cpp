@@ -281,8 +281,9 @@ TEST_F(ExampleGraph, bzAlongTheAxisIsDrawnSavedAndPrinted)
     ASSERT_TRUE(answer.answered) << "the print dialog did not come up";
     // Proposed beside the model and named after it, whatever folder the program started in.
     ASSERT_NE(fs::current_path(), model.parent_path());
-    if (QPrinterInfo::availablePrinterNames().isEmpty())
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
         EXPECT_EQ(answer.proposedFile, (model.parent_path() / (model.stem().string() + "-graph.pdf")).string());
+    }
     ASSERT_TRUE(fs::exists(chosen)) << "no PDF file was written";
     const QImage sheet = rasterised(chosen.string(), dir / "dialog", 150);
     ASSERT_FALSE(sheet.isNull());

@@ -131,8 +131,9 @@ TEST(GraphPicture, gridStyleDrawsFrameGridLabelsAndTheCurve)
     // wide its digits are in the font: the line must not cross its last digit.
     int vertical = 0;
     for (const auto& p : s.primitives())
-        if (p.kind == Kind::Text && ++vertical > 6)
+        if (p.kind == Kind::Text && ++vertical > 6) {
             EXPECT_LE(p.points[0].x + s.textWidth(p.text), g.xMin - s.textWidth(" ") + 1e-12) << p.text;
+        }
     // Curve: n − 1 dark red lines from point to point.
     EXPECT_EQ(count(s, Kind::Line, kGraphCurveColour), 4u);
     // Grid: 6 vertical lines (0 … 0.1) and 8 horizontal ones (−5 … 9), black.
@@ -362,7 +363,7 @@ TEST(GraphTextPlace, movesTheShortestWayToAFreePlaceUpOrDownBeforeSideways)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const BoxPx b = clearPlace(text, c.taken, c.room, 1, 1, 30);
+        const BoxPx b = freePlace(text, c.taken, c.room, 1, 1, 30).value_or(text);
         EXPECT_DOUBLE_EQ(b.left, c.left);
         EXPECT_DOUBLE_EQ(b.top, c.top);
         EXPECT_DOUBLE_EQ(b.right - b.left, 30);
