@@ -137,6 +137,22 @@ Word wordOf(QChar ch)
     return Word::None;
 }
 
+// Positions in `text` of the characters that are not blanks; the shown lines hold the same
+// ones in the same order.
+std::vector<qsizetype> nonBlanks(const QString& text)
+{
+    std::vector<qsizetype> at;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (!text[i].isSpace())
+            at.push_back(i);
+    return at;
+}
+
+qsizetype nonBlankCount(const QString& s)
+{
+    return std::count_if(s.begin(), s.end(), [](QChar ch) { return !ch.isSpace(); });
+}
+
 // Line breaks the toolkit or the wrapping made inside a word that fits on a line by itself.
 // Breaks are found by counting the characters that are not blanks: the shown lines and the
 // text hold the same ones, in the same order, and a break the text itself makes (a line feed
@@ -144,15 +160,10 @@ Word wordOf(QChar ch)
 void checkBreaks(const QString& text, const QStringList& lines, const QFontMetrics& fm, int width,
                  const std::string& name, std::vector<LayoutProblem>& out)
 {
-    std::vector<qsizetype> inText;  // positions of the characters that are not blanks
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (!text[i].isSpace())
-            inText.push_back(i);
+    const std::vector<qsizetype> inText = nonBlanks(text);
     std::size_t shown = 0;
     for (qsizetype k = 0; k + 1 < lines.size(); ++k) {
-        for (QChar ch : lines[k])
-            if (!ch.isSpace())
-                ++shown;
+        shown += std::size_t(nonBlankCount(lines[k]));
         if (shown == 0 || shown >= inText.size())
             continue;
         const qsizetype a = inText[shown - 1], b = inText[shown];
@@ -178,15 +189,15 @@ void checkBreaks(const QString& text, const QStringList& lines, const QFontMetri
 // A character that reads with the one before it and so must not be parted from it at a line's
 // start: hiragana (the ending or particle of a word, small kana included), a closing bracket
 // or quote, a comma or full stop.
+bool isStop(QChar ch) { return ch == u'、' || ch == u'。' || ch == u'，' || ch == u'．'; }
+
 bool leansBack(QChar ch)
 {
     const char16_t c = ch.unicode();
     const QChar::Category k = ch.category();
     return (c >= 0x3041 && c <= 0x3096) || k == QChar::Punctuation_Close || k == QChar::Punctuation_FinalQuote ||
-           c == u'、' || c == u'。' || c == u'，' || c == u'．';
+           isStop(ch);
 }
-
-bool isStop(QChar ch) { return ch == u'、' || ch == u'。' || ch == u'，' || ch == u'．'; }
 
 bool opens(QChar ch)
 {
@@ -207,22 +218,6 @@ QString phraseAround(const QString& text, qsizetype a, qsizetype b)
             break;
     }
     return text.mid(start, end - start);
-}
-
-// Positions in `text` of the characters that are not blanks; the shown lines hold the same
-// ones in the same order.
-std::vector<qsizetype> nonBlanks(const QString& text)
-{
-    std::vector<qsizetype> at;
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (!text[i].isSpace())
-            at.push_back(i);
-    return at;
-}
-
-qsizetype nonBlankCount(const QString& s)
-{
-    return std::count_if(s.begin(), s.end(), [](QChar ch) { return !ch.isSpace(); });
 }
 
 // Lines the wrapping began with a character that leans on the letter ending the line before
@@ -474,12 +469,11 @@ std::vector<LayoutProblem> layoutProblems(QtHost& host, const ui::Form& form, co
     };
     // The window shows the client area the form has: not smaller, which would cut controls
     // off, nor larger, which would leave an empty band beside them.
-    if (const QWidget* client = static_cast<QMainWindow*>(window)->centralWidget();
-        client->size() != QSize(form.clientWidthPx(), form.clientHeightPx()))
+    QWidget* client = static_cast<QMainWindow*>(window)->centralWidget();
+    if (client->size() != QSize(form.clientWidthPx(), form.clientHeightPx()))
         out.push_back({form.name(), "window's client area is " + std::to_string(client->width()) + "x" +
                                         std::to_string(client->height()) + " px, the form's " +
                                         std::to_string(form.clientWidthPx()) + "x" + std::to_string(form.clientHeightPx())});
-    QWidget* client = static_cast<QMainWindow*>(window)->centralWidget();
     QImage drawing;  // made when a label stands on it
     std::vector<Shown> shown;
     for (const ui::Control* c : form.controls()) {
