@@ -144,14 +144,6 @@ MaterialFileStatus ReadMaterialFile(io::BinaryReader& in, MaterialTable& table, 
 
 namespace {
 
-std::string trimmedPath(std::string_view path)
-{
-    std::size_t end = path.size();
-    while (end > 0 && (path[end - 1] == ' ' || path[end - 1] == '\0'))
-        --end;
-    return std::string(path.substr(0, end));
-}
-
 /// The whole file, or nothing when it cannot be opened as a regular file.
 std::optional<io::BinaryReader> openMaterialFile(const std::filesystem::path& path)
 {
@@ -248,7 +240,7 @@ MaterialReadOutcome ReadMaterialFiles(MaterialTable& table, std::span<const std:
         table.standardMaterialPath = standard.string();
 
     for (std::size_t j = 0; j < materialFilePaths.size(); ++j) {
-        const std::string path = trimmedPath(materialFilePaths[j]);
+        const std::string path = text::trimBytes(materialFilePaths[j]);
         if (poll)
             poll();
         readOneFile(path, table, store, static_cast<int>(j) + 1, kMaterialFileMissing, path, out);
