@@ -25,7 +25,7 @@ struct ModelFileStatus {
     bool ok() const { return errorFlag == 0; }
     static ModelFileStatus failure(int codeNumber, std::string detail, std::string file = {})
     {
-        return {1, "EA" + std::to_string(codeNumber), std::move(detail), std::move(file)};
+        return {1, "EA" + std::to_string(codeNumber), std::move(detail), std::move(file), {}};
     }
 };
 

@@ -9,7 +9,6 @@
 #include "platform/text/Cp932.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -25,6 +24,9 @@ namespace {
 namespace mf = modelfile;
 using io::BinaryReader;
 using io::BinaryWriter;
+
+/// Corners a volume type uses: 8, 6 or 4.
+int usedCorners(int type) { return shapeOf(type) == 2 ? 6 : shapeOf(type) == 3 ? 4 : 8; }
 
 /// A fault of the file: the code of the record at fault and what was found.
 struct ReadFault {
@@ -74,7 +76,7 @@ private:
     std::set<std::string> seen_;
     std::vector<ElementValue> efld_, mome_;
     std::vector<std::pair<int, double>> perm_;
-    std::unordered_set<int> elementNumbers_; ///< the numbers the model's elements bear
+    std::unordered_map<int, int> positionOf_; ///< element number -> its place in the model
 
     // ---- HEAD -------------------------------------------------------------------------
 
@@ -670,7 +672,7 @@ private:
         // written back beside this run's results it would pass for this mesh's.
         for (auto* list : {&r.flux, &r.totalForce, &r.emForce, &r.magneticForce})
             if (std::any_of(list->begin(), list->end(),
-                            [this](const IndexedVector& e) { return !elementNumbers_.contains(e.index); }))
+                            [this](const IndexedVector& e) { return !positionOf_.contains(e.index); }))
                 list->clear();
         if (!r.flux.empty() && a.fluxDensityOn == 0)
             carryResultList(mf::kTagFlux, r.flux);
@@ -713,12 +715,11 @@ private:
         for (int i = 1; i <= m_.elements.elementCount; ++i)
             largestElement = std::max(largestElement, m_.elements.element[static_cast<std::size_t>(i)].number);
         checkResultNumbers(largestElement);
-        std::unordered_map<int, int> position;
         for (int i = 1; i <= m_.elements.elementCount; ++i) {
             const Element& el = m_.elements.element[static_cast<std::size_t>(i)];
-            position.emplace(el.number, i);
+            positionOf_.emplace(el.number, i);
             // The slots a prism or tetrahedron does not use are cleared by the orientation.
-            const int used = !isVolumeType(el.type) ? 8 : shapeOf(el.type) == 2 ? 6 : shapeOf(el.type) == 3 ? 4 : 8;
+            const int used = isVolumeType(el.type) ? usedCorners(el.type) : 8;
             for (int s = 1; s <= used; ++s) {
                 const int node = el.nodes[static_cast<std::size_t>(s)];
                 // A corner a volume element uses must be a node (an empty slot would put it at
@@ -734,8 +735,8 @@ private:
         }
 
         auto place = [&](int element) {
-            auto it = position.find(element);
-            return it == position.end() ? 0 : it->second;
+            auto it = positionOf_.find(element);
+            return it == positionOf_.end() ? 0 : it->second;
         };
         FieldSources& src = m_.sources;
         src.externalFieldCount = 0;
@@ -753,8 +754,6 @@ private:
         // skipped moment calculation must not take them for this mesh's (the stage
         // driver's skip check).
         r.momentsFitMesh = momentsFitTheMesh(place);
-        for (int i = 1; i <= m_.elements.elementCount; ++i)
-            elementNumbers_.insert(m_.elements.element[static_cast<std::size_t>(i)].number);
         r.momentCount = 0;
         for (const auto& [e, v] : mome_)
             r.momentCount = std::max(r.momentCount, place(e));
@@ -773,10 +772,6 @@ private:
     }
 };
 
-/// Corners a volume type uses: 8, 6 or 4.
-int usedCorners(int type) { return shapeOf(type) == 2 ? 6 : shapeOf(type) == 3 ? 4 : 8; }
-/// Faces of a volume type: 6, 5 or 4.
-int faceCount(int type) { return shapeOf(type) == 2 ? 5 : shapeOf(type) == 3 ? 4 : 6; }
 
 /// True when a volume element has collapsed: one of its faces has no normal (coincident or
 /// collinear corners, which the pre/post-processor refuses too), or its volume is within
