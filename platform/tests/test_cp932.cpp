@@ -17,7 +17,7 @@ TEST(Cp932, BytesWithoutAMappingComeBackUnchanged)
 {
     // A damaged name: an undefined single byte, a lead byte with no proper trail, a lead
     // byte at the very end. Read and written again, the field keeps its bytes.
-    for (const std::string cp : {std::string("IRON\xFD"), std::string("A\x81 B"), std::string("\xA0\x80x"),
+    for (const std::string& cp : {std::string("IRON\xFD"), std::string("A\x81 B"), std::string("\xA0\x80x"),
                                  std::string("AB\x82")}) {
         SCOPED_TRACE(cp);
         const std::string utf8 = cp932ToUtf8(cp);

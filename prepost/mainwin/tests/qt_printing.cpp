@@ -178,8 +178,9 @@ TEST(PrintingOnQt, thePrintCommandWritesThePdfFileChosenInItsDialog)
     EXPECT_GE(answer.entries, 1);
     // The file proposed is the model's, beside it, whatever folder the program started in.
     ASSERT_NE(fs::current_path(), model->parent_path());
-    if (QPrinterInfo::availablePrinterNames().isEmpty())
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
         EXPECT_EQ(answer.proposedFile, (model->parent_path() / (model->stem().string() + ".pdf")).string());
+    }
     ASSERT_TRUE(fs::exists(pdf)) << "no PDF file was written";
     EXPECT_EQ(mainwin::mainPrintSetup().outputFile, pdf.string());
 

@@ -228,9 +228,11 @@ TEST_F(DialogsTest, elementInfoShowsNoResultsOfAnotherMesh)
             shown = true;
             for (const auto& b : d.blocks()) {
                 EXPECT_FALSE(b.heading->enabled) << b.heading->name();
-                for (ui::Label* v : b.values)
-                    if (v)
+                for (ui::Label* v : b.values) {
+                    if (v) {
                         EXPECT_EQ(v->caption, "") << v->name();
+                    }
+                }
             }
             ui::click(d.Command1);
         });

@@ -155,8 +155,9 @@ TEST_F(MainWindowTest, everyReadFailureNamesTheFile)
         ASSERT_EQ(messages.codes(), std::vector<std::string>{c.code});
         const std::string& text = messages.messages[0].text;
         EXPECT_EQ(lastLine(text), c.file.string());
-        if (c.code != "UK563")  // the reader's refusal says why in its own words
+        if (c.code != "UK563") {  // the reader's refusal says why in its own words
             EXPECT_EQ(text.substr(0, text.find('\n')), "ファイルの読み込みに失敗しました");
+        }
         EXPECT_TRUE(store.file.modelPath.empty());
         w.reset();
     }

@@ -109,10 +109,12 @@ TEST_F(MessageTest, aLongMessageGrowsTheFormAndAShortOneKeepsItsSize)
         SCOPED_TRACE(c.name);
         host.respondTo<prepost::FrmInf>("frmInf", [&](prepost::FrmInf& inf) {
             EXPECT_EQ(inf.clientWidth() > 3630, c.width != Width::Design);
-            if (c.width == Width::AsNeeded)
+            if (c.width == Width::AsNeeded) {
                 EXPECT_LT(inf.clientWidth(), 9000);
-            if (c.width == Width::Largest)
+            }
+            if (c.width == Width::Largest) {
                 EXPECT_EQ(inf.clientWidth(), 9000);
+            }
             EXPECT_EQ(inf.lblInf.height > 1095, c.taller) << inf.lblInf.height;
             EXPECT_GE(inf.Command1.top, inf.lblInf.top + inf.lblInf.height);
             EXPECT_LE(inf.Command1.top + inf.Command1.height, inf.clientHeight());
