@@ -1,5 +1,7 @@
 #include "prepost/model/ResultsOwnership.h"
 
+#include <algorithm>
+
 namespace kv::prepost {
 namespace {
 
@@ -49,6 +51,11 @@ bool resultsBelongToModel(const ModelStore& s)
         !namesOnlyLiveElements(el, r.faceCharge.count, r.faceCharge.present))
         return false;
     return r.moment.count == 0 || coversEveryLiveElement(el, r.moment.count, r.moment.present);
+}
+
+bool isResultDisplayMenu(std::string_view item)
+{
+    return std::ranges::any_of(kResultDisplayMenus, [item](const char* m) { return item == m; });
 }
 
 bool withdrawResultDisplays(ModelStore& s)

@@ -6,6 +6,8 @@
 // Whatever shows or computes from stored results asks here first.
 #include "prepost/model/ModelStore.h"
 
+#include <string_view>
+
 namespace kv::prepost {
 
 /// True when the results flag says the results are the model's (`resultsValid` 1) and every
@@ -18,6 +20,9 @@ bool resultsBelongToModel(const ModelStore& store);
 /// moment magnitude and the permeability (not the sources' current and initial magnetisation).
 inline constexpr const char* kResultDisplayMenus[] = {"mnuFlux",      "mnuMomdisp",     "mnuBabs",       "mnuPerm",
                                                       "mnuForcedisp", "mnuEMForceDisp", "mnuMMForceDisp"};
+
+/// Whether a menu item is one of kResultDisplayMenus.
+bool isResultDisplayMenu(std::string_view item);
 
 /// Takes away what shows stored results that have stopped being the model's (an edit has
 /// cleared the results flag): the result display items are disabled and unticked and the

@@ -169,10 +169,8 @@ void FrmDrawopt::onOk()
     // The arrows of stored results come back only when those results are the model's: a model
     // read with the results of another mesh never offers them (the sources' arrows always).
     const bool resultsBelong = resultsBelongToModel(store_);
-    for (const char* item : kArrowMenuItems) {
-        const bool source = std::string_view(item) == "mnuCurrdisp" || std::string_view(item) == "mnuMagdisp";
-        store_.window.setEnabled(item, !optPolygon.value() && (source || resultsBelong));
-    }
+    for (const char* item : kArrowMenuItems)
+        store_.window.setEnabled(item, !optPolygon.value() && (!isResultDisplayMenu(item) || resultsBelong));
 
     // A text that begins with no number stores 0. A number beyond the double range keeps
     // the ratio as it was, so no infinite factor reaches the shrunk picture.
