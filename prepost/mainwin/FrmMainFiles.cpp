@@ -169,7 +169,7 @@ bool FrmMain::readShowingProgress(const fs::path& path, const char* unreadableCo
     bool ok = false;
     if (!isReadableFile(path))
         messages().show(
-            {unreadableCode, std::string(prepost::kReadFailed) + "\n" + path.string(), prepost::kFileCaption});
+            {unreadableCode, prepost::failureText(prepost::kReadFailed, path.string()), prepost::kFileCaption});
     else
         ok = readInto(path, rebuildMaterials, true);
     finishRead(ok);

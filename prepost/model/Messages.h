@@ -46,6 +46,12 @@ inline constexpr const char* kReadFailed = "ファイルの読み込みに失敗
 inline constexpr const char* kBadFormat = "ファイルフォーマットが異常です";
 inline constexpr const char* kBadData = "データに異常が見つかりました";
 inline constexpr const char* kUnsupported = "サポートしていないデータが見つかりました";
+
+/// A read failure's text, with the file on a line of its own when one is named.
+inline std::string failureText(const std::string& text, const std::string& file)
+{
+    return file.empty() ? text : text + "\n" + file;
+}
 inline constexpr const char* kWriteFailed = "ファイルの書き込み失敗しました";
 /// A group number above 32767 (the limit of the files and dialogs).
 inline constexpr const char* kGroupNumberTooLarge = "グループ番号が大きすぎます（32767まで）";

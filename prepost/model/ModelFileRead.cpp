@@ -330,12 +330,6 @@ void prepareLoadedModel(Reading& rd)
     setDisplayLayersForDraw(s);
 }
 
-/// A failure's text, with the file on a line of its own when the read names one.
-std::string failureText(const std::string& text, const std::string& file)
-{
-    return file.empty() ? text : text + "\n" + file;
-}
-
 bool readInto(ModelStore& store, io::BinaryReader& r, const ModelFileContext& ctx, ModelReadHost& host,
               const std::string& file)
 {
