@@ -5,6 +5,7 @@
 #include "platform/ui/HeadlessHost.h"
 #include "platform/ui/UserInput.h"
 #include "prepost/windowapi/FrmInf.h"
+#include "testsupport/FakeOpener.h"
 
 #include <gtest/gtest.h>
 
@@ -48,14 +49,7 @@ struct BatchFixture : ::testing::Test {
     /// per poll while the real solver processes get a little real time. Bounded.
     bool watchUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(120))
     {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            host.advance(250);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
+        return solver::testing::runTimersUntil(host, done, limit, 250);
     }
     bool watchUntilIdle() { return watchUntil([this] { return window->runState().phase == 0; }); }
 

@@ -394,11 +394,8 @@ TEST_F(MessageTest, aWindowClosedWhileItsOpenerRunsSaysNothingAndLeavesNoZombie)
     }
     ASSERT_GT(pid, 0);
     // A zombie still answers kill(pid, 0); a reaped child does not.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < end) {
-        host.advance(kOpenerPollMs);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    solver::testing::runTimersUntil(
+        host, [pid] { return ::kill(pid, 0) != 0; }, std::chrono::seconds(10), kOpenerPollMs);
     EXPECT_NE(::kill(pid, 0), 0) << "reaped after its window went";
     EXPECT_TRUE(host.messageBoxes().empty());
 }
